@@ -92,11 +92,17 @@ private:
         m_checks.append({name, QStringLiteral("SKIPPED"), why});
     }
 
-    // The rows of a query as text, first column only; nullopt when it failed.
+    // The rows of a query as text, first column only; nullopt when it failed
+    // (with the reason in m_failure).
     std::optional<QStringList> column(const QString& sql) {
+        clearSdkError();
         std::optional<Recordset> rs = m_db.get_Recordset(sql, kCaller, true);
-        if (!rs)
+        if (!rs) {
+            m_failure = lastSdkError().isEmpty()
+                            ? QStringLiteral("the check cannot be run")
+                            : QStringLiteral("the check cannot be run: ") + lastSdkError();
             return std::nullopt;
+        }
         QStringList values;
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
             values.append(rs->value(0).toString());
@@ -126,7 +132,7 @@ private:
     void sqliteIntegrity() {
         const std::optional<QStringList> lines = column(QStringLiteral("PRAGMA integrity_check"));
         if (!lines || lines->isEmpty())
-            add(QStringLiteral("integrity"), false, QStringLiteral("the check cannot be run"));
+            add(QStringLiteral("integrity"), false, m_failure);
         else
             add(QStringLiteral("integrity"), *lines == QStringList{QStringLiteral("ok")},
                 lines->mid(0, 10).join(QStringLiteral("; ")));
@@ -137,7 +143,7 @@ private:
         const std::optional<QStringList> rows =
             column(QStringLiteral("SELECT \"table\" FROM pragma_foreign_key_check"));
         if (!rows)
-            add(QStringLiteral("foreign keys"), false, QStringLiteral("the check cannot be run"));
+            add(QStringLiteral("foreign keys"), false, m_failure);
         else {
             QStringList where = *rows;
             where.removeDuplicates();
@@ -157,7 +163,7 @@ private:
             "WHERE n.nspname = current_schema() AND NOT (i.indisvalid AND i.indisready) "
             "ORDER BY 1"));
         if (!bad)
-            add(QStringLiteral("indexes"), false, QStringLiteral("the check cannot be run"));
+            add(QStringLiteral("indexes"), false, m_failure);
         else
             add(QStringLiteral("indexes"), bad->isEmpty(),
                 bad->isEmpty() ? QString()
@@ -177,7 +183,7 @@ private:
             "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_am a ON a.oid = c.relam "
             "WHERE n.nspname = current_schema() AND a.amname = 'btree' AND i.indisvalid"));
         add(QStringLiteral("index structure"), checked.has_value(),
-            checked ? QString() : QStringLiteral("amcheck found damage: ") + lastSdkError());
+            checked ? QString() : m_failure);
     }
 
     // The foreign keys the catalogue relies on to delete dependent rows.
@@ -223,7 +229,7 @@ private:
                                       "(SELECT 1 FROM %2 p WHERE p.%3 = c.%4)")
                            .arg(child, parent, QLatin1String(l.key), QLatin1String(l.column)));
             if (!n)
-                add(name, false, QStringLiteral("the check cannot be run"));
+                add(name, false, m_failure);
             else
                 add(name, *n == 0,
                     *n == 0 ? QString()
@@ -245,7 +251,7 @@ private:
             column(QStringLiteral("SELECT t3_3 FROM t3 WHERE t3_4 = %1")
                        .arg(int(m_db.get_DBPredefinito())));
         if (!applied) {
-            add(QStringLiteral("upgrade scripts"), false, QStringLiteral("t3 cannot be read"));
+            add(QStringLiteral("upgrade scripts"), false, m_failure);
             return;
         }
         QStringList pending;
@@ -261,6 +267,7 @@ private:
     Database& m_db;
     bool m_sqlite;
     QMap<QString, bool> m_readable;
+    QString m_failure;
     QList<Check> m_checks;
 };
 

@@ -46,18 +46,23 @@ TEST_P(ArchiveConfinement, ClimbingEntryNamesStayInTheWorkFolderAndAreRemoved) {
                           rawEntry("/tmp/planted-zip-abs.txt", "zipabsolute words"),
                           rawEntry("..\\..\\planted-zip-back.txt", "zipbackslash words")}));
     writeFile(root + "/deep/er/pack.rar",
-              makeRar4({rarFile("../../planted-rar-up.txt", "rarclimb words"),
-                        rarFile("/tmp/planted-rar-abs.txt", "rarabsolute words")}));
+              makeRar4({rarFile("../../planted-rar-up.txt", "climbrar words"),
+                        rarFile("/tmp/planted-rar-abs.txt", "absoluterar words")}));
     const QString work = get_AppFolder(AppFolder::Uncompress);
-    scan();
+    RecordingStores stores;
+    scan(QString(), false, 0, &stores);
 
-    EXPECT_EQ(containedRows(engine().media().id).size(), 5);
-    // Each entry was read (its words are indexed), so each was extracted.
-    for (const char* word : {"zipclimb", "zipabsolute", "zipbackslash", "rarclimb", "rarabsolute"})
-        EXPECT_EQ(scalar(QStringLiteral("select count(*) from Words where Word = '%1'")
-                             .arg(QLatin1String(word))),
-                  1)
-            << word;
+    EXPECT_EQ(containedRows(engine().media().id).size(), 5)
+        << containedRows(engine().media().id).join("\n").toStdString();
+    // Each entry was read (its words reached the index), so each was
+    // extracted. (A text starting with "rar" would be taken for an archive.)
+    QStringList words;
+    for (const auto& call : stores.calls)
+        if (call.what == "words")
+            words.append(call.detail);
+    words.sort();
+    EXPECT_EQ(words, (QStringList{"absoluterar,words", "climbrar,words", "zipabsolute,words",
+                                  "zipbackslash,words", "zipclimb,words"}));
     // Nothing is left in the work folder, nor written beside it, nor in the
     // scanned tree, nor at the absolute paths named.
     EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

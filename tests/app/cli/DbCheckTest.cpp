@@ -102,7 +102,7 @@ TEST_P(DbCheck, OrphanRowsMakeTheCatalogueUnsound) {
         "'lost.txt', 1)",
         QStringLiteral("INSERT INTO PreviewFile (IDFile, PreviewText, Type) VALUES (987654, "
                        "'lost', 1)"),
-        QStringLiteral("INSERT INTO FilesContained (IDFile, FileName, FolderName) VALUES "
+        QStringLiteral("INSERT INTO FilesContained (IDFile, FileName, FilePath) VALUES "
                        "(987654, 'lost.txt', '')")};
     if (GetParam() == Engine::SQLite) {
         rawSqlite(orphans);
@@ -177,7 +177,11 @@ TEST_P(DbCheck, DamagedSqlitePageIsReported) {
     const CliResult r = cli({"db", "check"});
     EXPECT_EQ(r.exitCode, 2) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("\nintegrity: FAILED (")) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains("\ntable Files: OK\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("malformed")) << r.out.toStdString();
+    // The other checks still run and report.
+    EXPECT_TRUE(r.out.contains("\ntable Media: OK\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\nupgrade scripts: OK")) << r.out.toStdString();
+    EXPECT_EQ(r.err, "quorvane-cli: the catalogue is not sound (see the FAILED checks)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DbCheck, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
