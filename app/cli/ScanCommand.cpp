@@ -262,12 +262,11 @@ RunOutcome runEngine(CatalogueSession& session, const ScanRequest& r, const QStr
         }
     });
     RunErrors errors(host, engine);
-    g_interrupted = 0;
-    const auto previous = std::signal(SIGINT, onInterrupt);
+    if (g_interrupted)
+        throw WorkError(QStringLiteral("stopped before the scan began"));
     QElapsedTimer timer;
     timer.start();
     engine.AddFiles();
-    std::signal(SIGINT, previous);
     host.clearProgress();
 
     RunOutcome o;
@@ -293,6 +292,10 @@ int runScan(const QStringList& args) {
     if (r.path.isEmpty())
         return printHelp(kHelp);
     const QString start = readableStart(r.path);
+    // From here Ctrl-C stops the run at the next file, so that what was
+    // written is committed; a second Ctrl-C ends the program.
+    g_interrupted = 0;
+    std::signal(SIGINT, onInterrupt);
     CatalogueSession session;
     if (r.updateId > 0 && !mediaExists(session, r.updateId))
         throw WorkError(QStringLiteral("no medium with ID %1").arg(r.updateId));

@@ -8,7 +8,12 @@
 
 #include <QDir>
 #include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
 #include <QRegularExpression>
+#include <csignal>
 
 using namespace QuorvaneTest;
 
@@ -202,6 +207,63 @@ TEST_P(ScanCommand, ADamagedArchiveIsPassedOverAndTheRunSucceeds) {
     EXPECT_EQ(r.json().object().value("Files").toInt(), 7);
     const qint32 id = r.json().object().value("Media").toObject().value("id").toInt();
     EXPECT_EQ(named(id, "broken.zip"), 1);
+}
+
+TEST_P(ScanCommand, ARowTheDatabaseRefusesFailsTheRunButKeepsTheOthers) {
+    if (GetParam() == Engine::SQLite) {
+        sql("CREATE TRIGGER refuse_big BEFORE INSERT ON Files WHEN NEW.FileName = 'big.bin' "
+            "BEGIN SELECT RAISE(ABORT, 'big files refused'); END");
+    } else {
+        sql("CREATE FUNCTION refuse_big() RETURNS trigger AS $$ BEGIN IF NEW.FileName = "
+            "'big.bin' THEN RAISE EXCEPTION 'big files refused'; END IF; RETURN NEW; END $$ "
+            "LANGUAGE plpgsql");
+        sql("CREATE TRIGGER refuse_big BEFORE INSERT ON Files FOR EACH ROW EXECUTE FUNCTION "
+            "refuse_big()");
+    }
+    const CliResult r = cli({"scan", m_root, "--label", "R", "--json"});
+    EXPECT_EQ(r.exitCode, 2);
+    const QJsonObject o = r.json().object();
+    EXPECT_GE(o.value("Errors").toInt(), 1) << r.out.toStdString();
+    const qint32 id = o.value("Media").toObject().value("id").toInt();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(named(id, "big.bin"), 0);
+    EXPECT_EQ(files(id), 5);
+    EXPECT_EQ(folders(id), 3);
+    const QStringList lines = r.errLines();
+    ASSERT_GE(lines.size(), 2) << r.err.toStdString();
+    EXPECT_TRUE(lines.first().startsWith("quorvane-cli: catalogue error: "));
+    EXPECT_TRUE(lines.first().contains("big files refused")) << r.err.toStdString();
+    EXPECT_TRUE(lines.last().startsWith("quorvane-cli: the catalogue reported "))
+        << r.err.toStdString();
+}
+
+TEST_P(ScanCommand, InterruptStopsTheRunAndKeepsWhatWasWritten) {
+    const QString big = makeTempFolder(QStringLiteral("qv-cli-big"));
+    for (int d = 0; d < 40; ++d)
+        for (int i = 0; i < 500; ++i)
+            writeTreeFile(QStringLiteral("%1/f%2/file%3.dat").arg(big).arg(d).arg(i), "x");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORVANE_HOME", m_home);
+    process.setProcessEnvironment(env);
+    process.start(QUORVANE_CLI_PATH, {"scan", big, "--label", "Big", "--json"});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    // Once the medium is stored the walk is under way.
+    for (int i = 0; i < 600 && scalar("SELECT count(*) FROM Media") < 1; ++i)
+        QThread::msleep(50);
+    QThread::msleep(300);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 2);
+    const QJsonObject o = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    EXPECT_TRUE(o.value("Stopped").toBool());
+    const qint32 id = o.value("Media").toObject().value("id").toInt();
+    ASSERT_GT(id, 0);
+    EXPECT_LT(o.value("Files").toInt(), 20000);
+    EXPECT_EQ(files(id), o.value("Files").toInt());
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
+                    .startsWith("quorvane-cli: stopped; what was catalogued so far stays"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScanCommand,
