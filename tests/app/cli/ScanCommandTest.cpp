@@ -97,6 +97,32 @@ TEST_P(ScanCommand, WithoutLabelTheMediumGetsOne) {
     EXPECT_FALSE(o.value("Media").toObject().value("Label").toString().trimmed().isEmpty());
 }
 
+TEST_P(ScanCommand, OnATerminalAProgressLineIsDrawnAndCleared) {
+    // script(1) gives the program a terminal; its size is unknown there,
+    // so lines are cut to 79 columns.
+    for (int i = 0; i < 30; ++i)
+        writeTreeFile(m_root + "/" + QString(120, QChar('d')) + "/f" + QString::number(i), "x");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORVANE_HOME", m_home);
+    process.setProcessEnvironment(env);
+    const QString command = QStringLiteral("'%1' scan '%2' --label T 2>&1")
+                                .arg(QStringLiteral(QUORVANE_CLI_PATH), m_root);
+    process.start("script", {"-qec", command, "/dev/null"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0);
+    const QString screen = QString::fromUtf8(process.readAllStandardOutput());
+    const QStringList drawn = screen.split("\r\x1b[K", Qt::SkipEmptyParts);
+    ASSERT_GE(drawn.size(), 2) << screen.toStdString();
+    const QRegularExpression progress("^\\d+ files, \\d+ archived, \\d+ files/s, \\d+ s  \\S");
+    EXPECT_TRUE(progress.match(drawn.first()).hasMatch()) << drawn.first().toStdString();
+    for (const QString& line : drawn.mid(0, drawn.size() - 1))
+        EXPECT_LE(line.size(), 79) << line.toStdString();
+    // The progress line is cleared before the summary.
+    EXPECT_TRUE(drawn.last().trimmed().startsWith("medium ")) << drawn.last().toStdString();
+    EXPECT_TRUE(drawn.last().contains("36 files")) << drawn.last().toStdString();
+}
+
 TEST_P(ScanCommand, UpdateAppendKeepsFoldersNotReadAgainAndCleanDropsThem) {
     const qint32 id = scanJson({"--label", "U"}).value("Media").toObject().value("id").toInt();
     ASSERT_GT(id, 0);
