@@ -9,8 +9,10 @@
 
 #include "foundation/SettingsText.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 namespace QuorvaneCli {
 
@@ -28,11 +30,14 @@ const char* const kHelp =
     "Catalogued files whose name holds every NAME; in a folder whose name holds F\n"
     "(a name with two or more \"/\", or \"/\" alone, is matched exactly); indexed with\n"
     "any of the words W (blank-separated, the first ten count); on the medium\n"
-    "labelled LABEL; modified (created, accessed) from FROM to TO (yyyy-MM-dd or\n"
-    "\"yyyy-MM-dd HH:mm:ss\"; a date alone as TO means the end of that day; \"-\"\n"
-    "leaves a bound open); of at least or at most N kilobytes. --archives adds the\n"
-    "archives holding a matching entry (once per entry). The MP3 options search\n"
-    "the tags instead and take no other criterion. Text matches ignore ASCII case.\n"
+    "labelled LABEL; modified (created, accessed) from FROM to TO; of at least or\n"
+    "at most N kilobytes. --archives adds the archives holding a matching entry\n"
+    "(once per entry). The MP3 options search the tags instead and take no other\n"
+    "criterion. Text matches ignore ASCII case.\n"
+    "\n"
+    "FROM and TO: yyyy-MM-dd or \"yyyy-MM-dd HH:mm:ss\" (a date alone as TO means\n"
+    "the end of that day), Nd for N days before now, now, or - for an open bound:\n"
+    "--modified 7d now is the last week, --modified - 2009-12-31 up to 2009.\n"
     "\n"
     "At most N results (default 200; 0: all). A table of name, folder, medium,\n"
     "size and modification date, or --json. No match is no error: \"no files\n"
@@ -63,10 +68,17 @@ Date dateBound(const QString& option, const QString& text, bool upper) {
     const QString t = text.trimmed();
     if (t.isEmpty() || t == QLatin1String("-"))
         return upper ? Date::fromParts(9999, 12, 31, 23, 59, 59) : Date::fromParts(1900, 1, 1);
+    if (t.compare(QLatin1String("now"), Qt::CaseInsensitive) == 0)
+        return Date::now();
+    // "7d": seven days before now, as the find window's "Within the last week".
+    static const QRegularExpression daysAgo(QStringLiteral("^(\\d{1,5})d$"));
+    const QRegularExpressionMatch m = daysAgo.match(t);
+    if (m.hasMatch())
+        return Date::fromDateTime(QDateTime::currentDateTime().addDays(-m.captured(1).toInt()));
     const std::optional<Date> date = settingsDate(t);
     if (!date)
-        throw UsageError(QStringLiteral("--%1 takes dates as yyyy-MM-dd or \"yyyy-MM-dd "
-                                        "HH:mm:ss\", not \"%2\"")
+        throw UsageError(QStringLiteral("--%1 takes dates as yyyy-MM-dd, \"yyyy-MM-dd "
+                                        "HH:mm:ss\", Nd (N days ago) or now, not \"%2\"")
                              .arg(option, text));
     const bool dayOnly = t.size() == 10;
     if (upper && dayOnly) {
