@@ -10,22 +10,26 @@
 #include <cstdint>
 
 namespace {
-QTemporaryDir* folder = nullptr;
+// One scratch folder for the whole run.
+QTemporaryDir& folder() {
+    static QTemporaryDir work;
+    return work;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.gui.imageio*=false");
     // The application lives until the process ends: destroying it from an
-    // exit handler, after Qt's own globals are gone, crashes.
-    new QGuiApplication(*argc, *argv);
-    static QTemporaryDir work;
-    folder = &work;
+    // exit handler, after Qt's own globals are gone, crashes. A host that
+    // made its own (the corpus replay test) keeps it.
+    if (!QCoreApplication::instance())
+        new QGuiApplication(*argc, *argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString path = folder->filePath(QStringLiteral("picture"));
+    const QString path = folder().filePath(QStringLiteral("picture"));
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -38,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         picture.CreateFromFile(path);
     if (auto thumb = picture.GetThumbnailDIB(250, 250, true)) {
         // A new file each time, as in the work folder (replacing one syncs to disk).
-        const QString thumbPath = folder->filePath(QStringLiteral("thumb.jpg"));
+        const QString thumbPath = folder().filePath(QStringLiteral("thumb.jpg"));
         QFile::remove(thumbPath);
         jpeg::SaveJPG(*thumb, thumbPath, 30);
     }

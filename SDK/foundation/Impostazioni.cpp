@@ -116,7 +116,7 @@ SetUp rebuild(const SetUp& previous) {
     r.boolean(QStringLiteral("ScanOnlyFolders"), record.ScanOnlyFolders, d.ScanOnlyFolders);
     r.boolean(QStringLiteral("ScanSubFolders"), record.ScanSubFolders, d.ScanSubFolders);
     if (dirty)
-        doc.save(file); // a failed write-back is not reported
+        doc.save(file, true); // a failed write-back is not reported
     return record;
 }
 
@@ -144,7 +144,8 @@ bool writeFields(const SetUp& v) {
     pref("LastGroupSelected", v.LastGroupSelected);
     pref("ScanOnlyFolders", settingsBoolText(v.ScanOnlyFolders));
     pref("ScanSubFolders", settingsBoolText(v.ScanSubFolders));
-    return doc.save(file);
+    // Owner only, like Database.ini: the settings name the user's folders.
+    return doc.save(file, true);
 }
 
 } // namespace

@@ -14,7 +14,8 @@ QString Registry::GetSetting(const QString& Section, const QString& Key) const {
 }
 
 bool Registry::SaveSetting(const QString& Section, const QString& Key, const QString& Setting) {
-    return NX_Ini().WriteValue(settingsFile(), Section, Key, Setting);
+    // Owner only, like the other settings files of the user.
+    return NX_Ini().WriteValuePrivate(settingsFile(), Section, Key, Setting);
 }
 
 } // namespace QuorvaneSDK

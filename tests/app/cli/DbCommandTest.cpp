@@ -44,15 +44,20 @@ TEST_P(DbCommand, CheckFindsWholeCatalogueAndMissingTable) {
     ASSERT_EQ(ok.exitCode, 0) << ok.err.toStdString() << ok.out.toStdString();
     EXPECT_TRUE(ok.json().object().value("Ok").toBool());
     if (GetParam() == Engine::SQLite) {
-        EXPECT_EQ(ok.json().object().value("Integrity").toString(), "ok");
+        bool integrityOk = false;
+        for (const QJsonValue& c : ok.json().object().value("Checks").toArray())
+            integrityOk = integrityOk || (c.toObject().value("Name") == "integrity" &&
+                                          c.toObject().value("Status") == "OK");
+        EXPECT_TRUE(integrityOk) << ok.out.toStdString();
     }
 
     sql("DROP TABLE WordsFileContainedIndex");
     const CliResult broken = cli({"db", "check"});
     EXPECT_EQ(broken.exitCode, 2);
-    EXPECT_TRUE(broken.out.contains("table WordsFileContainedIndex: MISSING OR UNREADABLE"))
+    EXPECT_TRUE(
+        broken.out.contains("table WordsFileContainedIndex: FAILED (missing or unreadable)"))
         << broken.out.toStdString();
-    EXPECT_TRUE(broken.err.contains("the catalogue has problems"));
+    EXPECT_TRUE(broken.err.contains("the catalogue is not sound"));
 }
 
 TEST_P(DbCommand, UpgradeAndCompactSucceed) {

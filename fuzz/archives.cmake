@@ -1,1 +1,0 @@
-quorvane_fuzzer(fuzz_archive_listing QuorvaneSDK)

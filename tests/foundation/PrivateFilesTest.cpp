@@ -1,0 +1,92 @@
+// Every file the SDK keeps beside the catalogue (settings, the registry
+// stand-in, the logs) is created readable by its owner only, whatever the
+// umask lets through: they hold connection data, paths and SQL.
+
+#include "foundation/Database.h"
+#include "foundation/DatabaseConnection.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Impostazioni.h"
+#include "foundation/Registry.h"
+
+#include "FreshHome.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace QuorvaneSDK;
+
+namespace {
+
+// The usual umask of a desktop session for the life of the object.
+class UsualUmask {
+public:
+    UsualUmask() : previous_(::umask(022)) {}
+    ~UsualUmask() { ::umask(previous_); }
+
+private:
+    mode_t previous_;
+};
+
+struct MadeFile {
+    const char* name;
+    std::function<void(const FreshHome&)> make;
+};
+
+TEST(PrivateFiles, AreCreatedOwnerOnlyUnderTheUsualUmask) {
+    const MadeFile cases[] = {
+        {"Database.ini", [](const FreshHome&) { DatabaseConnection().get_DBPredefinito(); }},
+        {"Quorvane.ini",
+         [](const FreshHome&) {
+             QuorvaneSDK::SetUp values = Impostazioni::defaults();
+             ASSERT_TRUE(Impostazioni().set_Values(values, true));
+         }},
+        {"Registry.ini", [](const FreshHome&) { Registry().SaveSetting("Window", "Left", "10"); }},
+        {"QuorvaneSDK.log",
+         [](const FreshHome&) {
+             ErrorReportData data;
+             data.className = "QuorvaneSDK";
+             data.routine = "test";
+             data.number = 5;
+             data.description = "written to the log";
+             ShowErrorReport(data);
+         }},
+        {"QuorvaneSDK.debug.log",
+         [](const FreshHome& home) {
+             const QString file = home.file("debug.sqlite");
+             ASSERT_TRUE(Database::createCatalogueFile(file));
+             DatabaseConnection c;
+             c.set_DBPredefinito(SqlSyntax::Access2000);
+             c.set_DBAccessHost(file);
+             c.set_ModalitaDebug(true);
+             Database db;
+             c.set_DBParameters(db);
+             db.execute_Sql("CREATE TABLE t (x INTEGER)", "test");
+             db.closeConnection();
+         }},
+    };
+    for (const MadeFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshHome home;
+        UsualUmask umask;
+        c.make(home);
+        ASSERT_TRUE(QFile::exists(home.file(c.name)));
+        EXPECT_EQ(fileMode(home.file(c.name)), 0600);
+    }
+}
+
+// A settings file left readable by others is tightened at its next write.
+TEST(PrivateFiles, OpenSettingsFilesAreTightenedOnWrite) {
+    FreshHome home;
+    UsualUmask umask;
+    for (const char* name : {"Quorvane.ini", "Registry.ini"})
+        putFile(home.file(name), "[Window]\nTop=1\n");
+    QuorvaneSDK::SetUp values = Impostazioni::defaults();
+    ASSERT_TRUE(Impostazioni().set_Values(values, true));
+    Registry().SaveSetting("Window", "Left", "10");
+    EXPECT_EQ(fileMode(home.file("Quorvane.ini")), 0600);
+    EXPECT_EQ(fileMode(home.file("Registry.ini")), 0600);
+    EXPECT_EQ(Registry().GetSetting("Window", "Top"), "1"); // the rest kept
+}
+
+} // namespace
