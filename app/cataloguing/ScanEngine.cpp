@@ -47,6 +47,7 @@ void ScanEngine::setInfo(const QString& DriveLabel, const QString& DriveGroup,
 void ScanEngine::ResetCounters() {
     m_fileCounter = 0;
     m_archivedCounter = 0;
+    m_folderCounter = 0;
     m_startTime = QDateTime::currentDateTime();
     m_progress = ScanProgress{};
 }

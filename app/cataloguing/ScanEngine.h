@@ -66,6 +66,8 @@ public:
     const QuorvaneSDK::Media& media() const { return m_media; }
     qint32 filesScanned() const { return m_fileCounter; }
     qint32 archivedFilesScanned() const { return m_archivedCounter; }
+    // Folders entered (each has its virtual row), the start folder included.
+    qint32 foldersScanned() const { return m_folderCounter; }
     int batchCommits() const { return m_batchCommits; }
 
 private:
@@ -104,6 +106,7 @@ private:
     bool m_adding = false;
     qint32 m_fileCounter = 0;
     qint32 m_archivedCounter = 0;
+    qint32 m_folderCounter = 0;
     QDateTime m_startTime;
     ScanProgress m_progress;
 

@@ -110,6 +110,7 @@ void ScanEngine::writeVirtualRow(const QString& shownPath, const QString& catalo
     row.Media.id = m_media.id;
     m_main.set_Files(row);
     wroteRows(1);
+    ++m_folderCounter;
 }
 
 void ScanEngine::walkFolder(const QByteArray& rawPath, const QString& shownPath,

@@ -51,13 +51,20 @@ ParsedArgs parseArgs(const QStringList& args, const QList<OptionSpec>& options) 
             parsed.switches.insert(name);
             continue;
         }
-        if (hasInline) {
-            parsed.values.insert(name, inlineValue);
-        } else {
+        QStringList given;
+        if (hasInline)
+            given.append(inlineValue);
+        while (given.size() < spec->valueCount) {
             if (i + 1 >= args.size())
-                throw UsageError(QStringLiteral("option --%1 needs a value").arg(name));
-            parsed.values.insert(name, args.at(++i));
+                throw UsageError(spec->valueCount == 1
+                                     ? QStringLiteral("option --%1 needs a value").arg(name)
+                                     : QStringLiteral("option --%1 needs %2 values")
+                                           .arg(name)
+                                           .arg(spec->valueCount));
+            given.append(args.at(++i));
         }
+        parsed.values.insert(name, given.last());
+        parsed.lists[name].append(given);
     }
     return parsed;
 }

@@ -12,11 +12,6 @@ using namespace QuorvaneSDK;
 
 namespace {
 
-const QString kFileColumns = QStringLiteral(
-    "SELECT IDFile, FolderName, FileName, FileExtension, FileSize, FileDateCreated, "
-    "FileDateAccessed, FileDateModified, FileProperties, FileDescription, OptionalDescription "
-    "FROM Files WHERE IDMedia = ? AND FileName <> ?");
-
 Recordset run(PreparedStatement& query, const QString& what) {
     clearSdkError();
     std::optional<Recordset> rs = query.query();
@@ -25,24 +20,16 @@ Recordset run(PreparedStatement& query, const QString& what) {
     return *rs;
 }
 
-QList<FileQuorvane> toFiles(Recordset rs, const Media& media) {
-    QList<FileQuorvane> files;
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        FileQuorvane f;
-        f.id = rs.toLong(QStringLiteral("IDFile"));
-        f.FolderName = rs.text(QStringLiteral("FolderName"));
-        f.Name = rs.text(QStringLiteral("FileName"));
-        f.Extension = rs.text(QStringLiteral("FileExtension"));
-        f.Size = rs.toDouble(QStringLiteral("FileSize"));
-        f.DateCreated = rs.toDate(QStringLiteral("FileDateCreated"));
-        f.DateLastAccessed = rs.toDate(QStringLiteral("FileDateAccessed"));
-        f.DateModified = rs.toDate(QStringLiteral("FileDateModified"));
-        f.Properties = rs.text(QStringLiteral("FileProperties"));
-        f.Description = rs.text(QStringLiteral("FileDescription"));
-        f.OptionalDescription = rs.text(QStringLiteral("OptionalDescription"));
-        f.Media = media;
-        files.append(f);
-    }
+// The files of a medium (of one folder when `folder` is not empty) as the
+// browser lists them: through the catalogue's search, every date and size.
+QList<FileQuorvane> filesOfMedium(CatalogueSession& session, const Media& media,
+                                  const QString& folder) {
+    SearchCriteria criteria;
+    criteria.Media = media;
+    criteria.FolderName = folder;
+    criteria.Date.IgnoreThis = true;
+    criteria.Size.IgnoreThis = true;
+    QList<FileQuorvane> files = session.main().search(criteria);
     // Binary order of the names, the same on both engines whatever the
     // server's collation.
     std::stable_sort(files.begin(), files.end(), [](const FileQuorvane& a, const FileQuorvane& b) {
@@ -68,22 +55,15 @@ QStringList mediaFolders(CatalogueSession& session, qint32 mediaId) {
 
 QList<FileQuorvane> folderFiles(CatalogueSession& session, const Media& media,
                                 const QString& folder) {
-    PreparedStatement query =
-        session.db().prepare(kFileColumns + QStringLiteral(" AND FolderName = ? ORDER BY FileName"),
-                             QStringLiteral("quorvane-cli.folderFiles"));
-    query.bind(0, media.id);
-    query.bind(1, kFolderRowName);
-    query.bind(2, folder);
-    return toFiles(run(query, QStringLiteral("folder %1").arg(folder)), media);
+    QList<FileQuorvane> files = filesOfMedium(session, media, folder);
+    // The search matches a folder name with fewer than two "/" as a part of
+    // the name: only the folder itself is wanted.
+    files.removeIf([&folder](const FileQuorvane& f) { return f.FolderName != folder; });
+    return files;
 }
 
 QList<FileQuorvane> mediaFiles(CatalogueSession& session, const Media& media) {
-    PreparedStatement query =
-        session.db().prepare(kFileColumns + QStringLiteral(" ORDER BY FolderName, FileName"),
-                             QStringLiteral("quorvane-cli.mediaFiles"));
-    query.bind(0, media.id);
-    query.bind(1, kFolderRowName);
-    return toFiles(run(query, QStringLiteral("the files of medium %1").arg(media.id)), media);
+    return filesOfMedium(session, media, QString());
 }
 
 } // namespace QuorvaneCli

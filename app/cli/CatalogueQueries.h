@@ -1,16 +1,13 @@
 #pragma once
-// Reads the catalogue API has no call for yet: the folder names of a
-// medium and the file rows of a folder or of a whole medium (folder rows
-// left out). Values are bound as parameters.
+// The folder names of a medium (a read the catalogue API has no call for;
+// values bound as parameters) and the files of a folder or of a whole
+// medium through the catalogue's search (folder rows left out).
 
 #include "CatalogueSession.h"
 
 #include <QStringList>
 
 namespace QuorvaneCli {
-
-// The name of the rows that stand for folders.
-inline constexpr const char* kFolderRowName = "##nullfile##";
 
 // Every folder name of the medium, sorted.
 QStringList mediaFolders(CatalogueSession& session, qint32 mediaId);

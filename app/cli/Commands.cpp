@@ -6,6 +6,9 @@ namespace QuorvaneCli {
 
 const QList<Command>& commands() {
     static const QList<Command> list{
+        {"scan", "catalogue a folder tree as a medium, or again into one", runScan},
+        {"search", "find catalogued files by name, folder, words, medium, date, size, tags",
+         runSearch},
         {"media", "list, show, rename, regroup or delete catalogued media", runMedia},
         {"groups", "the groups of the media", runGroups},
         {"ls", "the folders and files of a medium's folder", runLs},

@@ -1,8 +1,6 @@
 #pragma once
 // The subcommands. Each takes its own arguments (after the command's name),
 // prints its results and returns the exit status, or throws a CliError.
-// Catalogue scans and searches join this table once the scan engine and the
-// search API are part of the SDK.
 
 #include <QList>
 #include <QString>
@@ -18,6 +16,8 @@ struct Command {
     CommandFunction run;
 };
 
+int runScan(const QStringList& args);
+int runSearch(const QStringList& args);
 int runMedia(const QStringList& args);
 int runGroups(const QStringList& args);
 int runLs(const QStringList& args);

@@ -3,8 +3,8 @@
 #include "CliErrors.h"
 #include "Output.h"
 
+#include "catalogue/Main.h"
 #include "foundation/Enums.h"
-#include "foundation/PreparedStatement.h"
 
 namespace QuorvaneCli {
 
@@ -14,94 +14,70 @@ namespace {
 
 struct Mp3Field {
     const char* caption;
-    const char* column;
-    enum Kind { Text, Number, Flag } kind;
+    const char* name;
+    QJsonValue (*value)(const MP3Tags&);
 };
 
+// The properties window's MP3 page: caption, field name, value.
 const Mp3Field kMp3Fields[] = {
-    {"Song title:", "Title", Mp3Field::Text},
-    {"Artist:", "Artist", Mp3Field::Text},
-    {"Album:", "Album", Mp3Field::Text},
-    {"Year:", "Year", Mp3Field::Text},
-    {"Comments:", "Comment", Mp3Field::Text},
-    {"Genre:", "Genre", Mp3Field::Text},
-    {"MPEG Version:", "MPEGVersion", Mp3Field::Text},
-    {"Layer:", "Layer", Mp3Field::Text},
-    {"Bit rate:", "BitRate", Mp3Field::Text},
-    {"Sample rate:", "SampleRate", Mp3Field::Text},
-    {"Padding:", "Padding", Mp3Field::Number},
-    {"Channel m.:", "ChannelMode", Mp3Field::Text},
-    {"Mode ext:", "ModeExtension", Mp3Field::Text},
-    {"Copyright:", "Copyright", Mp3Field::Flag},
-    {"Original:", "Original", Mp3Field::Flag},
-    {"PlayTime:", "PlayTime", Mp3Field::Number},
+    {"Song title:", "Title", [](const MP3Tags& t) { return QJsonValue(t.Title); }},
+    {"Artist:", "Artist", [](const MP3Tags& t) { return QJsonValue(t.Artist); }},
+    {"Album:", "Album", [](const MP3Tags& t) { return QJsonValue(t.Album); }},
+    {"Year:", "Year", [](const MP3Tags& t) { return QJsonValue(t.Year); }},
+    {"Comments:", "Comment", [](const MP3Tags& t) { return QJsonValue(t.Comment); }},
+    {"Genre:", "Genre", [](const MP3Tags& t) { return QJsonValue(t.Genre); }},
+    {"MPEG Version:", "MPEGVersion", [](const MP3Tags& t) { return QJsonValue(t.MPEGVersion); }},
+    {"Layer:", "Layer", [](const MP3Tags& t) { return QJsonValue(t.Layer); }},
+    {"Bit rate:", "BitRate", [](const MP3Tags& t) { return QJsonValue(t.BitRate); }},
+    {"Sample rate:", "SampleRate", [](const MP3Tags& t) { return QJsonValue(t.SampleRate); }},
+    {"Padding:", "Padding", [](const MP3Tags& t) { return QJsonValue(double(t.Padding)); }},
+    {"Channel m.:", "ChannelMode", [](const MP3Tags& t) { return QJsonValue(t.ChannelMode); }},
+    {"Mode ext:", "ModeExtension", [](const MP3Tags& t) { return QJsonValue(t.ModeExtension); }},
+    {"Copyright:", "Copyright", [](const MP3Tags& t) { return QJsonValue(t.Copyright); }},
+    {"Original:", "Original", [](const MP3Tags& t) { return QJsonValue(t.Original); }},
+    {"PlayTime:", "PlayTime", [](const MP3Tags& t) { return QJsonValue(double(t.PlayTime)); }},
 };
 
-std::optional<Recordset> select(CatalogueSession& session, const QString& sql, qint32 id,
-                                const QString& routine) {
-    PreparedStatement query = session.db().prepare(sql, routine);
-    query.bind(0, id);
-    clearSdkError();
-    std::optional<Recordset> rs = query.query();
-    if (!rs)
-        throw WorkError(withSdkReason(QStringLiteral("cannot read the data of file %1").arg(id)));
-    return rs;
+QString shownValue(const QJsonValue& v) {
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (v.isDouble())
+        return QString::number(v.toDouble());
+    return v.toString();
 }
 
-void readMp3(CatalogueSession& session, qint32 id, bool contained, FileExtras& extras) {
-    const QString sql =
-        contained ? QStringLiteral("SELECT * FROM Mp3TagsFileContained WHERE IDFileContained = ?")
-                  : QStringLiteral("SELECT * FROM Mp3TagsFile WHERE IDFile = ?");
-    std::optional<Recordset> rs = select(session, sql, id, QStringLiteral("quorvane-cli.show_MP3"));
-    if (rs->RecordCount() == 0)
+void readMp3(Main& main, qint32 id, bool contained, FileExtras& extras) {
+    const qint32 file = contained ? -1 : id;
+    const qint32 entry = contained ? id : 0;
+    if (!main.get_FileHasMP3Info(file, entry))
         return;
-    rs->MoveFirst();
+    const MP3Tags tags = main.get_FileMP3Info(file, entry);
     extras.hasMp3 = true;
     for (const Mp3Field& f : kMp3Fields) {
-        const QString column = QString::fromLatin1(f.column);
-        QString text;
-        switch (f.kind) {
-        case Mp3Field::Text:
-            text = rs->text(column);
-            extras.mp3Json.insert(column, text);
-            break;
-        case Mp3Field::Number:
-            text = QString::number(rs->toDouble(column));
-            extras.mp3Json.insert(column, rs->toDouble(column));
-            break;
-        case Mp3Field::Flag:
-            text = rs->toBool(column) ? QStringLiteral("True") : QStringLiteral("False");
-            extras.mp3Json.insert(column, rs->toBool(column));
-            break;
-        }
-        extras.mp3.append({QString::fromLatin1(f.caption), text});
+        const QJsonValue value = f.value(tags);
+        extras.mp3Json.insert(QLatin1String(f.name), value);
+        extras.mp3.append({QString::fromLatin1(f.caption), shownValue(value)});
     }
 }
 
-void readPreviews(CatalogueSession& session, qint32 id, bool contained, FileExtras& extras) {
-    const QString sql =
-        contained
-            ? QStringLiteral("SELECT PreviewText, PreviewBinary, Type FROM PreviewFileContained "
-                             "WHERE IDFileContained = ?")
-            : QStringLiteral(
-                  "SELECT PreviewText, PreviewBinary, Type FROM PreviewFile WHERE IDFile = ?");
-    std::optional<Recordset> rs =
-        select(session, sql, id, QStringLiteral("quorvane-cli.show_Preview"));
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-        const qint32 type = rs->toLong(QStringLiteral("Type"));
-        if (type == static_cast<qint32>(Preview::Text) && extras.previewText.isEmpty())
-            extras.previewText = rs->text(QStringLiteral("PreviewText"));
-        else if (type == static_cast<qint32>(Preview::Image) && extras.image.isNull())
-            extras.image = QImage::fromData(rs->toBytes(QStringLiteral("PreviewBinary")));
-    }
+GetPreview preview(Main& main, qint32 id, bool contained, Preview kind) {
+    ItemPreview item;
+    item.Get.Preview = kind;
+    (contained ? item.Get.IDFileContained : item.Get.IDFile) = id;
+    return main.handle_Preview(item).Get;
+}
+
+void readPreviews(Main& main, qint32 id, bool contained, FileExtras& extras) {
+    extras.previewText = preview(main, id, contained, Preview::Text).Text;
+    extras.image = preview(main, id, contained, Preview::Image).Image;
 }
 
 } // namespace
 
 FileExtras readFileExtras(CatalogueSession& session, qint32 id, bool contained) {
     FileExtras extras;
-    readMp3(session, id, contained, extras);
-    readPreviews(session, id, contained, extras);
+    readMp3(session.main(), id, contained, extras);
+    readPreviews(session.main(), id, contained, extras);
     return extras;
 }
 

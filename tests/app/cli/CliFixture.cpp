@@ -90,7 +90,8 @@ void CliTest::SetUp() {
         const CliResult r = cli({QStringLiteral("db"), QStringLiteral("upgrade")});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
-    seed();
+    if (m_seed)
+        seed();
 }
 
 void CliTest::TearDown() {

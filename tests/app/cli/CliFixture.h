@@ -11,6 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace QuorvaneTest {
 
 enum class Engine { SQLite, PostgreSQL };
@@ -31,6 +38,7 @@ protected:
 
     QString m_home;
     QString m_pgDatabase;
+    bool m_seed = true; // tests that build their catalogue themselves clear it
     qint32 m_alpha = 0, m_beta = 0;
     qint32 m_oneTxt = 0, m_song = 0, m_zip = 0, m_entry = 0;
 };
