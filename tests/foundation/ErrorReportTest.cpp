@@ -34,6 +34,8 @@ ErrorReportData sample() {
 } // namespace
 
 TEST(ErrorReport, FullText) {
+    // Other tests of this program rely on the hook the settings install.
+    const auto installed = reportContext().programVersion;
     reportContext().programVersion = [] { return QStringLiteral("1.2.3"); };
     const QString rule(93, '-');
     const QString eq(80, '=');
@@ -46,7 +48,7 @@ TEST(ErrorReport, FullText) {
         "Quorvane.Instance: \r\n" + rule + "\r\n" + eq + "\r\n" + "Errors stack:\r\n" +
         "(1) SQLite - no such table: Files [1]\r\n" + eq + "\r\n";
     EXPECT_EQ(buildErrorReport(sample()), expected);
-    reportContext().programVersion = nullptr;
+    reportContext().programVersion = installed;
 }
 
 TEST(ErrorReport, OptionalLinesAreLeftOut) {
