@@ -17,13 +17,21 @@ namespace {
 // Every statement of the contained-file store.
 namespace Sql {
 
-enum Slot { InsertEntry };
+enum Slot { AppendEntry };
 
-const QString insertEntry = QStringLiteral(
-    "INSERT INTO FilesContained ( IDFile, FileName, FileExtension, FilePath, FileCompressedSize, "
-    "FileCompressionRatio, FileDateLastModified, FileProperties, Comment, FileSize, "
-    "FileDateCreated, FileDateAccessed, CompressorType, OptionalDescription, Flag) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? , ?)");
+// The columns an entry row is appended with, in the order
+// set_FilesCompressed gives them.
+const HotStatements::AppendTarget appendEntry{
+    QStringLiteral("FilesContained"),
+    QStringLiteral("IDFileContained"),
+    {QStringLiteral("IDFile"), QStringLiteral("FileName"), QStringLiteral("FileExtension"),
+     QStringLiteral("FilePath"), QStringLiteral("FileCompressedSize"),
+     QStringLiteral("FileCompressionRatio"), QStringLiteral("FileDateLastModified"),
+     QStringLiteral("FileProperties"), QStringLiteral("Comment"), QStringLiteral("FileSize"),
+     QStringLiteral("FileDateCreated"), QStringLiteral("FileDateAccessed"),
+     QStringLiteral("CompressorType"), QStringLiteral("OptionalDescription"),
+     QStringLiteral("Flag")},
+    QStringLiteral("QuorvaneSDK.set_FilesCompressed")};
 const QString lastId = QStringLiteral("SELECT Max(IDFileContained) AS Ultimo FROM FilesContained");
 
 QString entryById(qint32 id) {
@@ -97,30 +105,34 @@ void ContainedFileStore::set_FilesCompressed(
         m_lastKey.remember(database, 0);
         return;
     }
-    PreparedStatement& insert = m_statements.statement(
-        database, Sql::InsertEntry, Sql::insertEntry,
-        QStringLiteral("QuorvaneSDK.set_FilesCompressed"), QStringLiteral("IDFileContained"));
-    insert.bind(0, QVariant(c.ParentFile.id));
-    insert.bind(1, name);
-    insert.bind(2, c.Extension);
-    insert.bind(3, CleanSqlText(c.FolderName));
-    insert.bind(4, QVariant(wholeBytes(c.FileCompressedSize)));
-    insert.bind(5, QVariant(static_cast<double>(c.FileCompressionRatio)));
-    insert.bind(6, clampedDate(c.DateModified));
-    insert.bind(7, c.Properties);
-    insert.bind(8, CleanSqlText(c.Comment));
-    insert.bind(9, QVariant(wholeBytes(c.Size)));
-    insert.bind(10, clampedDate(c.DateCreated));
-    insert.bind(11, clampedDate(c.DateLastAccessed));
-    insert.bind(12, QVariant(static_cast<qint32>(c.CompressionType)));
-    insert.bind(13, CleanSqlText(c.OptionalDescription));
-    insert.bind(14, QVariant(static_cast<int>(c.Flag)));
-    const bool ok = insert.exec().Number == 0;
-    m_lastKey.remember(database, ok ? static_cast<qint32>(insert.insertedKey()) : 0);
+    RowAppender& row = m_statements.appender(database, Sql::AppendEntry, Sql::appendEntry);
+    row.setInt(0, c.ParentFile.id);
+    row.setText(1, name);
+    row.setText(2, c.Extension);
+    row.setText(3, CleanSqlText(c.FolderName));
+    row.setInt(4, wholeBytes(c.FileCompressedSize));
+    row.setDouble(5, static_cast<double>(c.FileCompressionRatio));
+    row.setDate(6, clampedDate(c.DateModified));
+    row.setText(7, c.Properties);
+    row.setText(8, CleanSqlText(c.Comment));
+    row.setInt(9, wholeBytes(c.Size));
+    row.setDate(10, clampedDate(c.DateCreated));
+    row.setDate(11, clampedDate(c.DateLastAccessed));
+    row.setInt(12, static_cast<qint32>(c.CompressionType));
+    row.setText(13, CleanSqlText(c.OptionalDescription));
+    row.setInt(14, c.Flag);
+    m_lastKey.remember(database, static_cast<qint32>(row.append()));
 }
 
 qint32 ContainedFileStore::get_LastIDFileCompressed() {
-    if (const std::optional<qint32> own = m_lastKey.get(db()))
+    Database& database = db();
+    // An entry held back is sent now, so that a refused one reads as 0.
+    if (RowAppender* row = m_statements.existingAppender(database, Sql::AppendEntry)) {
+        row->flush();
+        if (row->lastRowFailed())
+            m_lastKey.remember(database, 0);
+    }
+    if (const std::optional<qint32> own = m_lastKey.get(database))
         return *own;
     return static_cast<qint32>(firstValue(Sql::lastId,
                                           QStringLiteral("QuorvaneSDK.get_LastIDFileCompressed"),

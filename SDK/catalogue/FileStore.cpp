@@ -17,12 +17,18 @@ namespace {
 // and run with bound values.
 namespace Sql {
 
-enum Slot { InsertFile, DeleteById, DeleteByName, DeleteFolder };
+enum Slot { AppendFile, DeleteById, DeleteByName, DeleteFolder };
 
-const QString insertFile = QStringLiteral(
-    "INSERT INTO Files ( IDMedia, FolderName, FileName, FileExtension, FileSize, "
-    "FileDateCreated, FileDateAccessed, FileDateModified, FileProperties, FileDescription, "
-    "OptionalDescription, Flag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ? , ? , ?)");
+// The columns a file row is appended with, in the order set_Files gives them.
+const HotStatements::AppendTarget appendFile{
+    QStringLiteral("Files"),
+    QStringLiteral("IDFile"),
+    {QStringLiteral("IDMedia"), QStringLiteral("FolderName"), QStringLiteral("FileName"),
+     QStringLiteral("FileExtension"), QStringLiteral("FileSize"), QStringLiteral("FileDateCreated"),
+     QStringLiteral("FileDateAccessed"), QStringLiteral("FileDateModified"),
+     QStringLiteral("FileProperties"), QStringLiteral("FileDescription"),
+     QStringLiteral("OptionalDescription"), QStringLiteral("Flag")},
+    QStringLiteral("QuorvaneSDK.set_Files")};
 const QString deleteById = QStringLiteral("delete from Files where IDFile = ?");
 const QString deleteByName =
     QStringLiteral("delete from Files where IDMedia = ? and FolderName = ? and FileName = ?");
@@ -69,27 +75,31 @@ FileStore::FileStore(MediaStore& media, ExtensionLookup extension)
 void FileStore::set_Files(FileQuorvane& FileToAppend) {
     const FileQuorvane& f = FileToAppend;
     Database& database = db();
-    PreparedStatement& insert =
-        m_statements.statement(database, Sql::InsertFile, Sql::insertFile,
-                               QStringLiteral("QuorvaneSDK.set_Files"), QStringLiteral("IDFile"));
-    insert.bind(0, QVariant(f.Media.id));
-    insert.bind(1, CleanSqlText(f.FolderName));
-    insert.bind(2, CleanSqlText(f.Name));
-    insert.bind(3, CleanSqlText(f.Extension));
-    insert.bind(4, QVariant(wholeBytes(f.Size)));
-    insert.bind(5, clampedDate(f.DateCreated));
-    insert.bind(6, clampedDate(f.DateLastAccessed));
-    insert.bind(7, clampedDate(f.DateModified));
-    insert.bind(8, f.Properties);
-    insert.bind(9, CleanSqlText(f.Description));
-    insert.bind(10, CleanSqlText(f.OptionalDescription));
-    insert.bind(11, QVariant(static_cast<int>(f.Flag)));
-    const bool ok = insert.exec().Number == 0;
-    m_lastKey.remember(database, ok ? static_cast<qint32>(insert.insertedKey()) : 0);
+    RowAppender& row = m_statements.appender(database, Sql::AppendFile, Sql::appendFile);
+    row.setInt(0, f.Media.id);
+    row.setText(1, CleanSqlText(f.FolderName));
+    row.setText(2, CleanSqlText(f.Name));
+    row.setText(3, CleanSqlText(f.Extension));
+    row.setInt(4, wholeBytes(f.Size));
+    row.setDate(5, clampedDate(f.DateCreated));
+    row.setDate(6, clampedDate(f.DateLastAccessed));
+    row.setDate(7, clampedDate(f.DateModified));
+    row.setText(8, f.Properties);
+    row.setText(9, CleanSqlText(f.Description));
+    row.setText(10, CleanSqlText(f.OptionalDescription));
+    row.setInt(11, f.Flag);
+    m_lastKey.remember(database, static_cast<qint32>(row.append()));
 }
 
 qint32 FileStore::get_LastIDFile() {
-    if (const std::optional<qint32> own = m_lastKey.get(db()))
+    Database& database = db();
+    // A row held back is sent now, so that a refused one reads as 0.
+    if (RowAppender* row = m_statements.existingAppender(database, Sql::AppendFile)) {
+        row->flush();
+        if (row->lastRowFailed())
+            m_lastKey.remember(database, 0);
+    }
+    if (const std::optional<qint32> own = m_lastKey.get(database))
         return *own;
     return static_cast<qint32>(firstValue(Sql::lastId, QStringLiteral("QuorvaneSDK.get_LastIDFile"),
                                           QStringLiteral("Ultimo")));

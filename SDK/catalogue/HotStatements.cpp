@@ -32,16 +32,37 @@ void DatabaseWatch::watch(Database& db, std::function<void()> onRollback) {
     m_db = &db;
 }
 
+void HotStatements::follow(Database& db) {
+    if (m_watch.isWatching(db))
+        return;
+    m_statements.clear();
+    m_appenders.clear();
+    m_watch.watch(db);
+}
+
 PreparedStatement& HotStatements::statement(Database& db, int slot, const QString& sql,
                                             const QString& routine, const QString& keyColumn) {
-    if (!m_watch.isWatching(db)) {
-        m_statements.clear();
-        m_watch.watch(db);
-    }
+    follow(db);
     auto it = m_statements.find(slot);
     if (it == m_statements.end())
         it = m_statements.emplace(slot, db.prepare(sql, routine, keyColumn)).first;
     return it->second;
+}
+
+RowAppender& HotStatements::appender(Database& db, int slot, const AppendTarget& target) {
+    follow(db);
+    std::unique_ptr<RowAppender>& entry = m_appenders[slot];
+    if (!entry)
+        entry = std::make_unique<RowAppender>(db, target.table, target.keyColumn, target.columns,
+                                              target.routine);
+    return *entry;
+}
+
+RowAppender* HotStatements::existingAppender(const Database& db, int slot) {
+    if (!m_watch.isWatching(db))
+        return nullptr;
+    const auto it = m_appenders.find(slot);
+    return it == m_appenders.end() ? nullptr : it->second.get();
 }
 
 } // namespace QuorvaneSDK

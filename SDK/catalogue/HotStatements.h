@@ -1,9 +1,11 @@
 #pragma once
-// Prepared statements of one store, kept for the database they were
-// prepared on and prepared again when the current database changes (or the
-// one they belonged to is gone, even if a new object took its address).
+// Prepared statements and row appenders of one store, kept for the
+// database they were made on and made again when the current database
+// changes (or the one they belonged to is gone, even if a new object took
+// its address).
 
 #include "foundation/PreparedStatement.h"
+#include "foundation/RowAppender.h"
 
 #include <QString>
 #include <functional>
@@ -44,9 +46,23 @@ public:
     PreparedStatement& statement(Database& db, int slot, const QString& sql, const QString& routine,
                                  const QString& keyColumn = QString());
 
+    struct AppendTarget {
+        QString table;
+        QString keyColumn;
+        QStringList columns;
+        QString routine;
+    };
+    // The appender of `slot` on `db`, made on first use.
+    RowAppender& appender(Database& db, int slot, const AppendTarget& target);
+    // The appender of `slot` when one was made for `db`, else nullptr.
+    RowAppender* existingAppender(const Database& db, int slot);
+
 private:
+    void follow(Database& db);
+
     DatabaseWatch m_watch;
     std::map<int, PreparedStatement> m_statements;
+    std::map<int, std::unique_ptr<RowAppender>> m_appenders;
 };
 
 } // namespace QuorvaneSDK

@@ -3,6 +3,7 @@
 #include "foundation/BaseFolder.h"
 #include "foundation/DatabaseImpl.h"
 #include "foundation/Reporting.h"
+#include "foundation/RowAppender.h"
 #include "foundation/Startup.h"
 
 #include <QUuid>
@@ -41,6 +42,9 @@ Database::Database() : d(std::make_unique<Impl>()) {
 }
 
 Database::~Database() {
+    for (RowAppender* appender : std::vector<RowAppender*>(d->appenders))
+        appender->release(true);
+    d->appenders.clear();
     closeConnection();
     if (QSqlDatabase::contains(d->connectionName))
         QSqlDatabase::removeDatabase(d->connectionName);
@@ -64,27 +68,35 @@ Database_Local& Database::local() {
 }
 
 void Database::set_DBDefaultAccessPath(const QString& v) {
+    ++d->settingsVersion;
     d->defaultAccessPath = v;
 }
 void Database::set_DBDefaultSqlServerPath(const QString& v) {
+    ++d->settingsVersion;
     d->defaultSqlServerPath = v;
 }
 void Database::set_DBDefaultAccessUserName(const QString& v) {
+    ++d->settingsVersion;
     d->defaultAccessUserName = v;
 }
 void Database::set_DBDefaultSqlServerDatabaseName(const QString& v) {
+    ++d->settingsVersion;
     d->defaultSqlServerDatabaseName = v;
 }
 void Database::set_DBDefaultSqlServerUserName(const QString& v) {
+    ++d->settingsVersion;
     d->defaultSqlServerUserName = v;
 }
 void Database::set_DBDefaultAccessPassword(const QString& v) {
+    ++d->settingsVersion;
     d->defaultAccessPassword = v;
 }
 void Database::set_DBDefaultSqlServerPassword(const QString& v) {
+    ++d->settingsVersion;
     d->defaultSqlServerPassword = v;
 }
 void Database::set_DBDefaultSqlServerInitialCatalog(const QString& v) {
+    ++d->settingsVersion;
     d->defaultSqlServerInitialCatalog = v;
 }
 void Database::set_TestConnectionSqlString(const QString& v) {
@@ -152,6 +164,7 @@ QString Database::get_defaultDBName(SqlSyntax t) const {
 }
 
 void Database::set_DBPassword(const QString& v) {
+    ++d->settingsVersion;
     d->dbPassword = v.trimmed();
 }
 QString Database::get_DBPassword() const {
@@ -159,6 +172,7 @@ QString Database::get_DBPassword() const {
 }
 
 void Database::set_DBUserName(const QString& v) {
+    ++d->settingsVersion;
     const QString t = v.trimmed();
     d->dbUserName = t.isEmpty() ? get_defaultDBUsername() : t;
 }
@@ -168,11 +182,13 @@ QString Database::get_DBUserName() const {
 }
 
 void Database::set_HostPath(const QString& v) {
+    ++d->settingsVersion;
     if (!v.trimmed().isEmpty())
         d->hostPath = v.trimmed();
 }
 
 void Database::set_DBName(const QString& v) {
+    ++d->settingsVersion;
     if (!v.trimmed().isEmpty())
         d->dbName = v.trimmed();
 }
@@ -192,6 +208,7 @@ SqlSyntax Database::get_DBPredefinito() const {
 }
 
 void Database::set_DBPredefinito(SqlSyntax value) {
+    ++d->settingsVersion;
     if (value != d->dialect)
         closeConnection();
     d->dialect = value;

@@ -26,6 +26,8 @@ namespace QuorvaneSDK {
 
 class Database_Local;
 class PreparedStatement;
+class RowAppender;
+struct DatabaseInternals;
 
 class Database {
 public:
@@ -185,10 +187,14 @@ public:
     static constexpr qint32 kErrorNotInBatch = 30002;  // commit/rollback without an open batch
     static constexpr qint32 kErrorFileMissing = 30003; // the SQLite catalogue file does not exist
     static constexpr qint32 kErrorBusyInBatch = 30004; // not allowed while a batch is open
+    static constexpr qint32 kErrorNoRowWriter =
+        30005; // rows cannot be appended (no handle, no key sequence)
 
 private:
     friend class PreparedStatement;
     friend class Database_Local;
+    friend class RowAppender;
+    friend struct DatabaseInternals;
     struct Impl;
     std::unique_ptr<Impl> d;
 
@@ -206,6 +212,8 @@ private:
     // undoes only this statement. False when work failed.
     bool runJoined(const std::function<bool()>& work);
     void notifyRollback();
+    // Sends the rows an appender holds back, before another statement runs.
+    void sendHeldRows();
     void pumpEvents();
     void writeSqlLog(const QString& procedure, const QString& caller, const QString& sql, qint32 n);
     void logConnectionOnce(qint32 n);

@@ -4,6 +4,7 @@
 #include "foundation/DatabaseImpl.h"
 #include "foundation/Errors.h"
 #include "foundation/Reporting.h"
+#include "foundation/RowAppender.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -25,6 +26,9 @@ int Database::batchDepth() const {
 }
 
 bool Database::beginBatch() {
+    // Held rows never straddle a savepoint: a nested rollback drops only
+    // the rows appended inside it.
+    sendHeldRows();
     ErrorObject e;
     if (!ensureOpen(true, false, &e))
         return false;
@@ -69,6 +73,7 @@ bool Database::commitBatch() {
         reportError(e, d->className, kBatchRoutine, QStringLiteral("COMMIT"), false);
         return false;
     }
+    sendHeldRows();
     QSqlDatabase db = connection();
     if (d->batchDepth > 1) {
         --d->batchDepth;
@@ -102,6 +107,8 @@ bool Database::commitBatch() {
 void Database::rollbackBatch() {
     if (d->batchDepth == 0)
         return;
+    if (d->holding)
+        d->holding->discardHeldRows();
     QSqlDatabase db = connection();
     --d->batchDepth;
     if (d->batchDepth == 0) {

@@ -4,6 +4,7 @@
 #include "foundation/DatabaseImpl.h"
 #include "foundation/Errors.h"
 #include "foundation/Reporting.h"
+#include "foundation/RowAppender.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -47,6 +48,9 @@ QSqlDatabase Database::connection() const {
 }
 
 void Database::closeConnection() {
+    // Statements on the engine's own handle end before it closes.
+    for (RowAppender* appender : d->appenders)
+        appender->release(false);
     if (QSqlDatabase::contains(d->connectionName)) {
         QSqlDatabase db = connection();
         if (db.isOpen())
@@ -89,7 +93,10 @@ void Database::setPendingSqlError(const QSqlError& error) const {
 }
 
 bool Database::ensureOpen(bool report, bool avoidShowing, ErrorObject* error) {
-    if (d->open && d->openedWith == get_ConnectionString() && connection().isOpen())
+    if (d->open && d->openedVersion != d->settingsVersion &&
+        d->openedWith == get_ConnectionString())
+        d->openedVersion = d->settingsVersion; // set again to the same values
+    if (d->open && d->openedVersion == d->settingsVersion && connection().isOpen())
         return true;
     if (d->batchDepth > 0) {
         // Never reconnect under an open batch: its transaction is gone.
@@ -140,6 +147,7 @@ bool Database::openConnection(bool report, bool avoidShowing, ErrorObject* error
             if (!sqlite || setup.exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
                 d->open = true;
                 d->openedWith = get_ConnectionString();
+                d->openedVersion = d->settingsVersion;
                 ++d->generation;
                 return true;
             }
@@ -211,6 +219,7 @@ void Database::pumpEvents() {
 
 ErrorObject Database::execute_Sql(const QString& SqlString, const QString& RoutineCaller,
                                   bool UseTransaction, qint16 CommandTimeout) {
+    sendHeldRows();
     const qint32 n = ++d->statementCounter;
     logConnectionOnce(n);
     Errors::clearPendingError();
@@ -290,6 +299,7 @@ ErrorObject Database::execute_Sql(const QString& SqlString, const QString& Routi
 std::optional<Recordset> Database::get_Recordset(const QString& SqlString,
                                                  const QString& RoutineCaller,
                                                  bool AvoidShowingErrorMessages) {
+    sendHeldRows();
     const qint32 n = ++d->statementCounter;
     logConnectionOnce(n);
     Errors::clearPendingError();
@@ -359,6 +369,7 @@ std::optional<Recordset> Database::get_EmptyRecordSet(bool AvoidShowingErrorMess
 }
 
 bool Database::IsDatabaseReadyFor(const QString& SqlString) {
+    sendHeldRows();
     if (!ensureOpen(false, false, nullptr))
         return false;
     const QString sql = removeNul(SqlString);

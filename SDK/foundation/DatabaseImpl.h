@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QMap>
+#include <vector>
 
 namespace QuorvaneSDK {
 
@@ -35,13 +36,37 @@ struct Database::Impl {
     QString connectionName; // unique per object
     bool open = false;
     QString openedWith;          // connection string the kept connection was opened with
+    quint64 settingsVersion = 0; // bumped by every setter the connection string depends on
+    quint64 openedVersion = 0;   // settingsVersion when openedWith was last compared
     int statementTimeoutMs = -1; // PostgreSQL session value last set
     int batchDepth = 0;
     bool batchBroken = false; // the engine ended the transaction under an open batch
     quint64 generation = 0;   // bumped whenever the kept connection is (re)opened or closed
     QMap<int, std::function<void()>> rollbackListeners;
+    std::vector<RowAppender*> appenders; // living appenders on this database
+    RowAppender* holding = nullptr;      // the one holding rows back, if any
     int nextListenerId = 1;
     QElapsedTimer sinceEvents;
+};
+
+// What the layer's own helpers (the row appenders' engine writers) reach
+// inside a Database.
+struct DatabaseInternals {
+    using Impl = Database::Impl;
+    static Database::Impl& impl(Database& db) { return *db.d; }
+    static QSqlDatabase connection(const Database& db) { return db.connection(); }
+    static bool ensureOpen(Database& db, ErrorObject* error) {
+        return db.ensureOpen(true, false, error);
+    }
+    static void setStatementTimeout(Database& db, int seconds) { db.setStatementTimeout(seconds); }
+    static void pumpEvents(Database& db) { db.pumpEvents(); }
+    static void writeSqlLog(Database& db, const QString& caller, const QString& sql, qint32 n);
+    // Captures and reports a failed statement as execute_Sql does.
+    static ErrorObject reportFailure(Database& db, const QSqlError& error, const QString& routine,
+                                     const QString& sql, qint32 n);
+    // The same for an error of the layer itself (number and text given).
+    static ErrorObject reportLayerError(Database& db, qint32 number, const QString& text,
+                                        const QString& routine, const QString& sql, qint32 n);
 };
 
 } // namespace QuorvaneSDK

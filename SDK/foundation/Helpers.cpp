@@ -45,6 +45,15 @@ QString subFolderOf(int kind) {
 } // namespace
 
 QString CleanSqlText(const QString& text) {
+    // Most names need no change: hand the same (shared) text back.
+    const qsizetype size = text.size();
+    bool clean = size == 0 || (text.front() != u' ' && text.back() != u' ');
+    for (qsizetype i = 0; clean && i < size; ++i) {
+        const char16_t u = text[i].unicode();
+        clean = !(u <= 13 && (u == 0 || u == 1 || u == 9 || u == 10 || u == 13));
+    }
+    if (clean)
+        return text;
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {

@@ -67,4 +67,53 @@ QTime Date::time() const {
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
 }
 
+namespace {
+
+void twoDigits(char* out, int value) {
+    out[0] = char('0' + value / 10);
+    out[1] = char('0' + value % 10);
+}
+
+} // namespace
+
+bool Date::writeText(char* out) const {
+    if (!std::isfinite(m_value) || std::fabs(m_value) > 3.0e6)
+        return false;
+    // The same rounding as date() and time(): to the millisecond, a full
+    // day carried into the date; the text then drops the milliseconds.
+    qint64 days = static_cast<qint64>(std::trunc(m_value));
+    qint64 ms = static_cast<qint64>(std::round(std::fabs(m_value - double(days)) * kMsPerDay));
+    if (ms >= static_cast<qint64>(kMsPerDay)) {
+        days += m_value < 0 ? -1 : 1;
+        ms = 0;
+    }
+    // Civil date from a day count (proleptic Gregorian, as QDate counts);
+    // 1899-12-30 is day 693,899 after 0000-03-01.
+    const qint64 z = days + 693899;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const int day = int(doy - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    const qint64 year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 1 || year > 9999)
+        return false;
+    const int seconds = int(ms / 1000);
+    twoDigits(out, int(year / 100));
+    twoDigits(out + 2, int(year % 100));
+    out[4] = '-';
+    twoDigits(out + 5, month);
+    out[7] = '-';
+    twoDigits(out + 8, day);
+    out[10] = ' ';
+    twoDigits(out + 11, seconds / 3600);
+    out[13] = ':';
+    twoDigits(out + 14, seconds / 60 % 60);
+    out[16] = ':';
+    twoDigits(out + 17, seconds % 60);
+    return true;
+}
+
 } // namespace QuorvaneSDK

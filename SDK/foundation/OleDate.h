@@ -35,6 +35,11 @@ public:
     QDate date() const;
     QTime time() const;
 
+    // Writes "yyyy-MM-dd HH:mm:ss" (19 characters, no terminator) of date()
+    // and time(), for years 1 to 9999; false (nothing written) outside them.
+    // Cheap enough for one call per catalogued file.
+    bool writeText(char* out) const;
+
     friend constexpr auto operator<=>(const Date&, const Date&) = default;
     friend constexpr bool operator==(const Date&, const Date&) = default;
 

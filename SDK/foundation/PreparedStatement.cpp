@@ -84,6 +84,7 @@ ErrorObject PreparedStatement::exec() {
         return captureError(Database::kErrorNotInBatch, QStringLiteral("Database"),
                             QStringLiteral("Statement not prepared"));
     Database& db = *m_database;
+    db.sendHeldRows();
     const qint32 n = ++db.d->statementCounter;
     db.logConnectionOnce(n);
     Errors::clearPendingError();
@@ -142,6 +143,7 @@ std::optional<Recordset> PreparedStatement::query(bool avoidShowing) {
     if (!m_database)
         return std::nullopt;
     Database& db = *m_database;
+    db.sendHeldRows();
     const qint32 n = ++db.d->statementCounter;
     db.logConnectionOnce(n);
     Errors::clearPendingError();

@@ -12,12 +12,7 @@ using namespace QuorvaneSDK;
 namespace QuorvaneBench {
 namespace {
 
-struct Server {
-    QString host, user, password;
-    int port = 0;
-};
-
-bool admin(const Server& s, const QString& sql) {
+bool admin(const PgServer& s, const QString& sql) {
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "bench-admin");
@@ -38,6 +33,26 @@ bool admin(const Server& s, const QString& sql) {
 
 } // namespace
 
+std::optional<PgServer> testPgServer() {
+    PgServer s;
+    s.host = qEnvironmentVariable("QUORVANE_TEST_PGHOST");
+    s.port = qEnvironmentVariable("QUORVANE_TEST_PGPORT").toInt();
+    s.user = qEnvironmentVariable("QUORVANE_TEST_PGUSER", "postgres");
+    s.password = qEnvironmentVariable("QUORVANE_TEST_PGPASSWORD");
+    if (s.host.isEmpty() || s.port == 0)
+        return std::nullopt;
+    return s;
+}
+
+QString createScratchDatabase(const PgServer& server) {
+    const QString name = "qv_bench_" + QUuid::createUuid().toString(QUuid::Id128).left(10);
+    return admin(server, "CREATE DATABASE " + name) ? name : QString();
+}
+
+void dropScratchDatabase(const PgServer& server, const QString& name) {
+    admin(server, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+}
+
 int forEachEngine(const QString& folder,
                   const std::function<void(const char* engine, Database& db)>& body) {
     {
@@ -48,30 +63,26 @@ int forEachEngine(const QString& folder,
         db.set_HostPath(path);
         body("SQLite", db);
     }
-    Server s;
-    s.host = qEnvironmentVariable("QUORVANE_TEST_PGHOST");
-    s.port = qEnvironmentVariable("QUORVANE_TEST_PGPORT").toInt();
-    s.user = qEnvironmentVariable("QUORVANE_TEST_PGUSER", "postgres");
-    s.password = qEnvironmentVariable("QUORVANE_TEST_PGPASSWORD");
-    if (s.host.isEmpty() || s.port == 0) {
+    const std::optional<PgServer> s = testPgServer();
+    if (!s) {
         std::printf("PostgreSQL: no server named in QUORVANE_TEST_PGHOST/PGPORT, skipped\n");
         return 0;
     }
-    const QString name = "qv_bench_" + QUuid::createUuid().toString(QUuid::Id128).left(10);
-    if (!admin(s, "CREATE DATABASE " + name)) {
+    const QString name = createScratchDatabase(*s);
+    if (name.isEmpty()) {
         std::printf("PostgreSQL: cannot create a scratch database\n");
         return 1;
     }
     {
         Database db;
         db.set_DBPredefinito(SqlSyntax::SqlServer);
-        db.set_HostPath(s.host + ":" + QString::number(s.port));
+        db.set_HostPath(s->host + ":" + QString::number(s->port));
         db.set_DBName(name);
-        db.set_DBUserName(s.user);
-        db.set_DBPassword(s.password);
+        db.set_DBUserName(s->user);
+        db.set_DBPassword(s->password);
         body("PostgreSQL", db);
     }
-    admin(s, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+    dropScratchDatabase(*s, name);
     return 0;
 }
 

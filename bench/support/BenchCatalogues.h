@@ -8,8 +8,20 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace QuorvaneBench {
+
+struct PgServer {
+    QString host, user, password;
+    int port = 0;
+};
+
+// The test server that QUORVANE_TEST_PGHOST/PGPORT/PGUSER[/PGPASSWORD] name.
+std::optional<PgServer> testPgServer();
+// A new empty database on the server (its name; empty on failure).
+QString createScratchDatabase(const PgServer& server);
+void dropScratchDatabase(const PgServer& server, const QString& name);
 
 // Runs body once per engine with a Database (the current one) on that
 // engine's catalogue; the SQLite file goes into folder. Returns the exit

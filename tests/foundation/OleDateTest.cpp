@@ -1,5 +1,10 @@
 #include "foundation/OleDate.h"
 
+#include <cmath>
+#include <iomanip>
+#include <random>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace QuorvaneSDK;
@@ -38,4 +43,45 @@ TEST(OleDate, RoundTripKeepsSeconds) {
     // a fraction a hair below a whole day rounds to the next midnight
     EXPECT_EQ(Date(40195.9999999999).toDateTime(), QDateTime(QDate(2010, 1, 18), QTime(0, 0)));
     EXPECT_LT(Date(1.0), Date(2.0));
+}
+
+// The fast text form must be exactly what the QDateTime route writes, on
+// leap days, century years, before the epoch, at rounding edges and for
+// random values across the whole range.
+TEST(OleDate, WrittenTextMatchesTheDateTimeText) {
+    std::vector<double> values{0.0,
+                               1.0,
+                               2.5,
+                               -1.25,
+                               -36522.0,
+                               40195.75,
+                               40195.9999999999,
+                               36585.0,
+                               58.0,
+                               60.0,
+                               61.0,
+                               -693593.0,
+                               2958465.0,
+                               2958465.99999,
+                               73050.5,
+                               -0.5,
+                               45678.123456789};
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> any(-693593.0, 2958465.0);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(any(rng));
+    for (double v : values) {
+        char text[19];
+        ASSERT_TRUE(Date(v).writeText(text)) << v;
+        // The parts as QDate and QTime give them (in UTC, so that a
+        // daylight-saving gap of the local zone moves nothing).
+        const QDateTime parts(Date(v).date(), Date(v).time(), Qt::UTC);
+        EXPECT_EQ(QString::fromLatin1(text, 19),
+                  parts.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            << std::setprecision(17) << v;
+    }
+    char text[19];
+    EXPECT_FALSE(Date(-700000.0).writeText(text)); // before year 1
+    EXPECT_FALSE(Date(3000000.0).writeText(text)); // after 9999
+    EXPECT_FALSE(Date(std::nan("")).writeText(text));
 }

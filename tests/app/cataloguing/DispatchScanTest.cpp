@@ -85,8 +85,7 @@ TEST_P(DispatchScanTest, CatalogueStoresReceiveWordsPreviewsAndTags) {
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(root + "/pic.bmp"));
     ASSERT_TRUE(picture.save(root + "/photo.jpg", "JPEG"));
-    const QString wordDocument = QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                                 "/../../TextExtractor/fixtures/simple.doc";
+    const QString wordDocument = QStringLiteral(QUORVANE_DOC_FIXTURES "/simple.doc");
     ASSERT_TRUE(QFile::copy(wordDocument, root + "/letter.doc"));
     writeFile(root + "/music.zip",
               makeRawZip({rawEntry("inner.mp3", QByteArray("ID3\x03\x00") + QByteArray(90, 1))}));
