@@ -34,6 +34,21 @@ Date Date::fromParts(int year, int month, int day, int hour, int minute, int sec
     return fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute, second)));
 }
 
+Date Date::fromExactParts(int year, int month, int day, int hour, int minute, int second) {
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59)
+        return fromParts(year, month, day, hour, minute, second);
+    // Days from a civil date (proleptic Gregorian), counted from 1899-12-30.
+    const qint64 y = qint64(year) - (month <= 2 ? 1 : 0);
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const double days = double(era * 146097 + doe - 693899);
+    const double fraction = (hour * 3600000.0 + minute * 60000.0 + second * 1000.0) / kMsPerDay;
+    return Date(days < 0 ? days - fraction : days + fraction);
+}
+
 Date Date::now() {
     return fromDateTime(QDateTime::currentDateTime());
 }

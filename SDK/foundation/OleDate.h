@@ -23,6 +23,10 @@ public:
     // Date plus time of day in local time.
     static Date fromParts(int year, int month, int day, int hour = 0, int minute = 0,
                           int second = 0);
+    // The parts as they stand, without the local zone's adjustments (a time
+    // in a daylight-saving gap stays as given), for parts that a local-time
+    // conversion produced. Cheap enough for one call per catalogued file.
+    static Date fromExactParts(int year, int month, int day, int hour, int minute, int second);
     // The current local date and time.
     static Date now();
     // Today at midnight.

@@ -212,7 +212,7 @@ void ContentDispatch::handle_FileContent(const QString& FileName, Targets Target
             if (!jpg.ThumbinalFileName.isEmpty() &&
                 QFileInfo(jpg.ThumbinalFileName) != QFileInfo(FileName))
                 QFile::remove(jpg.ThumbinalFileName);
-        } else if (type.Type == TypesFile::MP3AudioFile) {
+        } else if (type.Type == TypesFile::MP3AudioFile && m_readMp3Tags) {
             MP3Tags tags = m_stores->get_MP3Details(FileName);
             // Keyed by the row of the target's kind: an MP3 inside an
             // archive gets its tags under its contained file.

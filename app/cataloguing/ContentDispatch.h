@@ -40,6 +40,8 @@ public:
     void handle_FileContent(const QString& FileName, QuorvaneSDK::Targets Target);
     // One contained file, stored and (when small) extracted and analysed.
     void handleContained(QuorvaneSDK::FileQuorvaneCompressed record);
+    // MP3 tags are read unless a run turns them off (on by default).
+    void setReadMp3Tags(bool read) { m_readMp3Tags = read; }
 
 private:
     void listZip(const QString& path);
@@ -52,6 +54,7 @@ private:
     ContentStores* m_stores;
     WorkFolder& m_work;
     DispatchOwner& m_owner;
+    bool m_readMp3Tags = true;
 };
 
 } // namespace QuorvaneCataloguing

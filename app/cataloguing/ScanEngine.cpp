@@ -21,6 +21,9 @@ using namespace QuorvaneSDK;
 namespace {
 const QString kNoSerial = QStringLiteral("[noserialnumber]");
 constexpr int kPopUpSecs = 10;
+// Labels change faster than anyone reads them: they are put together at
+// most this often (the counters go to the host with every file).
+constexpr qint64 kLabelMs = 50;
 } // namespace
 
 ScanEngine::ScanEngine(Main& main, ScanHost& host)
@@ -48,7 +51,9 @@ void ScanEngine::ResetCounters() {
     m_fileCounter = 0;
     m_archivedCounter = 0;
     m_folderCounter = 0;
-    m_startTime = QDateTime::currentDateTime();
+    m_runClock.start();
+    m_labelClock.invalidate();
+    m_fileLabelStale = m_archivedLabelStale = false;
     m_progress = ScanProgress{};
 }
 
@@ -64,27 +69,57 @@ double ScanEngine::FileSizeWFD(quint32 plngFileSizeHigh, quint32 plngFileSizeLow
 }
 
 void ScanEngine::NewFileScanned(const QString& NewFile) {
-    m_progress.LabelProgress = shortenedFilePath(NewFile);
-    ++m_fileCounter;
-    m_progress.Label_FileCounter =
-        QStringLiteral("Count of processed files: ") + QString::number(m_fileCounter);
-    refreshProgress();
+    fileScanned(QString(), NewFile);
+}
+
+void ScanEngine::fileScanned(const QString& folder, const QString& name) {
+    m_progress.files = ++m_fileCounter;
+    m_pendingFolder = folder;
+    m_pendingName = name;
+    m_fileLabelStale = true;
+    if (labelsDue())
+        refreshLabels();
+    m_host.progress(m_progress);
 }
 
 void ScanEngine::NewFileArchivedScanned(const QString& NewFile) {
-    m_progress.LabelArchivedProgress = shortenedArchivedName(NewFile);
-    ++m_archivedCounter;
-    m_progress.Label_FileArchivedCounter =
-        QStringLiteral("Count of archived processed files: ") + QString::number(m_archivedCounter);
-    refreshProgress();
+    m_progress.archivedFiles = ++m_archivedCounter;
+    m_pendingArchived = NewFile;
+    m_archivedLabelStale = true;
+    if (labelsDue())
+        refreshLabels();
+    m_host.progress(m_progress);
 }
 
-void ScanEngine::refreshProgress() {
-    const qint64 seconds = m_startTime.secsTo(QDateTime::currentDateTime());
-    m_progress.Label_TimeElapsed =
-        QStringLiteral("Elapsed ") + QString::number(seconds) + QStringLiteral(" seconds");
-    m_progress.files = m_fileCounter;
-    m_progress.archivedFiles = m_archivedCounter;
+bool ScanEngine::labelsDue() const {
+    return !m_labelClock.isValid() || m_labelClock.elapsed() >= kLabelMs;
+}
+
+void ScanEngine::refreshLabels() {
+    if (m_fileLabelStale) {
+        m_progress.LabelProgress = shortenedFilePath(m_pendingFolder + m_pendingName);
+        m_progress.Label_FileCounter =
+            QStringLiteral("Count of processed files: ") + QString::number(m_fileCounter);
+        m_fileLabelStale = false;
+    }
+    if (m_archivedLabelStale) {
+        m_progress.LabelArchivedProgress = shortenedArchivedName(m_pendingArchived);
+        m_progress.Label_FileArchivedCounter =
+            QStringLiteral("Count of archived processed files: ") +
+            QString::number(m_archivedCounter);
+        m_archivedLabelStale = false;
+    }
+    m_progress.Label_TimeElapsed = QStringLiteral("Elapsed ") +
+                                   QString::number(m_runClock.elapsed() / 1000) +
+                                   QStringLiteral(" seconds");
+    m_labelClock.start();
+}
+
+// The labels of the last file and entry, when they were not shown yet.
+void ScanEngine::finalProgress() {
+    if (!m_fileLabelStale && !m_archivedLabelStale)
+        return;
+    refreshLabels();
     m_host.progress(m_progress);
 }
 
@@ -104,6 +139,7 @@ void ScanEngine::AddFiles() {
     m_media = Media{};
     m_audioCd = false;
     m_freshMedium = false;
+    m_walkMs = m_indexMs = 0;
 
     // Drive information: what cannot be read stays empty.
     const NX_DiskFileInfo::MediaInfo info = m_volumeInfo(m_pathToStart);
@@ -142,10 +178,15 @@ void ScanEngine::AddFiles() {
     }
 
     ResetCounters();
+    QElapsedTimer phase;
+    phase.start();
     walkStart();
+    finalProgress();
+    m_walkMs = phase.restart();
     // Once per run rather than per row: searches stay right without it (new
     // rows are scanned directly), only slower until the index catches up.
     m_main.refresh_SearchIndex();
+    m_indexMs = phase.elapsed();
 
     m_host.finished(m_media.id, QStringLiteral("Finish at ") +
                                     QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));

@@ -12,7 +12,9 @@
 #include "foundation/Records.h"
 
 #include <QByteArray>
-#include <QDateTime>
+#include <QByteArrayView>
+#include <QElapsedTimer>
+#include <QHash>
 #include <functional>
 #include <memory>
 
@@ -46,6 +48,10 @@ public:
     void setVolumeInfoSource(VolumeInfoSource source) { m_volumeInfo = std::move(source); }
     // Where optical drives are read (default: the Linux drives).
     void setCdDriveAccess(QuorvaneSDK::CdDriveAccess* access) { m_cdAccess = access; }
+    // MP3 tags are read whatever the settings say, unless a run turns them
+    // off here (the command line's --no-mp3). With every kind of content
+    // analysis off no file is opened.
+    void setReadMp3Tags(bool read) { m_readMp3Tags = read; }
 
     void setInfo(const QString& DriveLabel, const QString& DriveGroup,
                  const QString& DriveDescription, const QString& PathToStart,
@@ -69,6 +75,10 @@ public:
     // Folders entered (each has its virtual row), the start folder included.
     qint32 foldersScanned() const { return m_folderCounter; }
     int batchCommits() const { return m_batchCommits; }
+    // Milliseconds of the walk (rows written and committed) and of bringing
+    // the name index up to date after it.
+    qint64 walkMs() const { return m_walkMs; }
+    qint64 indexMs() const { return m_indexMs; }
 
 private:
     bool isScanning() const override { return m_scanning; }
@@ -83,12 +93,20 @@ private:
     void walkFolder(const QByteArray& rawPath, const QString& shownPath,
                     const QString& catalogueName);
     void processFile(const QByteArray& rawFolder, const QString& shownFolder,
-                     const QString& catalogueName, const QByteArray& rawName,
+                     const QString& catalogueName, QByteArrayView rawName,
                      const struct statx* facts);
     void analyse(const QByteArray& rawPath, const QString& name);
     void catalogueAudioTracks();
     void writeVirtualRow(const QString& shownPath, const QString& catalogueName);
-    void refreshProgress();
+    // Progress of one file; its path is put together only when the labels
+    // are due.
+    void fileScanned(const QString& folder, const QString& name);
+    // The labels are refreshed at most every kLabelMs (and at the end); the
+    // counters go to the host with every file.
+    bool labelsDue() const;
+    void refreshLabels();
+    void finalProgress();
+    QString cleanDescription(const QString& extension);
 
     QuorvaneSDK::Main& m_main;
     ScanHost& m_host;
@@ -107,8 +125,16 @@ private:
     qint32 m_fileCounter = 0;
     qint32 m_archivedCounter = 0;
     qint32 m_folderCounter = 0;
-    QDateTime m_startTime;
+    QElapsedTimer m_runClock;   // since ResetCounters: the elapsed seconds
+    QElapsedTimer m_labelClock; // since the labels were last refreshed
+    QString m_pendingFolder, m_pendingName, m_pendingArchived;
+    bool m_fileLabelStale = false, m_archivedLabelStale = false;
     ScanProgress m_progress;
+    qint64 m_walkMs = 0, m_indexMs = 0;
+    bool m_readMp3Tags = true;
+    bool m_readFiles = true;         // some content analysis wants the files opened
+    QuorvaneSDK::FileQuorvane m_row; // reused for every file
+    QHash<QString, QString> m_cleanDescriptions;
 
     QuorvaneSDK::Media m_media;
     QString m_mountPoint;

@@ -38,12 +38,12 @@ Date localDate(qint64 seconds) {
     struct tm parts {};
     if (!localtime_r(&t, &parts))
         return Date();
-    return Date::fromParts(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                           parts.tm_min, parts.tm_sec);
+    return Date::fromExactParts(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                                parts.tm_hour, parts.tm_min, parts.tm_sec);
 }
 
 // The attribute word of an entry as the catalogue knows it.
-quint32 attributeWord(const struct statx& facts, const QByteArray& name) {
+quint32 attributeWord(const struct statx& facts, QByteArrayView name) {
     quint32 word = 0;
     if (S_ISDIR(facts.stx_mode))
         word |= 16;
@@ -69,9 +69,14 @@ struct DirCloser {
 void ScanEngine::walkStart() {
     ArchiveText::StableLocalTimeZone stableZone;
     m_descriptions = std::make_unique<ExtensionInfoCache>();
+    m_cleanDescriptions.clear();
     m_work = std::make_unique<WorkFolder>();
     DispatchOwner& owner = *this;
     m_dispatch = std::make_unique<ContentDispatch>(m_main, m_settings, m_stores, *m_work, owner);
+    m_dispatch->setReadMp3Tags(m_readMp3Tags);
+    m_readFiles = m_settings.ScanCompressedFiles ||
+                  (m_stores && (m_readMp3Tags || m_settings.CreateWordIndex ||
+                                m_settings.ImportPreviewText || m_settings.ImportPreviewImage));
     m_batch = std::make_unique<ScanBatch>(Database::current());
 
     if (m_audioCd) {
@@ -134,7 +139,7 @@ void ScanEngine::walkFolder(const QByteArray& rawPath, const QString& shownPath,
         shownPath.endsWith(QLatin1Char('/')) ? shownPath : shownPath + QLatin1Char('/');
 
     while (struct dirent* entry = readdir(listing.dir)) {
-        const QByteArray name(entry->d_name);
+        const QByteArrayView name(entry->d_name);
         if (name == "." || name == "..")
             continue;
         // Tested at every entry, folders included, so that nothing after a
@@ -148,8 +153,8 @@ void ScanEngine::walkFolder(const QByteArray& rawPath, const QString& shownPath,
                                  STATX_BASIC_STATS | STATX_BTIME, &facts) == 0;
         if (known ? S_ISDIR(facts.stx_mode) : entry->d_type == DT_DIR) {
             if (m_settings.ScanSubFolders) {
-                const QString shownName = QFile::decodeName(name);
-                walkFolder(rawFolder + name, shownFolder + shownName,
+                const QString shownName = QString::fromUtf8(name);
+                walkFolder(rawFolder + name.toByteArray(), shownFolder + shownName,
                            catalogueName + CleanSqlText(shownName) + QLatin1Char('/'));
             }
             continue;
@@ -160,12 +165,12 @@ void ScanEngine::walkFolder(const QByteArray& rawPath, const QString& shownPath,
     }
 }
 
+// The hot path of a run: one call per file.
 void ScanEngine::processFile(const QByteArray& rawFolder, const QString& shownFolder,
-                             const QString& catalogueName, const QByteArray& rawName,
+                             const QString& catalogueName, QByteArrayView rawName,
                              const struct statx* facts) {
-    const QString name = QFile::decodeName(rawName);
-    FileQuorvane row;
-    row.FullName = CleanSqlText(shownFolder + name);
+    const QString name = QString::fromUtf8(rawName);
+    FileQuorvane& row = m_row;
     row.FolderName = catalogueName;
     row.Name = CleanSqlText(name);
     row.Extension = CleanSqlText(fileExtension(name));
@@ -177,12 +182,14 @@ void ScanEngine::processFile(const QByteArray& rawFolder, const QString& shownFo
         row.DateModified = localDate(facts->stx_mtime.tv_sec);
         row.Properties = fileAttributeLetter(attributeWord(*facts, rawName));
     } else {
+        row.Size = 0;
+        row.DateCreated = row.DateLastAccessed = row.DateModified = Date();
         row.Properties = fileAttributeLetter(0);
     }
-    row.Description = CleanSqlText(m_descriptions->description(row.Extension).left(80));
+    row.Description = cleanDescription(row.Extension);
     row.Media.id = m_media.id;
 
-    NewFileScanned(row.FullName);
+    fileScanned(shownFolder, name);
     if (!m_freshMedium)
         m_main.delete_File(m_media.id, row.FolderName, row.Name);
     m_main.set_Files(row);
@@ -190,13 +197,20 @@ void ScanEngine::processFile(const QByteArray& rawFolder, const QString& shownFo
 
     // Only regular files are opened: links are never followed, and FIFOs,
     // sockets and devices could block or have side effects.
-    if (facts && S_ISREG(facts->stx_mode))
-        analyse(rawFolder + rawName, name);
+    if (m_readFiles && facts && S_ISREG(facts->stx_mode))
+        analyse(rawFolder + rawName.toByteArray(), name);
+}
+
+// The type description stored for an extension, looked up once per run.
+QString ScanEngine::cleanDescription(const QString& extension) {
+    auto it = m_cleanDescriptions.constFind(extension);
+    if (it == m_cleanDescriptions.constEnd())
+        it = m_cleanDescriptions.insert(
+            extension, CleanSqlText(m_descriptions->description(extension).left(80)));
+    return *it;
 }
 
 void ScanEngine::analyse(const QByteArray& rawPath, const QString& name) {
-    if (!m_stores && !m_settings.ScanCompressedFiles)
-        return; // nothing could come of reading it
     const QString path = QFile::decodeName(rawPath);
     if (QFile::encodeName(path) == rawPath) {
         m_dispatch->dispatch(path);

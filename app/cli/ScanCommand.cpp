@@ -39,7 +39,7 @@ const char* const kHelp =
     "       quorvane-cli scan PATH --update ID (--clean | --append) [--json]\n"
     "         [--archives|--no-archives] [--words|--no-words]\n"
     "         [--text-previews|--no-text-previews] [--image-previews|--no-image-previews]\n"
-    "         [--subfolders|--no-subfolders] [--only-folders|--files]\n"
+    "         [--subfolders|--no-subfolders] [--only-folders|--files] [--mp3|--no-mp3]\n"
     "\n"
     "Catalogues the folder tree below PATH as a new medium: label L (default: the\n"
     "volume's label, or \"[NoLabel_n]\"), group G, description D. With --update,\n"
@@ -50,6 +50,8 @@ const char* const kHelp =
     "The switches decide for this run only (archive listing, word index, text\n"
     "and image previews, sub-folders, folders without their files); without\n"
     "them the settings of Quorvane.ini apply (see 'quorvane-cli settings').\n"
+    "MP3 tags are always read unless --no-mp3 is given; with every kind of\n"
+    "content analysis off, no file is opened (only names, sizes and dates).\n"
     "\n"
     "On a terminal a progress line is shown on stderr; at the end a summary on\n"
     "stdout (--json: one JSON document). Files the run passes over are told on\n"
@@ -90,7 +92,9 @@ QList<OptionSpec> scanOptions() {
                               {QStringLiteral("update"), true},
                               {QStringLiteral("clean")},
                               {QStringLiteral("append")},
-                              {QStringLiteral("json")}};
+                              {QStringLiteral("json")},
+                              {QStringLiteral("mp3")},
+                              {QStringLiteral("no-mp3")}};
     for (const Switch& s : kSwitches) {
         options.append({QLatin1String(s.on)});
         options.append({QLatin1String(s.off)});
@@ -104,6 +108,7 @@ struct ScanRequest {
     qint32 updateId = 0;
     bool clean = false;
     bool json = false;
+    bool mp3 = true;
     SetUp settings;
 };
 
@@ -158,6 +163,9 @@ ScanRequest parseScan(const QStringList& args) {
     r.group = a.value(QStringLiteral("group")).trimmed();
     r.description = a.value(QStringLiteral("description"));
     r.json = a.has(QStringLiteral("json"));
+    if (a.has(QStringLiteral("mp3")) && a.has(QStringLiteral("no-mp3")))
+        throw UsageError(QStringLiteral("--mp3 and --no-mp3 exclude each other"));
+    r.mp3 = !a.has(QStringLiteral("no-mp3"));
     checkUpdateOptions(a, r);
     r.settings = runSettings(a);
     return r;
@@ -224,7 +232,7 @@ private:
 struct RunOutcome {
     Media media;
     qint32 files = 0, folders = 0, archived = 0;
-    double seconds = 0;
+    double seconds = 0, walkSeconds = 0, indexSeconds = 0;
     int problems = 0, errors = 0;
     bool stopped = false;
 };
@@ -236,6 +244,8 @@ void printSummary(const RunOutcome& o, bool json) {
                                             {QStringLiteral("Folders"), o.folders},
                                             {QStringLiteral("ArchivedFiles"), o.archived},
                                             {QStringLiteral("Seconds"), o.seconds},
+                                            {QStringLiteral("WalkSeconds"), o.walkSeconds},
+                                            {QStringLiteral("IndexSeconds"), o.indexSeconds},
                                             {QStringLiteral("Problems"), o.problems},
                                             {QStringLiteral("Errors"), o.errors},
                                             {QStringLiteral("Stopped"), o.stopped}}));
@@ -254,6 +264,7 @@ RunOutcome runEngine(CatalogueSession& session, const ScanRequest& r, const QStr
     CliScanHost host(r.clean, isatty(STDERR_FILENO) == 1);
     QuorvaneCataloguing::ScanEngine engine(session.main(), host);
     engine.setSettings(r.settings);
+    engine.setReadMp3Tags(r.mp3);
     engine.setInfo(r.label, r.group, r.description, start, r.updateId > 0, r.updateId);
     host.setOnProgress([&engine] {
         if (g_interrupted) {
@@ -275,6 +286,8 @@ RunOutcome runEngine(CatalogueSession& session, const ScanRequest& r, const QStr
     o.folders = engine.foldersScanned();
     o.archived = engine.archivedFilesScanned();
     o.seconds = timer.elapsed() / 1000.0;
+    o.walkSeconds = engine.walkMs() / 1000.0;
+    o.indexSeconds = engine.indexMs() / 1000.0;
     o.problems = host.problemCount();
     o.errors = errors.count();
     o.stopped = g_interrupted != 0;

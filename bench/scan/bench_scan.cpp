@@ -72,8 +72,9 @@ Measure timed(int runs, Fn body) {
     return m;
 }
 
-const QStringList kMetadataOnly{"--no-archives",       "--no-words",   "--no-text-previews",
-                                "--no-image-previews", "--subfolders", "--files"};
+const QStringList kMetadataOnly{
+    "--no-archives", "--no-words", "--no-text-previews", "--no-image-previews", "--no-mp3",
+    "--subfolders",  "--files"};
 const QStringList kAnalysis{"--archives",       "--words",      "--text-previews",
                             "--image-previews", "--subfolders", "--files"};
 

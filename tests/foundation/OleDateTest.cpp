@@ -1,6 +1,7 @@
 #include "foundation/OleDate.h"
 
 #include <cmath>
+#include <ctime>
 #include <iomanip>
 #include <random>
 #include <vector>
@@ -84,4 +85,34 @@ TEST(OleDate, WrittenTextMatchesTheDateTimeText) {
     EXPECT_FALSE(Date(-700000.0).writeText(text)); // before year 1
     EXPECT_FALSE(Date(3000000.0).writeText(text)); // after 9999
     EXPECT_FALSE(Date(std::nan("")).writeText(text));
+}
+
+// Exact parts give what the QDateTime route gives wherever the local zone
+// has no gap (UTC here, so everywhere), across the range and at edges.
+TEST(OleDate, ExactPartsMatchTheDateTimeRoute) {
+    const QByteArray previousZone = qgetenv("TZ");
+    qputenv("TZ", "UTC");
+    tzset();
+    std::mt19937_64 rng(11);
+    struct Parts {
+        int y, mo, d, h, mi, s;
+    };
+    std::vector<Parts> cases{{1899, 12, 30, 0, 0, 0},   {1899, 12, 29, 6, 0, 0},
+                             {1900, 2, 28, 23, 59, 59}, {2000, 2, 29, 12, 0, 0},
+                             {1, 1, 1, 0, 0, 1},        {9999, 12, 31, 23, 59, 59},
+                             {1700, 1, 1, 0, 0, 0},     {2024, 3, 31, 2, 30, 0}};
+    for (int i = 0; i < 20000; ++i) {
+        const int y = 1 + int(rng() % 9999), mo = 1 + int(rng() % 12);
+        cases.push_back({y, mo, 1 + int(rng() % QDate(y, mo, 1).daysInMonth()), int(rng() % 24),
+                         int(rng() % 60), int(rng() % 60)});
+    }
+    for (const Parts& p : cases)
+        EXPECT_DOUBLE_EQ(Date::fromExactParts(p.y, p.mo, p.d, p.h, p.mi, p.s).toDouble(),
+                         Date::fromParts(p.y, p.mo, p.d, p.h, p.mi, p.s).toDouble())
+            << p.y << "-" << p.mo << "-" << p.d << " " << p.h << ":" << p.mi << ":" << p.s;
+    if (previousZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", previousZone);
+    tzset();
 }
