@@ -80,6 +80,28 @@ TEST_P(HostileRace, FilesChangedJustAfterTheScanLooksAtThemKeepTheRowsOfWhatWasS
     expectNothingWrittenOutside(false);
 }
 
+TEST_P(HostileRace, AFolderSwappedForALinkIsNotFollowedOutOfTheTree) {
+    TreeFolder root(m_root);
+    ASSERT_TRUE(root.file("plain.txt", "plain words"));
+    // Becomes a link to the canary folder once the walk has seen a folder.
+    ASSERT_TRUE(root.sub("link-after-stat").file("own.txt", "own words"));
+
+    const Run run = scanWithRaces();
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err.toStdString();
+    const QStringList lines = run.result.errLines();
+    ASSERT_EQ(lines.size(), 1) << run.result.err.toStdString();
+    EXPECT_TRUE(lines.first().startsWith("quorvane-cli: The folder " + m_root +
+                                         "/link-after-stat cannot be read: "))
+        << lines.first().toStdString();
+    EXPECT_EQ(run.summary.value("Folders").toInt(), 2);
+    EXPECT_EQ(byName(run.media).keys(), QStringList{"plain.txt"});
+    EXPECT_EQ(column(QStringLiteral("SELECT FolderName FROM Files WHERE IDMedia = %1 ORDER BY "
+                                    "FolderName")
+                         .arg(run.media)),
+              (QStringList{m_root + '/', m_root + '/', m_root + "/link-after-stat/"}));
+    expectNothingWrittenOutside(false);
+}
+
 TEST_P(HostileRace, FilesThatGrowWithEveryReadAreReadToABound) {
     TreeFolder root(m_root);
     const QList<Kind> kinds = everyKind();

@@ -211,18 +211,24 @@ TEST_P(HostileTree, DeepFoldersAndFourThousandBytePathsAreWalked) {
     const QByteArray farName = QByteArray(4000 - path.size() - 1 - 4, 'f') + ".txt";
     ASSERT_TRUE(chain.file(farName, "faraway words"));
     ASSERT_EQ((path + '/' + farName).size(), 4000);
+    // Folders past PATH_MAX (4,096 bytes) are reached through their parents.
+    const QByteArray beyond(200, 'r');
+    ASSERT_TRUE(chain.sub(beyond).sub(beyond).file("beyond.txt", "beyond words"));
 
     const Run run = scan();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.err.toStdString();
     EXPECT_EQ(run.result.err, "");
-    EXPECT_EQ(run.summary.value("Folders").toInt(), 1 + 500 + chainFolders);
+    EXPECT_EQ(run.summary.value("Folders").toInt(), 1 + 500 + chainFolders + 2);
     const QMap<QString, QJsonObject> files = byName(run.media);
-    ASSERT_EQ(files.size(), 2);
+    ASSERT_EQ(files.size(), 3);
     EXPECT_EQ(files.value("bottom.txt").value("FolderName").toString(),
               m_root + "/deep/" + QString("d/").repeated(499));
     EXPECT_EQ(files.value(QString::fromLatin1(farName)).value("FolderName").toString(),
               QString::fromLatin1(path) + '/');
-    EXPECT_EQ(filesWithWords(run.media), 2);
+    EXPECT_EQ(files.value("beyond.txt").value("FolderName").toString(),
+              QString::fromLatin1(path + '/' + beyond + '/' + beyond + '/'));
+    // Those within PATH_MAX were read.
+    EXPECT_GE(filesWithWords(run.media), 2);
     expectNothingWrittenOutside();
 }
 
