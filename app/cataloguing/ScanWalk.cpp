@@ -162,6 +162,12 @@ void ScanEngine::walkFolder(const QByteArray& rawPath, const QString& shownPath,
         struct statx facts {};
         const bool known = statx(folderFd, entry->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
                                  STATX_BASIC_STATS | STATX_BTIME, &facts) == 0;
+        if (!known && errno == ENOENT) {
+            // Gone since it was listed: there is nothing left to describe.
+            m_host.reportProblem(shownFolder + QFile::decodeName(name) +
+                                 QStringLiteral(" disappeared before it could be read"));
+            continue;
+        }
         if (known ? S_ISDIR(facts.stx_mode) : entry->d_type == DT_DIR) {
             if (m_settings.ScanSubFolders) {
                 const QString shownName = QFile::decodeName(name);

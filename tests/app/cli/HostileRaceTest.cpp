@@ -80,6 +80,29 @@ TEST_P(HostileRace, FilesChangedJustAfterTheScanLooksAtThemKeepTheRowsOfWhatWasS
     expectNothingWrittenOutside(false);
 }
 
+TEST_P(HostileRace, FilesAndFoldersGoneBeforeTheScanLooksAtThemGetNoRow) {
+    TreeFolder root(m_root);
+    ASSERT_TRUE(root.file("plain.txt", "plain words"));
+    ASSERT_TRUE(root.file("vanish-before-stat.txt", "vanishing words"));
+    ASSERT_TRUE(root.sub("vanish-before-stat-folder").isOpen());
+
+    const Run run = scanWithRaces();
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err.toStdString();
+    QStringList lines = run.result.errLines();
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"quorvane-cli: " + m_root +
+                                      "/vanish-before-stat-folder disappeared before it could be "
+                                      "read",
+                                  "quorvane-cli: " + m_root +
+                                      "/vanish-before-stat.txt disappeared before it could be "
+                                      "read"}));
+    EXPECT_EQ(run.summary.value("Problems").toInt(), 2);
+    EXPECT_EQ(run.summary.value("Folders").toInt(), 1);
+    // No row made up for what could not be looked at.
+    EXPECT_EQ(byName(run.media).keys(), QStringList{"plain.txt"});
+    expectNothingWrittenOutside(false);
+}
+
 TEST_P(HostileRace, AFolderSwappedForALinkIsNotFollowedOutOfTheTree) {
     TreeFolder root(m_root);
     ASSERT_TRUE(root.file("plain.txt", "plain words"));

@@ -4,7 +4,8 @@
  *
  * The change is chosen by the start of the entry's name and made once, at
  * the first stat-family call on that name (the walk's look at the entry):
- *   vanish-before-stat...  removed just before the look (the look fails)
+ *   vanish-before-stat...  removed just before the look (the look fails);
+ *                          also an empty folder
  *   vanish-after-stat...   removed just after the look
  *   fifo-after-stat...     replaced by a named pipe just after the look
  *   grow-after-stat...     4 MiB appended just after the look
@@ -91,7 +92,8 @@ static void act(int dirfd, const char* path, enum Moment moment) {
     if (!firstTime(name))
         return;
     if (before || startsWith(name, "vanish-after-stat")) {
-        unlinkat(dirfd, path, 0);
+        if (unlinkat(dirfd, path, 0) != 0)
+            unlinkat(dirfd, path, AT_REMOVEDIR); /* an empty folder */
     } else if (startsWith(name, "fifo-after-stat")) {
         unlinkat(dirfd, path, 0);
         mkfifoat(dirfd, path, 0644);
