@@ -41,7 +41,10 @@ QList<Kind> everyKind() {
             {"rar", QByteArray("Rar!\x1a\x07\x00", 7)},
             {"doc", QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8)},
             {"png", QByteArray("\x89PNG\r\n\x1a\n", 8)},
-            {"bmp", "BM"}};
+            {"bmp", "BM"},
+            // JPEG and GIF decoders read through any amount of garbage.
+            {"jpg", QByteArray("\xff\xd8\xff\xe0", 4)},
+            {"gif", "GIF89a"}};
 }
 
 TEST_P(HostileRace, FilesChangedJustAfterTheScanLooksAtThemKeepTheRowsOfWhatWasSeen) {
