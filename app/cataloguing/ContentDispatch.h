@@ -9,7 +9,8 @@
 
 namespace QuorvaneSDK {
 class Main;
-}
+class ZipArchive;
+} // namespace QuorvaneSDK
 
 namespace QuorvaneCataloguing {
 
@@ -52,6 +53,9 @@ private:
     ContentStores* m_stores;
     WorkFolder& m_work;
     DispatchOwner& m_owner;
+    // While a ZIP archive is listed: the one open copy its entries are
+    // extracted from.
+    QuorvaneSDK::ZipArchive* m_zipEntries = nullptr;
 };
 
 } // namespace QuorvaneCataloguing

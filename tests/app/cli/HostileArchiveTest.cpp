@@ -115,6 +115,26 @@ TEST_P(HostileArchive, BombsAreListedButNothingBeyondTheSizeLimitIsUnpacked) {
     expectNothingWrittenOutside();
 }
 
+TEST_P(HostileArchive, AnArchiveOfManyEntriesIsCataloguedInSeconds) {
+    // Each entry is small enough to be unpacked and read.
+    constexpr int kEntries = 10000;
+    QList<RawZipEntry> many;
+    for (int i = 0; i < kEntries; ++i)
+        many.append(rawEntry("e" + QByteArray::number(i) + ".dat", "x"));
+    TreeFolder root(m_root);
+    ASSERT_TRUE(root.file("many.zip", makeRawZip(many)));
+
+    QElapsedTimer timer;
+    timer.start();
+    const Run run = scan({"--no-words", "--no-text-previews", "--no-image-previews"});
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err.toStdString();
+    // Opening the archive again for each entry took about a minute.
+    EXPECT_LT(timer.elapsed(), 15000);
+    EXPECT_EQ(run.summary.value("ArchivedFiles").toInt(), kEntries);
+    EXPECT_EQ(scalar("SELECT count(DISTINCT FileName) FROM FilesContained"), kEntries);
+    expectNothingWrittenOutside();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, HostileArchive,
                          ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
