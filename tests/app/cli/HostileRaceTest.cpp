@@ -138,6 +138,8 @@ TEST_P(HostileRace, FilesThatGrowWithEveryReadAreReadToABound) {
     const Run run = scanWithRaces();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.err.toStdString();
     EXPECT_LT(timer.elapsed(), 30000);
+    // Damaged content is passed over without the decoders' complaints.
+    EXPECT_EQ(run.result.err, "");
     const QMap<QString, QJsonObject> files = byName(run.media);
     EXPECT_EQ(files.size(), kinds.size());
     for (const Kind& k : kinds) {
