@@ -85,8 +85,11 @@ TEST_P(DispatchScanTest, CatalogueStoresReceiveWordsPreviewsAndTags) {
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(root + "/pic.bmp"));
     ASSERT_TRUE(picture.save(root + "/photo.jpg", "JPEG"));
-    const QString wordDocument = QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                                 "/../../TextExtractor/fixtures/simple.doc";
+    // This folder as the test runner names it: a compiler cache may make
+    // __FILE__ relative to the build folder.
+    const QString here = qEnvironmentVariable("QUORVANE_TEST_DATA",
+                                              QFileInfo(QStringLiteral(__FILE__)).absolutePath());
+    const QString wordDocument = here + "/../../TextExtractor/fixtures/simple.doc";
     ASSERT_TRUE(QFile::copy(wordDocument, root + "/letter.doc"));
     writeFile(root + "/music.zip",
               makeRawZip({rawEntry("inner.mp3", QByteArray("ID3\x03\x00") + QByteArray(90, 1))}));

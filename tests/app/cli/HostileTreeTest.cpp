@@ -232,7 +232,12 @@ TEST_P(HostileTree, DeepFoldersAndFourThousandBytePathsAreWalked) {
     expectNothingWrittenOutside();
 }
 
-TEST_P(HostileTree, AHundredThousandFilesInOneFolderAreAllCatalogued) {
+// The walk of a crowded folder is the same whatever the engine, and writing
+// 100,000 rows to the PostgreSQL test server takes half a minute on CI's two
+// cores: this one runs on SQLite.
+class CrowdedFolder : public HostileRun {};
+
+TEST_P(CrowdedFolder, AHundredThousandFilesInOneFolderAreAllCatalogued) {
     constexpr int kFiles = 100000;
     {
         TreeFolder crowd = TreeFolder(m_root).sub("crowd");
@@ -372,6 +377,7 @@ TEST_P(UnreadableTree, FoldersAndFilesThatCannotBeReadAreRecordedAsFarAsTheyCanB
 
 INSTANTIATE_TEST_SUITE_P(Engines, HostileTree,
                          ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, CrowdedFolder, ::testing::Values(Engine::SQLite), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, UnreadableTree,
                          ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
