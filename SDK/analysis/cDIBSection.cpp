@@ -1,6 +1,7 @@
 #include "analysis/cDIBSection.h"
 
 #include "analysis/ImageLimits.h"
+#include "analysis/PictureFile.h"
 #include "analysis/mJPEGLibrary.h"
 
 #include <QFileInfo>
@@ -62,9 +63,10 @@ bool cDIBSection::Create(qint32 Width, qint32 Height) {
 }
 
 bool cDIBSection::CreateFromFile(const QString& FileName) {
-    if (!QFileInfo(FileName).isFile())
+    PictureFile file(FileName);
+    if (!file.isOpen())
         return false;
-    QImageReader reader(FileName);
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     limitReader(reader);
     const QByteArray format = reader.format();

@@ -1,6 +1,7 @@
 #include "analysis/mJPEGLibrary.h"
 
 #include "analysis/ImageLimits.h"
+#include "analysis/PictureFile.h"
 #include "analysis/cDIBSection.h"
 
 #include <QCoreApplication>
@@ -94,9 +95,10 @@ int writeJpeg(const QImage& image, const QString& fileName, int quality, bool re
 } // namespace
 
 bool LoadJPG(cDIBSection& target, const QString& fileName) {
-    if (!QFileInfo(fileName).isFile())
+    PictureFile file(fileName);
+    if (!file.isOpen())
         return false;
-    QImageReader reader(fileName);
+    QImageReader reader(&file);
     prepareJpegReader(reader);
     if (!reader.canRead() || !sizeAllowed(reader.size()) ||
         !holdsEnoughData(fileName, "jpeg", reader.size()))
@@ -136,9 +138,10 @@ bool SaveJPG(const cDIBSection& source, const QString& fileName, qint32 quality,
 std::shared_ptr<cDIBSection> LoadThumbnail(const QString& fileName, qint32 thumbWidth,
                                            qint32 thumbHeight, bool AutoFitSize,
                                            bool scaledDecoding) {
-    if (!QFileInfo(fileName).isFile())
+    PictureFile file(fileName);
+    if (!file.isOpen())
         return nullptr;
-    QImageReader reader(fileName);
+    QImageReader reader(&file);
     prepareJpegReader(reader);
     if (!reader.canRead()) {
         cDIBSection picture;

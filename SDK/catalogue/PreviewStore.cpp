@@ -1,6 +1,7 @@
 #include "catalogue/PreviewStore.h"
 
 #include "analysis/ImageLimits.h"
+#include "analysis/PictureFile.h"
 #include "analysis/cDIBSection.h"
 #include "analysis/mJPEGLibrary.h"
 #include "catalogue/CatalogueSql.h"
@@ -127,7 +128,10 @@ QImage decodePicture(const QByteArray& bytes) {
 }
 
 QImage loadPicture(const QString& fileName) {
-    QImageReader reader(fileName);
+    Analysis::PictureFile file(fileName);
+    if (!file.isOpen())
+        return QImage();
+    QImageReader reader(&file);
     return readPicture(reader);
 }
 

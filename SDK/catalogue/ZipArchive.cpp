@@ -3,6 +3,7 @@
 #include "catalogue/ConfinedWriter.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <cmath>
 #include <memory>
 #include <zip.h>
@@ -145,6 +146,32 @@ bool ZipArchive::ListZipBuffer(const QByteArray& archive, const ListingFile& lis
     return true;
 }
 
+struct ZipArchive::OpenArchive {
+    QString path;
+    ZipPtr za;
+    // Case-folded entry path -> the indices of the file entries of that path.
+    QHash<QString, QList<zip_uint64_t>> files;
+};
+
+ZipArchive::OpenArchive* ZipArchive::openForExtraction() {
+    if (m_open && m_open->path == m_zipFilename)
+        return m_open.get();
+    m_open.reset();
+    auto open = std::make_shared<OpenArchive>();
+    open->za = openZip(m_zipFilename, m_lastError);
+    if (!open->za)
+        return nullptr;
+    const zip_int64_t count = zip_get_num_entries(open->za.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = entryName(open->za.get(), zip_uint64_t(i));
+        if (!name.endsWith(QLatin1Char('/')))
+            open->files[name.toCaseFolded()].append(zip_uint64_t(i));
+    }
+    open->path = m_zipFilename;
+    m_open = std::move(open);
+    return m_open.get();
+}
+
 bool ZipArchive::Unzip() {
     m_lastError.clear();
     const QString wanted = ArchiveText::normalisedEntryPath(m_filesToProcess.trimmed());
@@ -153,22 +180,18 @@ bool ZipArchive::Unzip() {
         m_lastError = QStringLiteral("no entry name given");
         return false;
     }
-    ZipPtr za = openZip(m_zipFilename, m_lastError);
-    if (!za)
+    OpenArchive* open = openForExtraction();
+    if (!open)
         return false;
-    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = zip_uint64_t(i);
-        const QString name = entryName(za.get(), index);
-        if (name.endsWith(QLatin1Char('/')) || name.compare(wanted, Qt::CaseInsensitive) != 0)
-            continue;
+    zip_t* za = open->za.get();
+    for (const zip_uint64_t index : open->files.value(wanted.toCaseFolded())) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(za.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        if (zip_stat_index(za, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             continue;
-        ZipFilePtr file(zip_fopen_index(za.get(), index, 0));
+        ZipFilePtr file(zip_fopen_index(za, index, 0));
         if (!file) { // encrypted without a password, unsupported method
-            m_lastError = QString::fromUtf8(zip_strerror(za.get()));
+            m_lastError = QString::fromUtf8(zip_strerror(za));
             return false;
         }
         const qint64 limit =

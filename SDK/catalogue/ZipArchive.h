@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace QuorvaneSDK {
 
@@ -63,6 +64,13 @@ public:
     static qint32 attributeValue(quint8 madeBy, quint32 externalAttributes, bool isFolder);
 
 private:
+    // The archive Unzip opened last, kept open with an index of its entry
+    // names: extracting every entry of an archive would otherwise read the
+    // whole central directory once per entry (hours for 100,000 entries).
+    struct OpenArchive;
+    OpenArchive* openForExtraction();
+
+    std::shared_ptr<OpenArchive> m_open;
     QString m_zipFilename;
     QString m_unzipToFolder;
     QString m_filesToProcess;

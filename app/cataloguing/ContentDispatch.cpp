@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace QuorvaneCataloguing {
 
@@ -49,6 +50,10 @@ void ContentDispatch::listZip(const QString& path) {
     }
     ZipArchive zip;
     zip.set_ZipFilename(path);
+    // Opened once for all the entries' extractions, not once per entry.
+    ZipArchive entries;
+    m_zipEntries = &entries;
+    const auto forget = qScopeGuard([this] { m_zipEntries = nullptr; });
     zip.ListZipContents([&](const ZipListingEntry& entry) {
         if (!m_owner.isScanning())
             return false;
@@ -150,7 +155,8 @@ void ContentDispatch::handleContained(FileQuorvaneCompressed record) {
 bool ContentDispatch::extract(const FileQuorvaneCompressed& record) const {
     const qint64 limit = qint64(m_settings.ScanCompressedFilesMaxSize) * 1000;
     if (record.CompressionType == CompressorType::Zip) {
-        ZipArchive zip;
+        ZipArchive own;
+        ZipArchive& zip = m_zipEntries ? *m_zipEntries : own;
         zip.set_ZipFilename(record.ArchiveFileName);
         zip.set_UnzipToFolder(m_work.path());
         zip.set_FilesToProcess(record.FolderName + record.Name);

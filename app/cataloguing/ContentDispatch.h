@@ -9,7 +9,8 @@
 
 namespace QuorvaneSDK {
 class Main;
-}
+class ZipArchive;
+} // namespace QuorvaneSDK
 
 namespace QuorvaneCataloguing {
 
@@ -55,6 +56,9 @@ private:
     WorkFolder& m_work;
     DispatchOwner& m_owner;
     bool m_readMp3Tags = true;
+    // While a ZIP archive is listed: the one open copy its entries are
+    // extracted from.
+    QuorvaneSDK::ZipArchive* m_zipEntries = nullptr;
 };
 
 } // namespace QuorvaneCataloguing

@@ -90,8 +90,10 @@ private:
     void settleNewMedium();
     qint32 storedMediumId();
     void walkStart();
+    // A sub-folder is opened through its parent's descriptor by its name;
+    // the start folder (no parent: -1) by its path.
     void walkFolder(const QByteArray& rawPath, const QString& shownPath,
-                    const QString& catalogueName);
+                    const QString& catalogueName, int parentFd = -1, const QByteArray& name = {});
     void processFile(const QByteArray& rawFolder, const QString& shownFolder,
                      const QString& catalogueName, QByteArrayView rawName,
                      const struct statx* facts);

@@ -56,6 +56,22 @@ quint32 attributeWord(const struct statx& facts, QByteArrayView name) {
     return word;
 }
 
+// A folder opened through its parent's descriptor and never through a link:
+// a folder swapped for a link after the walk looked at it is not entered, so
+// the walk stays inside the tree. The start folder (no parent) is opened by
+// its path.
+DIR* openFolder(int parentFd, const QByteArray& rawPath, const QByteArray& name) {
+    const int fd = parentFd < 0 ? open(rawPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                : openat(parentFd, name.constData(),
+                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    DIR* dir = fdopendir(fd);
+    if (!dir)
+        close(fd);
+    return dir;
+}
+
 struct DirCloser {
     DIR* dir;
     ~DirCloser() {
@@ -119,10 +135,10 @@ void ScanEngine::writeVirtualRow(const QString& shownPath, const QString& catalo
 }
 
 void ScanEngine::walkFolder(const QByteArray& rawPath, const QString& shownPath,
-                            const QString& catalogueName) {
+                            const QString& catalogueName, int parentFd, const QByteArray& name) {
     // Opened before anything is cleared: a folder unreadable now keeps what
     // an earlier run catalogued of it.
-    DirCloser listing{opendir(rawPath.constData())};
+    DirCloser listing{openFolder(parentFd, rawPath, name)};
     const int openError = listing.dir ? 0 : errno;
     if (listing.dir && !m_freshMedium)
         m_main.delete_FolderFiles(m_media.id, catalogueName);
@@ -151,11 +167,19 @@ void ScanEngine::walkFolder(const QByteArray& rawPath, const QString& shownPath,
         struct statx facts {};
         const bool known = statx(folderFd, entry->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
                                  STATX_BASIC_STATS | STATX_BTIME, &facts) == 0;
+        if (!known && errno == ENOENT) {
+            // Gone since it was listed: there is nothing left to describe.
+            m_host.reportProblem(shownFolder + QString::fromUtf8(name) +
+                                 QStringLiteral(" disappeared before it could be read"));
+            continue;
+        }
         if (known ? S_ISDIR(facts.stx_mode) : entry->d_type == DT_DIR) {
             if (m_settings.ScanSubFolders) {
                 const QString shownName = QString::fromUtf8(name);
-                walkFolder(rawFolder + name.toByteArray(), shownFolder + shownName,
-                           catalogueName + CleanSqlText(shownName) + QLatin1Char('/'));
+                const QByteArray rawName = name.toByteArray();
+                walkFolder(rawFolder + rawName, shownFolder + shownName,
+                           catalogueName + CleanSqlText(shownName) + QLatin1Char('/'), folderFd,
+                           rawName);
             }
             continue;
         }

@@ -9,6 +9,7 @@
 #include "catalogue/CatalogueError.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 using namespace QuorvaneCli;
 
@@ -60,6 +61,10 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_CLI_VERSION));
+    // A damaged picture on a medium is passed over like any unreadable
+    // content; the decoders' own complaints would fill stderr around the
+    // program's one-line messages.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
     CliPresenter presenter;
     QuorvaneSDK::installPresenter(&presenter);
     watchSdkErrors();

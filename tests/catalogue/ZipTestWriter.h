@@ -18,6 +18,7 @@ struct RawZipEntry {
     quint16 dosDate = 0x5A8B; // 2025-04-11
     quint64 claimedSize = 0;  // uncompressed size written; 0 = data size
     bool zip64 = false;       // sizes in a Zip64 extra field
+    bool deflate = false;     // data stored deflated (method 8) instead of as is
     QByteArray comment;
 };
 

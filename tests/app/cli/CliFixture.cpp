@@ -165,4 +165,15 @@ qint64 CliTest::scalar(const QString& query) {
     return rs->value(0).toLongLong();
 }
 
+QStringList CliTest::column(const QString& query) {
+    HomeCatalogue catalogue(m_home);
+    std::optional<Recordset> rs = catalogue.db.get_Recordset(query, QStringLiteral("test.column"));
+    QStringList values;
+    if (!rs || rs->RecordCount() == 0)
+        return values;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        values << rs->value(0).toString();
+    return values;
+}
+
 } // namespace QuorvaneTest

@@ -35,6 +35,8 @@ protected:
     void sql(const QString& statement);
     // First column of the first row as an integer (-1 on failure).
     qint64 scalar(const QString& query);
+    // First column of every row, as text.
+    QStringList column(const QString& query);
 
     QString m_home;
     QString m_pgDatabase;

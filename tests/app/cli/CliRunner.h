@@ -5,6 +5,7 @@
 #include "foundation/Records.h"
 
 #include <QJsonDocument>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,11 @@ struct CliResult {
 // Runs the program with `home` as QUORVANE_HOME, `input` on stdin (closed
 // after it), and waits at most 60 s.
 CliResult runCli(const QString& home, const QStringList& args, const QByteArray& input = {});
+
+// The same with more environment variables, and the program started
+// through `launcher` when given (e.g. setpriv and its arguments).
+CliResult runCliWith(const QString& home, const QStringList& args,
+                     const QMap<QString, QString>& environment, const QStringList& launcher = {});
 
 // Points QUORVANE_HOME of this process at `home` while it lives, so the
 // SDK works on the catalogue the program uses.
