@@ -5,6 +5,7 @@
 #include "CliPresenter.h"
 #include "Commands.h"
 #include "Output.h"
+#include "QtMessageLog.h"
 
 #include "catalogue/CatalogueError.h"
 
@@ -60,6 +61,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_CLI_VERSION));
+    keepQtMessagesInTheLog();
     CliPresenter presenter;
     QuorvaneSDK::installPresenter(&presenter);
     watchSdkErrors();
