@@ -85,8 +85,12 @@ TEST_P(DispatchScanTest, CatalogueStoresReceiveWordsPreviewsAndTags) {
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(root + "/pic.bmp"));
     ASSERT_TRUE(picture.save(root + "/photo.jpg", "JPEG"));
-    const QString wordDocument = QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                                 "/../../TextExtractor/fixtures/simple.doc";
+    // The test folder as CTest names it: __FILE__ is relative when the
+    // compiler cache rewrites paths.
+    const QString folder = qEnvironmentVariableIsSet("QUORVANE_TEST_DATA")
+                               ? qEnvironmentVariable("QUORVANE_TEST_DATA")
+                               : QFileInfo(QStringLiteral(__FILE__)).absolutePath();
+    const QString wordDocument = folder + "/../../TextExtractor/fixtures/simple.doc";
     ASSERT_TRUE(QFile::copy(wordDocument, root + "/letter.doc"));
     writeFile(root + "/music.zip",
               makeRawZip({rawEntry("inner.mp3", QByteArray("ID3\x03\x00") + QByteArray(90, 1))}));
