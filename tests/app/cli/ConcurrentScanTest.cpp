@@ -9,6 +9,9 @@
 
 #include "TestEnvironment.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 namespace QuorvaneTest {
 namespace {
 
@@ -73,6 +76,55 @@ TEST_P(ConcurrentScan, SameRowsAsOneAfterTheOther) {
     }
     // One row per word, shared by both media.
     EXPECT_EQ(scalar("SELECT count(*) FROM Words WHERE Word LIKE 'shared%'"), 78);
+}
+
+// Two runs that find the same identity (label, or the volume's serial
+// number) free at the same moment each store a medium row with it; each
+// must then write into its own. The table lock holds both at their insert
+// until both have looked.
+TEST_P(ConcurrentScan, RunsThatSettleTheSameIdentityAtOnceKeepTheirOwnMedia) {
+    const QString first = makeTempFolder(QStringLiteral("qv-same-a"));
+    const QString second = makeTempFolder(QStringLiteral("qv-same-b"));
+    writeScanTree(first);
+    writeScanTree(second);
+    const PgServer pg = pgServer();
+    const QString connection = QStringLiteral("qv-media-lock");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        db.setHostName(pg.host);
+        db.setPort(pg.port);
+        db.setUserName(pg.user);
+        db.setPassword(pg.password);
+        db.setDatabaseName(m_pgDatabase);
+        ASSERT_TRUE(db.open());
+        QSqlQuery lock(db);
+        ASSERT_TRUE(lock.exec("BEGIN"));
+        ASSERT_TRUE(lock.exec("LOCK TABLE Media IN SHARE MODE"));
+        CliProcess a(m_home, {"scan", first, "--label", "Same"});
+        CliProcess b(m_home, {"scan", second, "--label", "Same"});
+        const bool bothWait = waitUntil(
+            [&] {
+                return scalar("SELECT count(*) FROM pg_locks WHERE NOT granted AND "
+                              "relation = to_regclass('media')") == 2;
+            },
+            4000);
+        lock.exec("ROLLBACK");
+        EXPECT_TRUE(bothWait);
+        const CliResult ra = a.finish();
+        const CliResult rb = b.finish();
+        EXPECT_EQ(ra.exitCode, 0) << ra.err.toStdString();
+        EXPECT_EQ(rb.exitCode, 0) << rb.err.toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    const QStringList media = rows("SELECT IDMedia FROM Media ORDER BY IDMedia");
+    ASSERT_EQ(media.size(), 2);
+    for (const QString& id : media)
+        EXPECT_EQ(scalar("SELECT count(*) FROM Files WHERE FileName <> '##nullfile##' AND "
+                         "IDMedia = " +
+                         id),
+                  6)
+            << "medium " << id.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConcurrentScan, ::testing::Values(Engine::PostgreSQL),
