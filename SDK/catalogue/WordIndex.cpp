@@ -22,10 +22,25 @@ const QString kRoutine = QStringLiteral("QuorvaneSDK.set_Words");
 // share a row on both engines.
 namespace Sql {
 
-enum Slot { FindWord, InsertWord, FindLink, InsertLink, FindContainedLink, InsertContainedLink };
+enum Slot {
+    FindWord,
+    InsertWord,
+    FindLink,
+    InsertLink,
+    FindContainedLink,
+    InsertContainedLink,
+    LockNewWords
+};
 
 const QString findWord = QStringLiteral("select IDWord from Words where lower(Word) = lower(?)");
-const QString insertWord = QStringLiteral("INSERT INTO Words ( Word ) VALUES (?)");
+// A word another writer added since the lookup is no error: its row serves.
+const QString insertWord =
+    QStringLiteral("INSERT INTO Words ( Word ) VALUES (?) ON CONFLICT DO NOTHING");
+// PostgreSQL: one open transaction at a time holds new words. Two writers
+// adding the same words in other orders would otherwise each wait for the
+// other's uncommitted rows (a deadlock that fails one of them). Held until
+// the transaction ends; the key is this catalogue's own.
+const QString lockNewWords = QStringLiteral("SELECT pg_advisory_xact_lock(5142893467)");
 
 QString ownerTable(Targets target) {
     return target == Targets::File ? QStringLiteral("Files") : QStringLiteral("FilesContained");
@@ -126,6 +141,13 @@ qint32 WordIndex::wordKey(const QString& word) {
             return *kept;
     }
     qint32 id = lookUpWord(word);
+    if (id == 0 && keep && database.get_DBPredefinito() == SqlSyntax::SqlServer) {
+        PreparedStatement& lock =
+            m_statements.statement(database, Sql::LockNewWords, Sql::lockNewWords, kRoutine);
+        ++m_statementCount;
+        mustQuery(lock);
+        id = lookUpWord(word); // the writer waited for may have added it
+    }
     if (id == 0) {
         PreparedStatement& insert =
             m_statements.statement(database, Sql::InsertWord, Sql::insertWord, kRoutine);

@@ -18,6 +18,18 @@ namespace {
 
 const QString kConnectionRoutine = QStringLiteral("DBConnection.get_NewConnection");
 
+// How long a statement waits for a lock another program holds before it
+// fails: a scan then stops and says so instead of hanging.
+constexpr int kLockWaitMs = 5000;
+
+// Server sessions wait for locks no longer than SQLite does, and send no
+// notices or warnings: the client library would print them on stderr.
+QString serverConnectOptions() {
+    return QStringLiteral("connect_timeout=10;options='-c lock_timeout=%1 -c "
+                          "client_min_messages=error'")
+        .arg(kLockWaitMs);
+}
+
 struct HostPort {
     QString host;
     int port = -1;
@@ -130,7 +142,8 @@ bool Database::openConnection(bool report, bool avoidShowing, ErrorObject* error
         QUrl url = QUrl::fromLocalFile(QFileInfo(get_DBHostPath()).absoluteFilePath());
         url.setQuery(QStringLiteral("mode=rw"));
         db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kLockWaitMs));
     } else {
         const HostPort hp = splitHost(get_DBHostPath());
         db.setHostName(hp.host);
@@ -138,7 +151,7 @@ bool Database::openConnection(bool report, bool avoidShowing, ErrorObject* error
         db.setDatabaseName(get_DBName());
         db.setUserName(d->dbUserName);
         db.setPassword(d->dbPassword);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        db.setConnectOptions(serverConnectOptions());
     }
     if (failure.Number == 0) {
         db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);

@@ -46,7 +46,7 @@ QString withSdkReason(const QString& what) {
 
 void quietServerNotices(Database& db) {
     if (db.get_DBPredefinito() == SqlSyntax::SqlServer)
-        db.execute_Sql(QStringLiteral("SET client_min_messages TO WARNING"),
+        db.execute_Sql(QStringLiteral("SET client_min_messages TO ERROR"),
                        QStringLiteral("quorvane-cli.quietServerNotices"), false);
 }
 

@@ -14,6 +14,7 @@
 #include "ScanEngine.h"
 #include "foundation/Impostazioni.h"
 #include "foundation/Messages.h"
+#include "foundation/StorageFault.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -56,10 +57,13 @@ const char* const kHelp =
     "On a terminal a progress line is shown on stderr; at the end a summary on\n"
     "stdout (--json: one JSON document). Files the run passes over are told on\n"
     "stderr, one line each. Ctrl-C stops the run; what was written stays.\n"
+    "When the catalogue takes no more rows (the server went away, the disk is\n"
+    "full, another program kept it locked for more than 5 s) the run stops with\n"
+    "one line saying why; what was committed stays, and the same scan with\n"
+    "--update ID --append completes it.\n"
     "Exit status 2 when PATH cannot be read, the medium cannot be stored or the\n"
     "catalogue reported errors.\n";
 
-const QString kConnectionRoutine = QStringLiteral("DBConnection.get_NewConnection");
 constexpr int kShownErrors = 5;
 
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -202,6 +206,9 @@ QString defaultLabel(const QString& path) {
 
 // The catalogue's error reports during the run: counted, each distinct
 // text told once (a lost server would otherwise repeat it for every file).
+// The first error after which the catalogue takes no more writes (a lost
+// server, a full disk, a lock held past the wait) stops the run; it is told
+// once, in the run's last line, and what follows from it is not told.
 class RunErrors {
 public:
     RunErrors(CliScanHost& host, QuorvaneCataloguing::ScanEngine& engine) {
@@ -210,23 +217,41 @@ public:
             [this, &host, &engine](ErrorObject& e, const QString&, const QString& routine,
                                    const QString&, bool, const QString&) {
                 ++m_count;
+                if (m_fault != StorageFault::None)
+                    return;
                 const QString text = e.Description.simplified();
+                m_fault = storageFaultOf(e, routine);
+                if (m_fault != StorageFault::None) {
+                    m_faultReason = text;
+                    engine.set_AddingProcess(false);
+                    return;
+                }
                 if (!m_seen.contains(text) && m_seen.size() < kShownErrors) {
                     m_seen.append(text);
                     host.printProblem(QStringLiteral("catalogue error: ") + text);
                 }
-                // Without a connection every further row would fail too.
-                if (routine == kConnectionRoutine)
-                    engine.set_AddingProcess(false);
             });
     }
     ~RunErrors() { QObject::disconnect(m_connection); }
     int count() const { return m_count; }
+    // "the catalogue's disk is full (database or disk is full)", or empty.
+    QString fault() const {
+        if (m_fault == StorageFault::None)
+            return QString();
+        QString reason = m_faultReason;
+        if (reason.endsWith(QLatin1String(" ()")))
+            reason.chop(3); // the client library's empty SQLSTATE
+        return reason.isEmpty()
+                   ? storageFaultText(m_fault)
+                   : storageFaultText(m_fault) + QStringLiteral(" (") + reason + QLatin1Char(')');
+    }
 
 private:
     QMetaObject::Connection m_connection;
     int m_count = 0;
     QStringList m_seen;
+    StorageFault m_fault = StorageFault::None;
+    QString m_faultReason;
 };
 
 struct RunOutcome {
@@ -235,6 +260,7 @@ struct RunOutcome {
     double seconds = 0, walkSeconds = 0, indexSeconds = 0;
     int problems = 0, errors = 0;
     bool stopped = false;
+    QString fault; // why the catalogue took no more writes (empty when it did)
 };
 
 void printSummary(const RunOutcome& o, bool json) {
@@ -291,10 +317,12 @@ RunOutcome runEngine(CatalogueSession& session, const ScanRequest& r, const QStr
     o.problems = host.problemCount();
     o.errors = errors.count();
     o.stopped = g_interrupted != 0;
+    o.fault = errors.fault();
     if (o.media.id == 0)
         throw WorkError(QStringLiteral("the medium could not be stored: ") +
-                        (host.warnings().isEmpty() ? QStringLiteral("no reason given")
-                                                   : host.warnings().join(QStringLiteral("; "))));
+                        (!o.fault.isEmpty()          ? o.fault
+                         : host.warnings().isEmpty() ? QStringLiteral("no reason given")
+                                                     : host.warnings().join(QStringLiteral("; "))));
     return o;
 }
 
@@ -316,6 +344,12 @@ int runScan(const QStringList& args) {
         r.label = defaultLabel(start);
     const RunOutcome o = runEngine(session, r, start);
     printSummary(o, r.json);
+    if (!o.fault.isEmpty())
+        throw WorkError(QStringLiteral("the scan of %1 stopped: %2; what was committed stays in "
+                                       "medium %3, and 'quorvane-cli scan %1 --update %3 "
+                                       "--append' completes it")
+                            .arg(r.path, o.fault)
+                            .arg(o.media.id));
     if (o.errors > 0)
         throw WorkError(QStringLiteral("the catalogue reported %1 error(s); the scan of %2 is "
                                        "incomplete (full reports in QuorvaneSDK.log)")

@@ -5,6 +5,7 @@
 #include "CliPresenter.h"
 #include "Commands.h"
 #include "Output.h"
+#include "QtMessageLog.h"
 
 #include "catalogue/CatalogueError.h"
 
@@ -65,6 +66,7 @@ int main(int argc, char* argv[]) {
     // content; the decoders' own complaints would fill stderr around the
     // program's one-line messages.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+    keepQtMessagesInTheLog();
     CliPresenter presenter;
     QuorvaneSDK::installPresenter(&presenter);
     watchSdkErrors();

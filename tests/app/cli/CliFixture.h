@@ -38,6 +38,14 @@ protected:
     // First column of every row, as text.
     QStringList column(const QString& query);
 
+    // Every row, its columns joined by "|" (empty on failure).
+    QStringList rows(const QString& query);
+    // What the catalogue holds of a medium, without keys, in one sorted
+    // list: folders, files with their sizes and dates (not the access date,
+    // which reading a file may change), archive entries, words, MP3 tags and
+    // text previews, each dependent row named by its file's folder and name.
+    QStringList mediumRows(qint32 media);
+
     QString m_home;
     QString m_pgDatabase;
     bool m_seed = true; // tests that build their catalogue themselves clear it

@@ -1,17 +1,29 @@
 #include "CliRunner.h"
 
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
+
+#include <csignal>
+#include <sys/stat.h>
 
 namespace QuorvaneTest {
 
 namespace {
 
+QProcessEnvironment homeEnvironment(const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORVANE_HOME"), home);
+    return env;
+}
+
 CliResult run(const QString& home, const QStringList& args, const QByteArray& input,
               const QMap<QString, QString>& environment, const QStringList& launcher) {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUORVANE_HOME"), home);
+    QProcessEnvironment env = homeEnvironment(home);
     for (auto it = environment.begin(); it != environment.end(); ++it)
         env.insert(it.key(), it.value());
     process.setProcessEnvironment(env);
@@ -48,6 +60,87 @@ CliResult runCli(const QString& home, const QStringList& args, const QByteArray&
 CliResult runCliWith(const QString& home, const QStringList& args,
                      const QMap<QString, QString>& environment, const QStringList& launcher) {
     return run(home, args, {}, environment, launcher);
+}
+
+CliProcess::CliProcess(const QString& home, const QStringList& args,
+                       std::function<void()> childSetup)
+    : m_process(std::make_unique<QProcess>()) {
+    m_process->setProcessEnvironment(homeEnvironment(home));
+    if (childSetup)
+        m_process->setChildProcessModifier(childSetup);
+    m_process->start(QStringLiteral(QUORVANE_CLI_PATH), args);
+    if (m_process->waitForStarted(10000))
+        m_process->closeWriteChannel();
+}
+
+CliProcess::~CliProcess() {
+    if (running()) {
+        m_process->kill();
+        m_process->waitForFinished(10000);
+    }
+}
+
+bool CliProcess::started() const {
+    return m_process->processId() > 0;
+}
+
+qint64 CliProcess::pid() const {
+    return m_process->processId();
+}
+
+bool CliProcess::running() const {
+    if (m_process->state() == QProcess::NotRunning)
+        return false;
+    // The state only changes when QProcess gets to look (no event loop here).
+    m_process->waitForFinished(0);
+    return m_process->state() != QProcess::NotRunning;
+}
+
+void CliProcess::sendSignal(int signal) const {
+    if (running())
+        ::kill(static_cast<pid_t>(m_process->processId()), signal);
+}
+
+CliResult CliProcess::finish(int timeoutMs) {
+    CliResult result;
+    if (!m_process->waitForFinished(timeoutMs) && running()) {
+        m_process->kill();
+        m_process->waitForFinished();
+        result.err = QStringLiteral("timed out");
+        return result;
+    }
+    result.exitCode = m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -2;
+    result.out = QString::fromUtf8(m_process->readAllStandardOutput());
+    result.err = QString::fromUtf8(m_process->readAllStandardError());
+    return result;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs, int stepMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(static_cast<unsigned long>(stepMs));
+    }
+    return true;
+}
+
+QStringList filesHolding(const QString& folder, const QByteArray& bytes) {
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(bytes))
+            found << path;
+    }
+    return found;
+}
+
+int fileMode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
 HomeSwitch::HomeSwitch(const QString& home) : m_previous(qgetenv("QUORVANE_HOME")) {

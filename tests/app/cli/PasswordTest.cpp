@@ -10,6 +10,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -23,20 +24,26 @@ const QString kPassword = QStringLiteral("Pw-Secret-7qZ'\"%");
 
 // Files below `home` whose bytes hold the password, in plain text.
 QStringList filesHoldingPassword(const QString& home) {
-    QStringList found;
-    QDirIterator it(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(kPassword.toUtf8()))
-            found << path;
-    }
-    return found;
+    return filesHolding(home, kPassword.toUtf8());
 }
 
 int modeOf(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    return fileMode(path);
+}
+
+// The private files below `home`: settings and logs.
+QStringList settingsAndLogs(const QString& home) {
+    QStringList found;
+    QDirIterator it(home, {"*.ini", "*.log"}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+QByteArray procFile(qint64 pid, const QString& name) {
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class CliPassword : public ::testing::Test {
@@ -109,6 +116,66 @@ TEST_F(CliPassword, OnTheCommandLineIsRefusedWithoutEchoingIt) {
     const CliResult spaced = runCli(m_home, useArgs() << "--password" << kPassword);
     EXPECT_EQ(spaced.exitCode, 1);
     expectNoLeak(spaced);
+    EXPECT_EQ(filesHoldingPassword(m_home), QStringList{});
+}
+
+// Whatever command makes them first, settings files and logs are private
+// (the umask would leave them readable by everyone).
+TEST(CliPrivateFiles, FirstRunOfEachPathMakesThemOwnerOnly) {
+    const QList<QList<QStringList>> firstRuns{
+        {{"db", "upgrade"}},
+        {{"db", "info"}},
+        {{"media"}, {"settings", "ScanSubFolders", "false"}},
+        {{"db", "use", "sqlite", "@/other.sqlite", "--create"}},
+        {{"scan", "@/missing"}, {"db", "purge-previews", "--images"}},
+        {{"scan", "TREE"}},
+    };
+    const QString tree = makeTempFolder(QStringLiteral("qv-cli-first-tree"));
+    QFile(tree + "/one.txt").open(QIODevice::WriteOnly);
+    const mode_t previous = ::umask(022);
+    for (const QList<QStringList>& commands : firstRuns) {
+        const QString home = makeTempFolder(QStringLiteral("qv-cli-first"));
+        for (QStringList args : commands) {
+            args.replaceInStrings(QStringLiteral("@"), home);
+            args.replaceInStrings(QStringLiteral("TREE"), tree);
+            runCli(home, args);
+        }
+        SCOPED_TRACE(commands.first().join(' ').toStdString());
+        const QStringList files = settingsAndLogs(home);
+        EXPECT_TRUE(files.contains(home + "/Database.ini")) << files.join(' ').toStdString();
+        for (const QString& file : files)
+            EXPECT_EQ(modeOf(file), 0600) << file.toStdString();
+    }
+    ::umask(previous);
+}
+
+// A running scan shows the password neither on its command line (ps) nor in
+// its environment, and starts no program that would.
+TEST_F(CliPassword, RunningScanShowsItNowhere) {
+    const CliResult use =
+        runCli(m_home, useArgs() << "--password-stdin", kPassword.toUtf8() + "\n");
+    ASSERT_EQ(use.exitCode, 0) << use.err.toStdString();
+    const QString tree = makeTempFolder(QStringLiteral("qv-cli-pw-tree"));
+    for (int i = 0; i < 2000; ++i)
+        QFile(QStringLiteral("%1/f%2.txt").arg(tree).arg(i)).open(QIODevice::WriteOnly);
+    CliProcess run(m_home, {"scan", tree, "--label", "Pw"});
+    ASSERT_TRUE(run.started());
+    QList<qint64> seen{run.pid()};
+    while (run.running()) {
+        for (const QByteArray& child :
+             procFile(run.pid(), QStringLiteral("task/%1/children").arg(run.pid())).split(' '))
+            if (child.toLongLong() > 0 && !seen.contains(child.toLongLong()))
+                seen << child.toLongLong();
+        for (qint64 pid : seen)
+            for (const char* what : {"cmdline", "environ"})
+                EXPECT_FALSE(procFile(pid, QLatin1String(what)).contains(kPassword.toUtf8()))
+                    << pid << " " << what;
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(seen.size(), 1) << "the scan started other programs";
+    const CliResult r = run.finish();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    expectNoLeak(r);
     EXPECT_EQ(filesHoldingPassword(m_home), QStringList{});
 }
 
