@@ -16,13 +16,17 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace QuorvaneCataloguing {
 
@@ -78,6 +82,64 @@ struct DirCloser {
         if (dir)
             closedir(dir);
     }
+};
+
+// The names of one folder in the order the walk takes them: the files in
+// byte order of their names, then the sub-folders in byte order of name and
+// "/". Rows then reach the catalogue in the order of its folder-and-name
+// index (a walk in listing order made every insert land at a random place
+// in it, which cost more than the rest of the row), and the walk order is
+// the same on every file system. The names share one buffer, so that a
+// folder of a million files costs tens of megabytes, not hundreds.
+class FolderListing {
+public:
+    struct Entry {
+        quint32 offset;
+        quint32 length;
+        unsigned char type; // the listing's d_type (DT_UNKNOWN: found out by statx)
+    };
+
+    explicit FolderListing(DIR* dir) {
+        while (struct dirent* entry = dir ? readdir(dir) : nullptr) {
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            add(name, std::strlen(name), entry->d_type);
+        }
+    }
+
+    void add(const char* name, size_t length, unsigned char type) {
+        m_entries.push_back({quint32(m_names.size()), quint32(length), type});
+        m_names.append(name, length);
+    }
+    // Files (and entries of unknown kind) first, in name order.
+    void sortFilesFirst() {
+        std::sort(m_entries.begin(), m_entries.end(), [this](const Entry& a, const Entry& b) {
+            const bool aFolder = a.type == DT_DIR, bFolder = b.type == DT_DIR;
+            if (aFolder != bFolder)
+                return !aFolder;
+            return aFolder ? folderLess(a, b) : name(a) < name(b);
+        });
+    }
+
+    const std::vector<Entry>& entries() const { return m_entries; }
+    std::string_view name(const Entry& e) const { return {m_names.data() + e.offset, e.length}; }
+
+private:
+    // By "name/": a folder's own rows and those below it sort together.
+    bool folderLess(const Entry& a, const Entry& b) const {
+        const std::string_view x = name(a), y = name(b);
+        const size_t common = std::min(x.size(), y.size());
+        const int c = x.substr(0, common).compare(y.substr(0, common));
+        if (c != 0)
+            return c < 0;
+        const unsigned char xNext = x.size() > common ? x[common] : '/';
+        const unsigned char yNext = y.size() > common ? y[common] : '/';
+        return xNext < yNext;
+    }
+
+    std::string m_names;
+    std::vector<Entry> m_entries;
 };
 
 } // namespace
@@ -153,39 +215,55 @@ void ScanEngine::walkFolder(const QByteArray& rawPath, const QString& shownPath,
     const QByteArray rawFolder = rawPath.endsWith('/') ? rawPath : rawPath + '/';
     const QString shownFolder =
         shownPath.endsWith(QLatin1Char('/')) ? shownPath : shownPath + QLatin1Char('/');
-
-    while (struct dirent* entry = readdir(listing.dir)) {
-        const QByteArrayView name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        // Tested at every entry, folders included, so that nothing after a
-        // stop is cleared without being written again.
-        if (!m_adding) {
-            set_ScanningInProcess(false);
-            return;
+    FolderListing sorted(listing.dir);
+    sorted.sortFilesFirst();
+    // The sub-folders, with those the listing could not tell apart.
+    FolderListing folders(nullptr);
+    // Files first; folders (also those the listing could not tell apart)
+    // after them.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            if (!m_settings.ScanSubFolders)
+                return;
+            folders.sortFilesFirst();
         }
-        struct statx facts {};
-        const bool known = statx(folderFd, entry->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                                 STATX_BASIC_STATS | STATX_BTIME, &facts) == 0;
-        if (!known && errno == ENOENT) {
-            // Gone since it was listed: there is nothing left to describe.
-            m_host.reportProblem(shownFolder + QString::fromUtf8(name) +
-                                 QStringLiteral(" disappeared before it could be read"));
-            continue;
-        }
-        if (known ? S_ISDIR(facts.stx_mode) : entry->d_type == DT_DIR) {
-            if (m_settings.ScanSubFolders) {
+        for (const FolderListing::Entry& entry : (pass == 0 ? sorted : folders).entries()) {
+            // Tested at every entry, folders included, so that nothing after
+            // a stop is cleared without being written again.
+            if (!m_adding) {
+                set_ScanningInProcess(false);
+                return;
+            }
+            const std::string name((pass == 0 ? sorted : folders).name(entry));
+            if (pass == 0 && entry.type == DT_DIR) {
+                folders.add(name.data(), name.size(), DT_DIR);
+                continue;
+            }
+            if (m_settings.ScanOnlyFolders && entry.type != DT_UNKNOWN && entry.type != DT_DIR)
+                continue;
+            struct statx facts {};
+            const bool known = statx(folderFd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                                     STATX_BASIC_STATS | STATX_BTIME, &facts) == 0;
+            if (!known && errno == ENOENT) {
+                // Gone since it was listed: there is nothing left to describe.
+                m_host.reportProblem(shownFolder + QString::fromUtf8(name) +
+                                     QStringLiteral(" disappeared before it could be read"));
+                continue;
+            }
+            const bool folder = known ? S_ISDIR(facts.stx_mode) : entry.type == DT_DIR;
+            if (folder && pass == 0) {
+                folders.add(name.data(), name.size(), DT_DIR);
+            } else if (folder) {
                 const QString shownName = QString::fromUtf8(name);
-                const QByteArray rawName = name.toByteArray();
+                const QByteArray rawName(name.data(), qsizetype(name.size()));
                 walkFolder(rawFolder + rawName, shownFolder + shownName,
                            catalogueName + CleanSqlText(shownName) + QLatin1Char('/'), folderFd,
                            rawName);
+            } else if (!m_settings.ScanOnlyFolders) {
+                processFile(rawFolder, shownFolder, catalogueName, QByteArrayView(name),
+                            known ? &facts : nullptr);
             }
-            continue;
         }
-        if (m_settings.ScanOnlyFolders)
-            continue;
-        processFile(rawFolder, shownFolder, catalogueName, name, known ? &facts : nullptr);
     }
 }
 
