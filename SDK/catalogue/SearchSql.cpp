@@ -3,6 +3,7 @@
 #include "foundation/Database.h"
 
 #include <cmath>
+#include <string>
 
 namespace QuorvaneSDK::SearchSql {
 
@@ -31,15 +32,24 @@ const IndexedTable& indexedTable(const QString& table) {
     return table == kContainedIndex.table ? kContainedIndex : kFilesIndex;
 }
 
-// An FTS5 query asking for every part as a phrase of trigrams.
+// An FTS5 query asking for every trigram (three characters in a row) of
+// every part: the index keeps no positions, so it cannot be asked for the
+// part as a phrase; the rows it names hold all the trigrams, and LIKE then
+// keeps those that hold the part. Empty when no part has three characters.
 QString trigramQuery(const QStringList& parts) {
-    QStringList phrases;
+    QStringList trigrams;
     for (const QString& part : parts) {
-        QString quotedPart = Database::removeNul(part);
-        quotedPart.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        phrases << QLatin1Char('"') + quotedPart + QLatin1Char('"');
+        const QList<uint> units = Database::removeNul(part).toUcs4();
+        const std::u32string characters(units.begin(), units.end());
+        for (size_t i = 0; i + kMinIndexedLength <= characters.size(); ++i) {
+            QString trigram = QString::fromUcs4(characters.data() + i, kMinIndexedLength);
+            trigram.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            trigram = QLatin1Char('"') + trigram + QLatin1Char('"');
+            if (!trigrams.contains(trigram))
+                trigrams << trigram;
+        }
     }
-    return phrases.join(QStringLiteral(" AND "));
+    return trigrams.join(QStringLiteral(" AND "));
 }
 
 // Narrows the rows to those whose name holds every indexable part, through
@@ -48,16 +58,13 @@ QString trigramQuery(const QStringList& parts) {
 QString indexFilter(const IndexedTable& t, const QStringList& nameParts, IndexUse index) {
     if (!index.sqliteTrigram)
         return QString();
-    QStringList indexable;
-    for (const QString& part : nameParts)
-        if (Database::removeNul(part).size() >= kMinIndexedLength)
-            indexable << part;
-    if (indexable.isEmpty())
+    const QString query = trigramQuery(nameParts);
+    if (query.isEmpty())
         return QString();
     const QString column = t.table + QLatin1Char('.') + t.key;
     return QStringLiteral(" AND (") + column + QStringLiteral(" IN (SELECT rowid FROM ") + t.index +
-           QStringLiteral(" WHERE ") + t.index + QStringLiteral(" MATCH ") +
-           literal(trigramQuery(indexable)) + QStringLiteral(") OR ") + column +
+           QStringLiteral(" WHERE ") + t.index + QStringLiteral(" MATCH ") + literal(query) +
+           QStringLiteral(") OR ") + column +
            QStringLiteral(" > (SELECT LastID FROM SearchIndexState WHERE TableName = '") + t.table +
            QStringLiteral("'))");
 }

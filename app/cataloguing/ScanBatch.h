@@ -1,7 +1,9 @@
 #pragma once
 // Groups a run's writes into transactions: a commit after 250 ms of work or
-// 5,000 rows, whichever comes first, and one at the end. A crash loses at
-// most the open batch; what was committed stays consistent.
+// 50,000 rows, whichever comes first, and one at the end. A crash loses at
+// most the open batch; what was committed stays consistent. (Each SQLite
+// commit waits for the disk a few ms: a commit every 5,000 rows cost a
+// tenth of a fast run.)
 
 #include "foundation/BatchScope.h"
 
@@ -17,7 +19,7 @@ namespace QuorvaneCataloguing {
 class ScanBatch {
 public:
     static constexpr qint64 kMaxMs = 250;
-    static constexpr int kMaxRows = 5000;
+    static constexpr int kMaxRows = 50000;
 
     explicit ScanBatch(QuorvaneSDK::Database& database);
     ~ScanBatch(); // commits what is open

@@ -349,7 +349,20 @@ TEST_P(SearchTest, IndexGivesTheRowsOfThePlainScan) {
     main().rename_Files(renamed);
     main().delete_Files(keys[4]);
     if (!isPostgres()) {
-        EXPECT_GT(scalar("SELECT count(*) FROM FilesNameIndex"), 90);
+        // The index answers for the rows it holds what LIKE finds among them
+        // (after the rename and the deletion).
+        const QString indexed =
+            "IDFile <= (SELECT LastID FROM SearchIndexState WHERE TableName = 'Files')";
+        EXPECT_GT(scalar("SELECT count(*) FROM Files WHERE " + indexed), 90);
+        for (const char* trigram : {"abc", "cab", "xyz"})
+            EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM FilesNameIndex WHERE "
+                                            "FilesNameIndex MATCH '\"%1\"'")
+                                 .arg(trigram)),
+                      scalar(QStringLiteral("SELECT count(*) FROM Files WHERE FileName LIKE "
+                                            "'%%1%' AND ")
+                                 .arg(trigram) +
+                             indexed))
+                << trigram;
     } else if (SchemaUpgrade::trigramSearchAvailable(db())) {
         EXPECT_EQ(scalar("SELECT count(*) FROM pg_indexes WHERE indexname IN "
                          "('files_filename_trgm', 'filescontained_filename_trgm')"),

@@ -51,9 +51,10 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
     const SchemaUpgrade::Outcome first = SchemaUpgrade(db()).run();
     ASSERT_TRUE(first.ok()) << first.failedScript.toStdString() << ": "
                             << first.error.toStdString();
-    // The file catalogue has its name index in a script of its own.
+    // The file catalogue has its name index in scripts of its own.
     const QStringList shipped =
-        isPostgres() ? QStringList{"upgrade01.sql"} : QStringList{"upgrade01.sql", "upgrade04.sql"};
+        isPostgres() ? QStringList{"upgrade01.sql"}
+                     : QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade05.sql"};
     EXPECT_EQ(first.applied, shipped);
     EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3 WHERE t3_3 = 'upgrade01.sql' AND t3_4 = " +
                                 QString::number(int(db().get_DBPredefinito()))),
@@ -71,7 +72,7 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
 
 TEST_P(SchemaUpgradeTest, DatabaseMemberRunsTheUpgrade) {
     db().UpgradeDataBase();
-    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 1 : 2);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 1 : 3);
     EXPECT_TRUE(catalogue->hasTable("Files"));
 }
 
