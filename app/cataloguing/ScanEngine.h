@@ -18,7 +18,6 @@
 #include <functional>
 #include <memory>
 
-struct statx;
 
 namespace QuorvaneSDK {
 class Main;
@@ -30,6 +29,7 @@ namespace QuorvaneCataloguing {
 
 class ScanBatch;
 class WorkFolder;
+struct TreeItem;
 
 class ScanEngine : private DispatchOwner {
 public:
@@ -92,11 +92,16 @@ private:
     void walkStart();
     // A sub-folder is opened through its parent's descriptor by its name;
     // the start folder (no parent: -1) by its path.
-    void walkFolder(const QByteArray& rawPath, const QString& shownPath,
-                    const QString& catalogueName, int parentFd = -1, const QByteArray& name = {});
-    void processFile(const QByteArray& rawFolder, const QString& shownFolder,
-                     const QString& catalogueName, QByteArrayView rawName,
-                     const struct statx* facts);
+    // A folder of the walk: its path as bytes and as shown (both ending in
+    // "/" once entered) and its name in the catalogue.
+    struct WalkFolder {
+        QByteArray raw;
+        QString shown;
+        QString catalogueName;
+    };
+    void walkTree(const QString& start, const QString& startCatalogueName);
+    void enterFolder(WalkFolder& folder, int openError);
+    void processFile(const WalkFolder& folder, const TreeItem& item);
     void analyse(const QByteArray& rawPath, const QString& name);
     void catalogueAudioTracks();
     void writeVirtualRow(const QString& shownPath, const QString& catalogueName);

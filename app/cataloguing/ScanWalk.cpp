@@ -1,9 +1,11 @@
-// The folder walk of a run: folders depth first in listing order, a virtual
-// row per folder, a row per entry, content dispatch for regular files.
+// The folder walk of a run: the items the tree reader delivers become a
+// virtual row per folder and a row per entry; regular files go to the
+// content dispatch.
 
 #include "ScanBatch.h"
 #include "ScanEngine.h"
 #include "ScanText.h"
+#include "TreeReader.h"
 #include "WorkFolder.h"
 
 #include "analysis/ExtensionInfoCache.h"
@@ -16,14 +18,9 @@
 #include <QDir>
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
-#include <string>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -47,100 +44,18 @@ Date localDate(qint64 seconds) {
 }
 
 // The attribute word of an entry as the catalogue knows it.
-quint32 attributeWord(const struct statx& facts, QByteArrayView name) {
+quint32 attributeWord(const EntryFacts& facts, QByteArrayView name) {
     quint32 word = 0;
-    if (S_ISDIR(facts.stx_mode))
+    if (S_ISDIR(facts.mode))
         word |= 16;
-    else if (S_ISREG(facts.stx_mode))
+    else if (S_ISREG(facts.mode))
         word |= 32;
-    if (!(facts.stx_mode & S_IWUSR))
+    if (!(facts.mode & S_IWUSR))
         word |= 1;
     if (name.startsWith('.'))
         word |= 2;
     return word;
 }
-
-// A folder opened through its parent's descriptor and never through a link:
-// a folder swapped for a link after the walk looked at it is not entered, so
-// the walk stays inside the tree. The start folder (no parent) is opened by
-// its path.
-DIR* openFolder(int parentFd, const QByteArray& rawPath, const QByteArray& name) {
-    const int fd = parentFd < 0 ? open(rawPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                : openat(parentFd, name.constData(),
-                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    DIR* dir = fdopendir(fd);
-    if (!dir)
-        close(fd);
-    return dir;
-}
-
-struct DirCloser {
-    DIR* dir;
-    ~DirCloser() {
-        if (dir)
-            closedir(dir);
-    }
-};
-
-// The names of one folder in the order the walk takes them: the files in
-// byte order of their names, then the sub-folders in byte order of name and
-// "/". Rows then reach the catalogue in the order of its folder-and-name
-// index (a walk in listing order made every insert land at a random place
-// in it, which cost more than the rest of the row), and the walk order is
-// the same on every file system. The names share one buffer, so that a
-// folder of a million files costs tens of megabytes, not hundreds.
-class FolderListing {
-public:
-    struct Entry {
-        quint32 offset;
-        quint32 length;
-        unsigned char type; // the listing's d_type (DT_UNKNOWN: found out by statx)
-    };
-
-    explicit FolderListing(DIR* dir) {
-        while (struct dirent* entry = dir ? readdir(dir) : nullptr) {
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
-            add(name, std::strlen(name), entry->d_type);
-        }
-    }
-
-    void add(const char* name, size_t length, unsigned char type) {
-        m_entries.push_back({quint32(m_names.size()), quint32(length), type});
-        m_names.append(name, length);
-    }
-    // Files (and entries of unknown kind) first, in name order.
-    void sortFilesFirst() {
-        std::sort(m_entries.begin(), m_entries.end(), [this](const Entry& a, const Entry& b) {
-            const bool aFolder = a.type == DT_DIR, bFolder = b.type == DT_DIR;
-            if (aFolder != bFolder)
-                return !aFolder;
-            return aFolder ? folderLess(a, b) : name(a) < name(b);
-        });
-    }
-
-    const std::vector<Entry>& entries() const { return m_entries; }
-    std::string_view name(const Entry& e) const { return {m_names.data() + e.offset, e.length}; }
-
-private:
-    // By "name/": a folder's own rows and those below it sort together.
-    bool folderLess(const Entry& a, const Entry& b) const {
-        const std::string_view x = name(a), y = name(b);
-        const size_t common = std::min(x.size(), y.size());
-        const int c = x.substr(0, common).compare(y.substr(0, common));
-        if (c != 0)
-            return c < 0;
-        const unsigned char xNext = x.size() > common ? x[common] : '/';
-        const unsigned char yNext = y.size() > common ? y[common] : '/';
-        return xNext < yNext;
-    }
-
-    std::string m_names;
-    std::vector<Entry> m_entries;
-};
 
 } // namespace
 
@@ -168,7 +83,7 @@ void ScanEngine::walkStart() {
             m_mountPoint.isEmpty()
                 ? (start.endsWith(QLatin1Char('/')) ? start : start + QLatin1Char('/'))
                 : catalogueFolderName(m_mountPoint, start);
-        walkFolder(QFile::encodeName(start), start, catalogueName);
+        walkTree(start, catalogueName);
     }
 
     m_batch->finish();
@@ -196,93 +111,74 @@ void ScanEngine::writeVirtualRow(const QString& shownPath, const QString& catalo
     ++m_folderCounter;
 }
 
-void ScanEngine::walkFolder(const QByteArray& rawPath, const QString& shownPath,
-                            const QString& catalogueName, int parentFd, const QByteArray& name) {
-    // Opened before anything is cleared: a folder unreadable now keeps what
-    // an earlier run catalogued of it.
-    DirCloser listing{openFolder(parentFd, rawPath, name)};
-    const int openError = listing.dir ? 0 : errno;
-    if (listing.dir && !m_freshMedium)
-        m_main.delete_FolderFiles(m_media.id, catalogueName);
-    writeVirtualRow(shownPath, catalogueName);
-    if (!listing.dir) {
-        m_host.reportProblem(QStringLiteral("The folder ") + shownPath +
-                             QStringLiteral(" cannot be read: ") +
-                             QString::fromLocal8Bit(std::strerror(openError)));
-        return;
-    }
-    const int folderFd = dirfd(listing.dir);
-    const QByteArray rawFolder = rawPath.endsWith('/') ? rawPath : rawPath + '/';
-    const QString shownFolder =
-        shownPath.endsWith(QLatin1Char('/')) ? shownPath : shownPath + QLatin1Char('/');
-    FolderListing sorted(listing.dir);
-    sorted.sortFilesFirst();
-    // The sub-folders, with those the listing could not tell apart.
-    FolderListing folders(nullptr);
-    // Files first; folders (also those the listing could not tell apart)
-    // after them.
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) {
-            if (!m_settings.ScanSubFolders)
-                return;
-            folders.sortFilesFirst();
-        }
-        for (const FolderListing::Entry& entry : (pass == 0 ? sorted : folders).entries()) {
+void ScanEngine::walkTree(const QString& start, const QString& startCatalogueName) {
+    TreeReader reader(QFile::encodeName(start),
+                      {m_settings.ScanSubFolders, m_settings.ScanOnlyFolders});
+    // The folders from the start down to the one whose entries come now.
+    std::vector<WalkFolder> path;
+    while (std::optional<std::vector<TreeItem>> items = reader.next()) {
+        for (const TreeItem& item : *items) {
             // Tested at every entry, folders included, so that nothing after
             // a stop is cleared without being written again.
             if (!m_adding) {
                 set_ScanningInProcess(false);
                 return;
             }
-            const std::string name((pass == 0 ? sorted : folders).name(entry));
-            if (pass == 0 && entry.type == DT_DIR) {
-                folders.add(name.data(), name.size(), DT_DIR);
-                continue;
-            }
-            if (m_settings.ScanOnlyFolders && entry.type != DT_UNKNOWN && entry.type != DT_DIR)
-                continue;
-            struct statx facts {};
-            const bool known = statx(folderFd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                                     STATX_BASIC_STATS | STATX_BTIME, &facts) == 0;
-            if (!known && errno == ENOENT) {
+            if (item.kind == TreeItem::Kind::Folder) {
+                WalkFolder folder;
+                if (item.depth == 0) {
+                    folder = {QFile::encodeName(start), start, startCatalogueName};
+                } else {
+                    const WalkFolder& parent = path[size_t(item.depth - 1)];
+                    const QString shownName = QString::fromUtf8(item.name);
+                    folder = {parent.raw + item.name, parent.shown + shownName,
+                              parent.catalogueName + CleanSqlText(shownName) + QLatin1Char('/')};
+                }
+                enterFolder(folder, item.openError);
+                path.resize(size_t(item.depth) + 1);
+                path.back() = std::move(folder);
+            } else if (item.kind == TreeItem::Kind::Gone) {
                 // Gone since it was listed: there is nothing left to describe.
-                m_host.reportProblem(shownFolder + QString::fromUtf8(name) +
+                m_host.reportProblem(path[size_t(item.depth)].shown + QString::fromUtf8(item.name) +
                                      QStringLiteral(" disappeared before it could be read"));
-                continue;
-            }
-            const bool folder = known ? S_ISDIR(facts.stx_mode) : entry.type == DT_DIR;
-            if (folder && pass == 0) {
-                folders.add(name.data(), name.size(), DT_DIR);
-            } else if (folder) {
-                const QString shownName = QString::fromUtf8(name);
-                const QByteArray rawName(name.data(), qsizetype(name.size()));
-                walkFolder(rawFolder + rawName, shownFolder + shownName,
-                           catalogueName + CleanSqlText(shownName) + QLatin1Char('/'), folderFd,
-                           rawName);
-            } else if (!m_settings.ScanOnlyFolders) {
-                processFile(rawFolder, shownFolder, catalogueName, QByteArrayView(name),
-                            known ? &facts : nullptr);
+            } else {
+                processFile(path[size_t(item.depth)], item);
             }
         }
     }
 }
 
+// A folder met: its old rows go (only when it could be opened, so that a
+// folder unreadable now keeps what an earlier run catalogued of it), then
+// its virtual row.
+void ScanEngine::enterFolder(WalkFolder& folder, int openError) {
+    if (openError == 0 && !m_freshMedium)
+        m_main.delete_FolderFiles(m_media.id, folder.catalogueName);
+    writeVirtualRow(folder.shown, folder.catalogueName);
+    if (openError != 0)
+        m_host.reportProblem(QStringLiteral("The folder ") + folder.shown +
+                             QStringLiteral(" cannot be read: ") +
+                             QString::fromLocal8Bit(std::strerror(openError)));
+    if (!folder.raw.endsWith('/'))
+        folder.raw += '/';
+    if (!folder.shown.endsWith(QLatin1Char('/')))
+        folder.shown += QLatin1Char('/');
+}
+
 // The hot path of a run: one call per file.
-void ScanEngine::processFile(const QByteArray& rawFolder, const QString& shownFolder,
-                             const QString& catalogueName, QByteArrayView rawName,
-                             const struct statx* facts) {
-    const QString name = QString::fromUtf8(rawName);
+void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
+    const QString name = QString::fromUtf8(item.name);
     FileQuorvane& row = m_row;
-    row.FolderName = catalogueName;
+    row.FolderName = folder.catalogueName;
     row.Name = CleanSqlText(name);
     row.Extension = CleanSqlText(fileExtension(name));
-    if (facts) {
-        row.Size = double(facts->stx_size);
-        const bool hasBirth = facts->stx_mask & STATX_BTIME;
-        row.DateCreated = localDate(hasBirth ? facts->stx_btime.tv_sec : facts->stx_ctime.tv_sec);
-        row.DateLastAccessed = localDate(facts->stx_atime.tv_sec);
-        row.DateModified = localDate(facts->stx_mtime.tv_sec);
-        row.Properties = fileAttributeLetter(attributeWord(*facts, rawName));
+    if (item.known) {
+        const EntryFacts& facts = item.facts;
+        row.Size = double(facts.size);
+        row.DateCreated = localDate(facts.hasBirth ? facts.birth : facts.changed);
+        row.DateLastAccessed = localDate(facts.accessed);
+        row.DateModified = localDate(facts.modified);
+        row.Properties = fileAttributeLetter(attributeWord(facts, item.name));
     } else {
         row.Size = 0;
         row.DateCreated = row.DateLastAccessed = row.DateModified = Date();
@@ -291,7 +187,7 @@ void ScanEngine::processFile(const QByteArray& rawFolder, const QString& shownFo
     row.Description = cleanDescription(row.Extension);
     row.Media.id = m_media.id;
 
-    fileScanned(shownFolder, name);
+    fileScanned(folder.shown, name);
     if (!m_freshMedium)
         m_main.delete_File(m_media.id, row.FolderName, row.Name);
     m_main.set_Files(row);
@@ -299,8 +195,8 @@ void ScanEngine::processFile(const QByteArray& rawFolder, const QString& shownFo
 
     // Only regular files are opened: links are never followed, and FIFOs,
     // sockets and devices could block or have side effects.
-    if (m_readFiles && facts && S_ISREG(facts->stx_mode))
-        analyse(rawFolder + rawName.toByteArray(), name);
+    if (m_readFiles && item.known && S_ISREG(item.facts.mode))
+        analyse(folder.raw + item.name, name);
 }
 
 // The type description stored for an extension, looked up once per run.

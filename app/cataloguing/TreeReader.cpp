@@ -1,0 +1,235 @@
+#include "TreeReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace QuorvaneCataloguing {
+namespace {
+
+// Items handed over at a time, and chunks waiting at most: bounds what the
+// reading thread runs ahead (a few megabytes).
+constexpr size_t kChunkItems = 256;
+constexpr size_t kMaxChunks = 64;
+
+// Sub-folders are opened through the parent's descriptor, never through a
+// link: a folder swapped for a link after the walk looked at it is not
+// entered, so the walk stays inside the tree. The start folder (no parent)
+// is opened by its path.
+DIR* openFolder(int parentFd, const QByteArray& path, const QByteArray& name) {
+    const int fd = parentFd < 0 ? open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                : openat(parentFd, name.constData(),
+                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    DIR* dir = fdopendir(fd);
+    if (!dir)
+        close(fd);
+    return dir;
+}
+
+struct DirCloser {
+    DIR* dir;
+    ~DirCloser() {
+        if (dir)
+            closedir(dir);
+    }
+};
+
+// The names of one folder, sorted for the walk. They share one buffer, so
+// that a folder of a million files costs tens of megabytes, not hundreds.
+class FolderListing {
+public:
+    struct Entry {
+        quint32 offset;
+        quint32 length;
+        unsigned char type; // the listing's d_type (DT_UNKNOWN: found out by statx)
+    };
+
+    void read(DIR* dir) {
+        while (struct dirent* entry = readdir(dir)) {
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            add(std::string_view(name), entry->d_type);
+        }
+    }
+    void add(std::string_view name, unsigned char type) {
+        m_entries.push_back({quint32(m_names.size()), quint32(name.size()), type});
+        m_names.append(name);
+    }
+    // Files (and entries of unknown kind) in name order, then folders.
+    void sort() {
+        std::sort(m_entries.begin(), m_entries.end(), [this](const Entry& a, const Entry& b) {
+            const bool aFolder = a.type == DT_DIR, bFolder = b.type == DT_DIR;
+            if (aFolder != bFolder)
+                return !aFolder;
+            return aFolder ? folderLess(a, b) : name(a) < name(b);
+        });
+    }
+
+    const std::vector<Entry>& entries() const { return m_entries; }
+    std::string_view name(const Entry& e) const { return {m_names.data() + e.offset, e.length}; }
+
+private:
+    // By "name/": a folder's own rows and those below it sort together.
+    bool folderLess(const Entry& a, const Entry& b) const {
+        const std::string_view x = name(a), y = name(b);
+        const size_t common = std::min(x.size(), y.size());
+        const int c = x.substr(0, common).compare(y.substr(0, common));
+        if (c != 0)
+            return c < 0;
+        const unsigned char xNext = x.size() > common ? x[common] : '/';
+        const unsigned char yNext = y.size() > common ? y[common] : '/';
+        return xNext < yNext;
+    }
+
+    std::string m_names;
+    std::vector<Entry> m_entries;
+};
+
+EntryFacts factsOf(const struct statx& s) {
+    EntryFacts f;
+    f.mode = s.stx_mode;
+    f.size = s.stx_size;
+    f.hasBirth = s.stx_mask & STATX_BTIME;
+    f.birth = s.stx_btime.tv_sec;
+    f.changed = s.stx_ctime.tv_sec;
+    f.accessed = s.stx_atime.tv_sec;
+    f.modified = s.stx_mtime.tv_sec;
+    return f;
+}
+
+} // namespace
+
+TreeReader::TreeReader(const QByteArray& start, Options options) : m_options(options) {
+    m_thread = std::thread([this, start] { run(start); });
+}
+
+TreeReader::~TreeReader() {
+    stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TreeReader::stop() {
+    m_stop = true;
+    std::lock_guard lock(m_mutex);
+    m_ready.clear();
+    m_changed.notify_all();
+}
+
+std::optional<std::vector<TreeItem>> TreeReader::next() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_ready.empty() || m_done || m_stop; });
+    if (m_ready.empty())
+        return std::nullopt;
+    std::vector<TreeItem> chunk = std::move(m_ready.front());
+    m_ready.pop_front();
+    m_changed.notify_all();
+    return chunk;
+}
+
+void TreeReader::run(QByteArray start) {
+    try {
+        readFolder(-1, start, QByteArray(), 0);
+        flush();
+    } catch (...) {
+        // Out of memory: the walk ends where it got to.
+    }
+    std::lock_guard lock(m_mutex);
+    m_done = true;
+    m_changed.notify_all();
+}
+
+void TreeReader::deliver(TreeItem item) {
+    m_pending.push_back(std::move(item));
+    if (m_pending.size() >= kChunkItems)
+        flush();
+}
+
+// Hands the pending items over, waiting while the writer is far behind.
+void TreeReader::flush() {
+    if (m_pending.empty())
+        return;
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_ready.size() < kMaxChunks || m_stop; });
+    if (!m_stop)
+        m_ready.push_back(std::move(m_pending));
+    m_pending = {};
+    m_changed.notify_all();
+}
+
+void TreeReader::readFolder(int parentFd, const QByteArray& path, const QByteArray& name,
+                            int depth) {
+    DirCloser folder{openFolder(parentFd, path, name)};
+    TreeItem opened;
+    opened.kind = TreeItem::Kind::Folder;
+    opened.depth = depth;
+    opened.openError = folder.dir ? 0 : errno;
+    opened.name = name;
+    deliver(std::move(opened));
+    if (!folder.dir)
+        return;
+    const int folderFd = dirfd(folder.dir);
+    FolderListing listing;
+    listing.read(folder.dir);
+    listing.sort();
+    FolderListing folders; // with those the listing could not tell apart
+    // Files first; folders after them.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            if (!m_options.subFolders)
+                return;
+            folders.sort();
+            flush(); // the folder's files go to the writer before the walk goes deeper
+        }
+        const FolderListing& list = pass == 0 ? listing : folders;
+        for (const FolderListing::Entry& entry : list.entries()) {
+            if (m_stop)
+                return;
+            const QByteArray entryName(list.name(entry).data(), qsizetype(entry.length));
+            if (pass == 0 && entry.type == DT_DIR) {
+                folders.add(list.name(entry), DT_DIR);
+                continue;
+            }
+            if (m_options.onlyFolders && entry.type != DT_UNKNOWN && entry.type != DT_DIR)
+                continue;
+            struct statx s {};
+            const bool known =
+                statx(folderFd, entryName.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                      STATX_BASIC_STATS | STATX_BTIME, &s) == 0;
+            if (!known && errno == ENOENT) {
+                TreeItem gone;
+                gone.kind = TreeItem::Kind::Gone;
+                gone.depth = depth;
+                gone.name = entryName;
+                deliver(std::move(gone));
+                continue;
+            }
+            const bool isFolder = known ? S_ISDIR(s.stx_mode) : entry.type == DT_DIR;
+            if (isFolder && pass == 0) {
+                folders.add(list.name(entry), DT_DIR);
+            } else if (isFolder) {
+                readFolder(folderFd, QByteArray(), entryName, depth + 1);
+            } else if (!m_options.onlyFolders) {
+                TreeItem file;
+                file.kind = TreeItem::Kind::File;
+                file.depth = depth;
+                file.known = known;
+                file.name = entryName;
+                if (known)
+                    file.facts = factsOf(s);
+                deliver(std::move(file));
+            }
+        }
+    }
+}
+
+} // namespace QuorvaneCataloguing

@@ -1,0 +1,84 @@
+#pragma once
+// Reads the folder tree of a run ahead of the catalogue writes, on a thread
+// of its own: opening folders, listing and sorting them and looking at every
+// entry (statx) overlap with the rows being written, which on a slow medium
+// (a network share, a spinning disk) hides most of the waiting and on a fast
+// one takes the system calls off the writing thread. Only file-system calls
+// run on the reading thread; everything the catalogue and the host see
+// happens on the thread that calls next().
+//
+// The walk: depth first; in each folder its files in byte order of their
+// names, then its sub-folders in byte order of name and "/", so that rows
+// arrive in the order of the catalogue's folder-and-name index. A folder is
+// opened through its parent's descriptor without following links.
+
+#include <QByteArray>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace QuorvaneCataloguing {
+
+// What a look at an entry found (the parts of statx the catalogue uses).
+struct EntryFacts {
+    quint32 mode = 0;
+    quint64 size = 0;
+    bool hasBirth = false;
+    qint64 birth = 0, changed = 0, accessed = 0, modified = 0; // seconds
+};
+
+struct TreeItem {
+    enum class Kind : quint8 {
+        Folder, // a folder met: opened (openError 0) or not
+        File,   // an entry that is not a folder, with its facts when known
+        Gone,   // an entry gone between the listing and the look at it
+    };
+    Kind kind = Kind::File;
+    bool known = false; // File: facts hold what statx said
+    int depth = 0;      // Folder: its own depth (the start is 0); else its folder's
+    int openError = 0;  // Folder: errno of the failed open
+    QByteArray name;    // the entry's name (empty for the start folder)
+    EntryFacts facts;
+};
+
+class TreeReader {
+public:
+    struct Options {
+        bool subFolders = true;
+        bool onlyFolders = false;
+    };
+
+    // Starts reading at `start` (an absolute path) at once.
+    TreeReader(const QByteArray& start, Options options);
+    // Stops the reading thread and waits for it.
+    ~TreeReader();
+    TreeReader(const TreeReader&) = delete;
+    TreeReader& operator=(const TreeReader&) = delete;
+
+    // The next items in walk order; nullopt once the walk is complete.
+    std::optional<std::vector<TreeItem>> next();
+    // Asks the reading thread to stop; items not taken yet are dropped.
+    void stop();
+
+private:
+    void run(QByteArray start);
+    void readFolder(int parentFd, const QByteArray& path, const QByteArray& name, int depth);
+    void deliver(TreeItem item);
+    void flush();
+
+    Options m_options;
+    std::atomic<bool> m_stop{false};
+    std::vector<TreeItem> m_pending; // filled by the reading thread
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::vector<TreeItem>> m_ready;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+} // namespace QuorvaneCataloguing
