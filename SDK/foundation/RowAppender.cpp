@@ -6,6 +6,43 @@
 #include <algorithm>
 
 namespace QuorvaneSDK {
+namespace {
+
+// The text as UTF-8 without NUL characters, written into `out`'s own buffer
+// (which keeps its room from row to row: no allocation per value).
+void utf8Into(QByteArray& out, const QString& text) {
+    const qsizetype size = text.size();
+    out.resize(size * 3);
+    char* p = out.data();
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < size; ++i) {
+        const char32_t c = s[i];
+        if (c == 0)
+            continue;
+        if (c < 0x80) {
+            *p++ = char(c);
+        } else if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c < 0xDC00 && i + 1 < size && s[i + 1] >= 0xDC00 &&
+                   s[i + 1] < 0xE000) {
+            const char32_t full = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+            *p++ = char(0xF0 | (full >> 18));
+            *p++ = char(0x80 | ((full >> 12) & 0x3F));
+            *p++ = char(0x80 | ((full >> 6) & 0x3F));
+            *p++ = char(0x80 | (full & 0x3F));
+        } else {
+            // A lone surrogate becomes U+FFFD, as QString::toUtf8 writes it.
+            const char32_t code = (c >= 0xD800 && c < 0xE000) ? 0xFFFD : c;
+            *p++ = char(0xE0 | (code >> 12));
+            *p++ = char(0x80 | ((code >> 6) & 0x3F));
+            *p++ = char(0x80 | (code & 0x3F));
+        }
+    }
+    out.truncate(p - out.constData());
+}
+
+} // namespace
 
 RowAppender::RowAppender(Database& database, const QString& table, const QString& keyColumn,
                          const QStringList& columns, const QString& routine)
@@ -50,9 +87,7 @@ void RowAppender::setText(int column, const QString& value) {
         return;
     Value& v = m_row[size_t(column)];
     v.kind = Kind::Text;
-    v.text = value.toUtf8();
-    if (v.text.contains('\0'))
-        v.text.replace(QByteArray(1, '\0'), QByteArray());
+    utf8Into(v.text, value);
 }
 
 void RowAppender::setDate(int column, const Date& value) {

@@ -132,7 +132,9 @@ std::optional<std::vector<TreeItem>> TreeReader::next() {
         return std::nullopt;
     std::vector<TreeItem> chunk = std::move(m_ready.front());
     m_ready.pop_front();
-    m_changed.notify_all();
+    // Only a reader that found the queue full waits for room.
+    if (m_ready.size() + 1 == kMaxChunks)
+        m_changed.notify_all();
     return chunk;
 }
 
@@ -163,7 +165,9 @@ void TreeReader::flush() {
     if (!m_stop)
         m_ready.push_back(std::move(m_pending));
     m_pending = {};
-    m_changed.notify_all();
+    // Only a writer that found the queue empty waits for items.
+    if (m_ready.size() == 1)
+        m_changed.notify_all();
 }
 
 void TreeReader::readFolder(int parentFd, const QByteArray& path, const QByteArray& name,

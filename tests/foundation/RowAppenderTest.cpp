@@ -65,7 +65,7 @@ protected:
 TEST_P(RowAppenderTest, KeysAndValuesArriveExactly) {
     const QStringList names{
         "plain",          "tab\there",      "line\nbreak\r\n",     "back\\slash\\N",
-        "quote ' and \"", "naïve Ærø 東京", QStringLiteral("\\."), ""};
+        "quote ' and \"", "naïve Ærø 東京", "notes 🎵 𝄞", QStringLiteral("\\."), ""};
     QList<qint64> keys;
     {
         BatchScope batch(db());
