@@ -64,6 +64,8 @@ QSqlError errorOf(const PGresult* result, PGconn* conn) {
 }
 
 class PostgresRowWriter : public RowAppender::Writer {
+    enum class Outcome { Sent, RowRefused, Failed };
+
 public:
     PostgresRowWriter(Database& db, PGconn* conn, const RowTarget& t)
         : m_db(db), m_conn(conn), m_table(t.table), m_keyColumn(t.keyColumn), m_routine(t.routine) {
@@ -99,13 +101,22 @@ public:
         if (m_rowEnds.empty())
             return true;
         const qint32 n = DatabaseInternals::impl(m_db).statementCounter;
-        bool ok = m_rowEnds.size() > 1 && copy(0, m_held.size(), n, false);
-        if (!ok && !connectionLost())
-            ok = sendOneByOne(n);
+        Outcome outcome = Outcome::RowRefused;
+        if (m_rowEnds.size() > 1) {
+            outcome = copy(0, m_held.size(), n, false);
+            // Not the rows' fault (a lock held past the wait, a timeout, no
+            // room): each row alone would wait and fail the same way.
+            if (outcome == Outcome::Failed && !connectionLost()) {
+                DatabaseInternals::reportFailure(m_db, m_lastError, m_routine, m_copySql, n);
+                m_lastFailed = true;
+            }
+        }
+        if (outcome == Outcome::RowRefused)
+            outcome = sendOneByOne(n);
         if (connectionLost())
             reportLostConnection(n);
         discard();
-        return ok;
+        return outcome == Outcome::Sent;
     }
 
     bool holdsRows() const override { return !m_rowEnds.empty(); }
@@ -138,27 +149,38 @@ private:
         m_rowEnds.push_back(m_held.size());
     }
 
-    bool sendOneByOne(qint32 n) {
-        bool allSent = true;
+    // Each held row in a COPY of its own, so that only refused rows fail;
+    // stops at a failure that is not a row's own.
+    Outcome sendOneByOne(qint32 n) {
+        Outcome all = Outcome::Sent;
         qsizetype start = 0;
         for (size_t i = 0; i < m_rowEnds.size() && !connectionLost(); ++i) {
-            const bool sent = copy(start, m_rowEnds[i], n, true);
-            allSent = allSent && sent;
+            const Outcome one = copy(start, m_rowEnds[i], n, true);
+            if (one != Outcome::Sent)
+                all = Outcome::RowRefused;
             if (i + 1 == m_rowEnds.size())
-                m_lastFailed = !sent;
+                m_lastFailed = one != Outcome::Sent;
+            if (one == Outcome::Failed) {
+                m_lastFailed = true;
+                return Outcome::Failed;
+            }
             start = m_rowEnds[i];
         }
-        if (connectionLost())
+        if (connectionLost()) {
             m_lastFailed = true;
-        return allSent && !connectionLost();
+            return Outcome::Failed;
+        }
+        return all;
     }
 
     // One COPY of the held bytes [from, to); inside a batch under a
     // savepoint, so that a refusal leaves the transaction usable.
-    bool copy(qsizetype from, qsizetype to, qint32 n, bool report) {
+    Outcome copy(qsizetype from, qsizetype to, qint32 n, bool report) {
         const bool guarded = DatabaseInternals::impl(m_db).batchDepth > 0;
-        if (guarded && !command("SAVEPOINT qv_rows"))
-            return false;
+        if (guarded && !command("SAVEPOINT qv_rows")) {
+            m_lastError = errorOf(nullptr, m_conn);
+            return Outcome::Failed;
+        }
         PGresult* result = PQexec(m_conn, m_copySql.toUtf8().constData());
         if (PQresultStatus(result) == PGRES_COPY_IN) {
             PQclear(result);
@@ -175,10 +197,20 @@ private:
                 command("ROLLBACK TO SAVEPOINT qv_rows");
             command("RELEASE SAVEPOINT qv_rows");
         }
-        if (!ok && report && !connectionLost())
-            DatabaseInternals::reportFailure(m_db, errorOf(result, m_conn), m_routine, m_copySql,
-                                             n);
-        return ok;
+        if (ok)
+            return Outcome::Sent;
+        m_lastError = errorOf(result, m_conn);
+        if (report && !connectionLost())
+            DatabaseInternals::reportFailure(m_db, m_lastError, m_routine, m_copySql, n);
+        return rowsAtFault(m_lastError) ? Outcome::RowRefused : Outcome::Failed;
+    }
+
+    // Data, constraint and size errors (SQLSTATE classes 22, 23, 54) are
+    // the rows' own; anything else would refuse any row.
+    static bool rowsAtFault(const QSqlError& error) {
+        const QString state = error.nativeErrorCode();
+        return state.startsWith(QLatin1String("22")) || state.startsWith(QLatin1String("23")) ||
+               state.startsWith(QLatin1String("54"));
     }
 
     bool command(const char* sql) {
@@ -262,6 +294,7 @@ private:
     int m_block = 1;
     bool m_lastFailed = false;
     bool m_lossReported = false;
+    QSqlError m_lastError;
 };
 
 } // namespace

@@ -5,8 +5,8 @@
 #include "ScanText.h"
 #include "WorkFolder.h"
 
+#include "DescriptionCache.h"
 #include "NX_DiskFileInfo_.h"
-#include "analysis/ExtensionInfoCache.h"
 #include "catalogue/CdIdentifier.h"
 #include "catalogue/Main.h"
 #include "foundation/Database.h"

@@ -14,19 +14,17 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QElapsedTimer>
-#include <QHash>
 #include <functional>
 #include <memory>
-
 
 namespace QuorvaneSDK {
 class Main;
 class CdDriveAccess;
-class ExtensionInfoCache;
 } // namespace QuorvaneSDK
 
 namespace QuorvaneCataloguing {
 
+class DescriptionCache;
 class ScanBatch;
 class WorkFolder;
 struct TreeItem;
@@ -113,7 +111,6 @@ private:
     bool labelsDue() const;
     void refreshLabels();
     void finalProgress();
-    QString cleanDescription(const QString& extension);
 
     QuorvaneSDK::Main& m_main;
     ScanHost& m_host;
@@ -141,14 +138,13 @@ private:
     bool m_readMp3Tags = true;
     bool m_readFiles = true;         // some content analysis wants the files opened
     QuorvaneSDK::FileQuorvane m_row; // reused for every file
-    QHash<QString, QString> m_cleanDescriptions;
 
     QuorvaneSDK::Media m_media;
     QString m_mountPoint;
     bool m_freshMedium = false; // nothing of it is catalogued: deletes are skipped
     bool m_audioCd = false;
     int m_batchCommits = 0;
-    std::unique_ptr<QuorvaneSDK::ExtensionInfoCache> m_descriptions;
+    std::unique_ptr<DescriptionCache> m_descriptions;
     std::unique_ptr<WorkFolder> m_work;
     std::unique_ptr<ScanBatch> m_batch;
     std::unique_ptr<ContentDispatch> m_dispatch;

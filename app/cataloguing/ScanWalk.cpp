@@ -2,13 +2,13 @@
 // virtual row per folder and a row per entry; regular files go to the
 // content dispatch.
 
+#include "DescriptionCache.h"
 #include "ScanBatch.h"
 #include "ScanEngine.h"
 #include "ScanText.h"
 #include "TreeReader.h"
 #include "WorkFolder.h"
 
-#include "analysis/ExtensionInfoCache.h"
 #include "catalogue/ArchiveText.h"
 #include "catalogue/CdIdentifier.h"
 #include "catalogue/Main.h"
@@ -61,8 +61,7 @@ quint32 attributeWord(const EntryFacts& facts, QByteArrayView name) {
 
 void ScanEngine::walkStart() {
     ArchiveText::StableLocalTimeZone stableZone;
-    m_descriptions = std::make_unique<ExtensionInfoCache>();
-    m_cleanDescriptions.clear();
+    m_descriptions = std::make_unique<DescriptionCache>();
     m_work = std::make_unique<WorkFolder>();
     DispatchOwner& owner = *this;
     m_dispatch = std::make_unique<ContentDispatch>(m_main, m_settings, m_stores, *m_work, owner);
@@ -102,7 +101,7 @@ void ScanEngine::writeVirtualRow(const QString& shownPath, const QString& catalo
                    (shownPath.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
                    kVirtualName;
     row.FolderName = catalogueName;
-    const Date now = Date::now();
+    const Date now = localDate(time(nullptr));
     row.DateCreated = row.DateLastAccessed = row.DateModified = now;
     row.Description = QStringLiteral("Virtual file created by Quorvane");
     row.Media.id = m_media.id;
@@ -184,7 +183,7 @@ void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
         row.DateCreated = row.DateLastAccessed = row.DateModified = Date();
         row.Properties = fileAttributeLetter(0);
     }
-    row.Description = cleanDescription(row.Extension);
+    row.Description = m_descriptions->description(row.Extension);
     row.Media.id = m_media.id;
 
     fileScanned(folder.shown, name);
@@ -197,15 +196,6 @@ void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
     // sockets and devices could block or have side effects.
     if (m_readFiles && item.known && S_ISREG(item.facts.mode))
         analyse(folder.raw + item.name, name);
-}
-
-// The type description stored for an extension, looked up once per run.
-QString ScanEngine::cleanDescription(const QString& extension) {
-    auto it = m_cleanDescriptions.constFind(extension);
-    if (it == m_cleanDescriptions.constEnd())
-        it = m_cleanDescriptions.insert(
-            extension, CleanSqlText(m_descriptions->description(extension).left(80)));
-    return *it;
 }
 
 void ScanEngine::analyse(const QByteArray& rawPath, const QString& name) {

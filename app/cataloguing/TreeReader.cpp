@@ -132,8 +132,9 @@ std::optional<std::vector<TreeItem>> TreeReader::next() {
         return std::nullopt;
     std::vector<TreeItem> chunk = std::move(m_ready.front());
     m_ready.pop_front();
-    // Only a reader that found the queue full waits for room.
-    if (m_ready.size() + 1 == kMaxChunks)
+    // A reader that found the queue full waits until half of it is free
+    // (waking it for every chunk would cost a system call per chunk).
+    if (m_ready.size() == kMaxChunks / 2)
         m_changed.notify_all();
     return chunk;
 }
@@ -161,7 +162,8 @@ void TreeReader::flush() {
     if (m_pending.empty())
         return;
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_ready.size() < kMaxChunks || m_stop; });
+    if (m_ready.size() >= kMaxChunks)
+        m_changed.wait(lock, [this] { return m_ready.size() <= kMaxChunks / 2 || m_stop; });
     if (!m_stop)
         m_ready.push_back(std::move(m_pending));
     m_pending = {};

@@ -6,6 +6,10 @@
 #include "foundation/Errors.h"
 #include "foundation/RowAppender.h"
 
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 using namespace QuorvaneSDK;
 
 namespace {
@@ -63,9 +67,9 @@ protected:
 };
 
 TEST_P(RowAppenderTest, KeysAndValuesArriveExactly) {
-    const QStringList names{
-        "plain",          "tab\there",      "line\nbreak\r\n",     "back\\slash\\N",
-        "quote ' and \"", "naïve Ærø 東京", "notes 🎵 𝄞", QStringLiteral("\\."), ""};
+    const QStringList names{"plain",          "tab\there",           "line\nbreak\r\n",
+                            "back\\slash\\N", "quote ' and \"",      "naïve Ærø 東京",
+                            "notes 🎵 𝄞",      QStringLiteral("\\."), ""};
     QList<qint64> keys;
     {
         BatchScope batch(db());
@@ -193,6 +197,44 @@ TEST_P(RowAppenderTest, AnAppenderOutlivingItsDatabaseIsHarmless) {
     EXPECT_EQ(orphan.append(), 0);
     EXPECT_TRUE(orphan.flush());
     EXPECT_EQ(column("SELECT Name FROM Parent"), QStringList{"written before the database went"});
+}
+
+// Held rows the server refuses for a reason not their own (here a lock
+// another session holds past the wait) fail together: one report, no wait
+// per row.
+TEST_P(RowAppenderTest, AFailureNotOfTheRowsOwnEndsTheFlushAtOnce) {
+    if (!isPostgres())
+        GTEST_SKIP() << "SQLite sends every row at once";
+    const QuorvaneTest::PgServer server = QuorvaneTest::pgServer();
+    const QString locker = QStringLiteral("row-appender-locker");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), locker);
+        other.setHostName(server.host);
+        other.setPort(server.port);
+        other.setUserName(server.user);
+        other.setPassword(server.password);
+        other.setDatabaseName(engineDatabase().pgDatabase());
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec("BEGIN"));
+        ASSERT_TRUE(lock.exec("LOCK TABLE Parent IN ACCESS EXCLUSIVE MODE"));
+        ASSERT_EQ(db().execute_Sql("SET lock_timeout = 300", "test.wait").Number, 0);
+
+        QuorvaneTest::MessageRecorder recorder;
+        BatchScope batch(db());
+        for (int i = 0; i < 50; ++i)
+            addParent(QStringLiteral("held %1").arg(i));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(parents->flush());
+        EXPECT_LT(timer.elapsed(), 3000);
+        EXPECT_TRUE(parents->lastRowFailed());
+        EXPECT_EQ(recorder.errors.size(), 1);
+        lock.exec("ROLLBACK");
+        EXPECT_TRUE(batch.commit());
+    }
+    QSqlDatabase::removeDatabase(locker);
+    EXPECT_EQ(column("SELECT Count(*) AS n FROM Parent"), QStringList{"0"});
 }
 
 QUORVANE_ENGINE_TEST_SUITE(RowAppenderTest);

@@ -7,8 +7,10 @@
 
 namespace QuorvaneTest {
 
-// The small tree of ScanTree.h (archive, MP3, texts) and `files` plain
-// files in ten folders below bulk/, written through plain system calls.
+// The small tree of ScanTree.h (archive, MP3, texts), `files` plain files
+// in ten folders below bulk/, written through plain system calls, and
+// kSlowFiles long texts below slow/ that keep the run busy at its end.
+constexpr int kSlowFiles = 3;
 void writeLongTree(const QString& root, int files);
 
 class FaultScanTest : public CliTest {

@@ -37,7 +37,7 @@ TEST_P(KillScan, CatalogueKeepsEveryCommittedBatch) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Files WHERE IDMedia = %1 AND "
                                     "FileName <> '##nullfile##'")
                          .arg(id)),
-              kBulkFiles + 6);
+              kBulkFiles + kSlowFiles + 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, KillScan, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
