@@ -1,21 +1,31 @@
-// Rows into a PostgreSQL table with COPY. Inside a batch rows are held back
-// and sent together; their keys are drawn from the table's sequence ahead,
-// in growing blocks, so each row has its key before it is sent. A COPY that
-// the server refuses is undone (a savepoint guards it) and its rows are sent
-// again one by one, so that only the refused row fails.
+// Rows into a PostgreSQL table with COPY. Inside a batch the rows stream
+// into one open COPY as they are appended, so the server stores them while
+// the client goes on (the two work side by side); the COPY ends before any
+// other statement, at a commit and every few thousand rows, and only then
+// does the client wait for the server. Keys are drawn from the table's
+// sequence ahead, in growing blocks, so each row has its key before it is
+// sent. A COPY that the server refuses is undone (a savepoint guards it) and
+// its rows, kept until it ends, are sent again one by one, so that only the
+// refused row fails.
 #include "foundation/DatabaseImpl.h"
+#include "foundation/PgCopy.h"
 #include "foundation/RowWriter.h"
 
 #include <QSqlDriver>
-#include <libpq-fe.h>
 
 #include <algorithm>
 
 namespace QuorvaneSDK {
 namespace {
 
-constexpr size_t kMaxHeldRows = 5000;
-constexpr qsizetype kMaxHeldBytes = 4 * 1024 * 1024;
+// A COPY ends (and the client waits for the server) at the latest after
+// this many rows or bytes; they are kept until then to be sent again alone
+// should the server refuse one of them.
+constexpr size_t kMaxHeldRows = 50000;
+constexpr qsizetype kMaxHeldBytes = 16 * 1024 * 1024;
+// Keys drawn at a time: inside a batch a whole COPY's worth, outside one a
+// block that starts at one key and doubles.
+constexpr int kBatchKeyBlock = 16384;
 constexpr int kMaxKeyBlock = 4096;
 
 PGconn* postgresHandle(const Database& db) {
@@ -53,26 +63,17 @@ void appendCopyText(QByteArray& out, const QByteArray& text) {
     out.append(data + plain, size - plain);
 }
 
-QSqlError errorOf(const PGresult* result, PGconn* conn) {
-    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    const char* message = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    QString text = QString::fromUtf8(message ? message : PQerrorMessage(conn)).trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("The server did not answer");
-    return QSqlError(QStringLiteral("Unable to append the rows"), text, QSqlError::StatementError,
-                     QString::fromLatin1(state ? state : "08006"));
-}
-
 class PostgresRowWriter : public RowAppender::Writer {
-    enum class Outcome { Sent, RowRefused, Failed };
+    using Outcome = PgCopy::Outcome;
 
 public:
     PostgresRowWriter(Database& db, PGconn* conn, const RowTarget& t)
-        : m_db(db), m_conn(conn), m_table(t.table), m_keyColumn(t.keyColumn), m_routine(t.routine) {
-        m_copySql = QStringLiteral("COPY ") + t.table + QStringLiteral(" (") + t.keyColumn +
+        : m_db(db), m_conn(conn), m_table(t.table), m_keyColumn(t.keyColumn), m_routine(t.routine),
+          m_copySql(QStringLiteral("COPY ") + t.table + QStringLiteral(" (") + t.keyColumn +
                     QStringLiteral(", ") + t.columns.join(QStringLiteral(", ")) +
-                    QStringLiteral(") FROM STDIN");
-    }
+                    QStringLiteral(") FROM STDIN")),
+          m_copy(conn, m_copySql.toUtf8()) {}
+    ~PostgresRowWriter() override { discard(); }
 
     qint64 append(const std::vector<RowAppender::Value>& row) override {
         DatabaseInternals::Impl& d = DatabaseInternals::impl(m_db);
@@ -85,44 +86,61 @@ public:
                 n);
             return 0;
         }
-        const qint64 key = nextKey(n);
+        // No other query may run while a COPY is open: keys are drawn
+        // between two of them.
+        if (m_nextKey >= m_keys.size() && m_copy.begun())
+            flush();
+        const qint64 key = nextKey(n, d.batchDepth > 0);
         if (key == 0)
             return 0;
+        const qsizetype start = m_held.size();
         writeRow(key, row);
         m_lastFailed = false;
         if (d.batchDepth == 0)
             return flush() ? key : 0;
+        if (!m_copy.begun())
+            m_copy.begin(true);
+        m_copy.put(m_held.constData() + start, m_held.size() - start);
         if (m_rowEnds.size() >= kMaxHeldRows || m_held.size() >= kMaxHeldBytes)
             flush();
         return key;
     }
 
     bool flush() override {
-        if (m_rowEnds.empty())
+        if (m_rowEnds.empty()) {
+            m_copy.abandon();
             return true;
-        const qint32 n = DatabaseInternals::impl(m_db).statementCounter;
-        Outcome outcome = Outcome::RowRefused;
-        if (m_rowEnds.size() > 1) {
-            outcome = copy(0, m_held.size(), n, false);
-            // Not the rows' fault (a lock held past the wait, a timeout, no
-            // room): each row alone would wait and fail the same way.
-            if (outcome == Outcome::Failed && !connectionLost()) {
-                DatabaseInternals::reportFailure(m_db, m_lastError, m_routine, m_copySql, n);
-                m_lastFailed = true;
-            }
         }
-        if (outcome == Outcome::RowRefused)
+        const qint32 n = DatabaseInternals::impl(m_db).statementCounter;
+        const bool together = m_copy.begun() || m_rowEnds.size() > 1;
+        Outcome outcome = Outcome::RowRefused;
+        if (together) {
+            if (!m_copy.begun()) {
+                m_copy.begin(DatabaseInternals::impl(m_db).batchDepth > 0);
+                m_copy.put(m_held.constData(), m_held.size());
+            }
+            outcome = m_copy.end();
+        }
+        if (outcome == Outcome::RowRefused && (!together || m_rowEnds.size() > 1)) {
             outcome = sendOneByOne(n);
-        if (connectionLost())
+        } else if (outcome != Outcome::Sent && !m_copy.connectionLost()) {
+            // Not the rows' fault (a lock held past the wait, a timeout, no
+            // room), or the one row refused: told once, nothing tried again.
+            DatabaseInternals::reportFailure(m_db, m_copy.error(), m_routine, m_copySql, n);
+            m_lastFailed = true;
+        }
+        if (m_copy.connectionLost())
             reportLostConnection(n);
-        discard();
+        dropHeld();
         return outcome == Outcome::Sent;
     }
 
     bool holdsRows() const override { return !m_rowEnds.empty(); }
+    // The held rows are dropped (their batch is rolled back or gone); an
+    // open COPY ends as refused, so that nothing of it is stored.
     void discard() override {
-        m_held.clear();
-        m_rowEnds.clear();
+        m_copy.abandon();
+        dropHeld();
     }
     bool lastFailed() const override { return m_lastFailed; }
 
@@ -149,76 +167,41 @@ private:
         m_rowEnds.push_back(m_held.size());
     }
 
+    void dropHeld() {
+        m_held.clear();
+        m_rowEnds.clear();
+    }
+
     // Each held row in a COPY of its own, so that only refused rows fail;
     // stops at a failure that is not a row's own.
     Outcome sendOneByOne(qint32 n) {
+        const bool guarded = DatabaseInternals::impl(m_db).batchDepth > 0;
         Outcome all = Outcome::Sent;
         qsizetype start = 0;
-        for (size_t i = 0; i < m_rowEnds.size() && !connectionLost(); ++i) {
-            const Outcome one = copy(start, m_rowEnds[i], n, true);
-            if (one != Outcome::Sent)
-                all = Outcome::RowRefused;
-            if (i + 1 == m_rowEnds.size())
-                m_lastFailed = one != Outcome::Sent;
-            if (one == Outcome::Failed) {
-                m_lastFailed = true;
-                return Outcome::Failed;
-            }
+        for (size_t i = 0; i < m_rowEnds.size() && !m_copy.connectionLost(); ++i) {
+            m_copy.begin(guarded);
+            m_copy.put(m_held.constData() + start, m_rowEnds[i] - start);
+            const Outcome one = m_copy.end();
             start = m_rowEnds[i];
+            if (one == Outcome::Sent) {
+                if (i + 1 == m_rowEnds.size())
+                    m_lastFailed = false;
+                continue;
+            }
+            all = Outcome::RowRefused;
+            m_lastFailed = true;
+            if (m_copy.connectionLost())
+                break;
+            DatabaseInternals::reportFailure(m_db, m_copy.error(), m_routine, m_copySql, n);
+            if (one == Outcome::Failed)
+                return Outcome::Failed;
         }
-        if (connectionLost()) {
+        if (m_copy.connectionLost()) {
             m_lastFailed = true;
             return Outcome::Failed;
         }
         return all;
     }
-
-    // One COPY of the held bytes [from, to); inside a batch under a
-    // savepoint, so that a refusal leaves the transaction usable.
-    Outcome copy(qsizetype from, qsizetype to, qint32 n, bool report) {
-        const bool guarded = DatabaseInternals::impl(m_db).batchDepth > 0;
-        if (guarded && !command("SAVEPOINT qv_rows")) {
-            m_lastError = errorOf(nullptr, m_conn);
-            return Outcome::Failed;
-        }
-        PGresult* result = PQexec(m_conn, m_copySql.toUtf8().constData());
-        if (PQresultStatus(result) == PGRES_COPY_IN) {
-            PQclear(result);
-            const bool sent = PQputCopyData(m_conn, m_held.constData() + from, int(to - from)) == 1;
-            PQputCopyEnd(m_conn, sent ? nullptr : "the rows could not be sent");
-            result = PQgetResult(m_conn);
-            while (PGresult* more = PQgetResult(m_conn))
-                PQclear(more);
-        }
-        ResultGuard guard{result};
-        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-        if (guarded && !connectionLost()) {
-            if (!ok)
-                command("ROLLBACK TO SAVEPOINT qv_rows");
-            command("RELEASE SAVEPOINT qv_rows");
-        }
-        if (ok)
-            return Outcome::Sent;
-        m_lastError = errorOf(result, m_conn);
-        if (report && !connectionLost())
-            DatabaseInternals::reportFailure(m_db, m_lastError, m_routine, m_copySql, n);
-        return rowsAtFault(m_lastError) ? Outcome::RowRefused : Outcome::Failed;
-    }
-
-    // Data, constraint and size errors (SQLSTATE classes 22, 23, 54) are
-    // the rows' own; anything else would refuse any row.
-    static bool rowsAtFault(const QSqlError& error) {
-        const QString state = error.nativeErrorCode();
-        return state.startsWith(QLatin1String("22")) || state.startsWith(QLatin1String("23")) ||
-               state.startsWith(QLatin1String("54"));
-    }
-
-    bool command(const char* sql) {
-        ResultGuard r{PQexec(m_conn, sql)};
-        return PQresultStatus(r.result) == PGRES_COMMAND_OK;
-    }
-
-    bool connectionLost() const { return PQstatus(m_conn) != CONNECTION_OK; }
 
     void reportLostConnection(qint32 n) {
         m_lastFailed = true;
@@ -228,23 +211,23 @@ private:
         if (m_lossReported)
             return;
         m_lossReported = true;
-        DatabaseInternals::reportFailure(m_db, errorOf(nullptr, m_conn), m_routine, m_copySql, n);
+        DatabaseInternals::reportFailure(m_db, pgError(nullptr, m_conn), m_routine, m_copySql, n);
     }
 
     // The next key drawn ahead for this table; 0 when none can be drawn
     // (reported).
-    qint64 nextKey(qint32 n) {
+    qint64 nextKey(qint32 n, bool inBatch) {
         if (m_nextKey < m_keys.size())
             return m_keys[m_nextKey++];
         if (m_sequence.isEmpty() && !findSequence(n))
             return 0;
-        const QByteArray count = QByteArray::number(m_block);
+        const QByteArray count = QByteArray::number(inBatch ? kBatchKeyBlock : m_block);
         const char* values[] = {m_sequence.constData(), count.constData()};
         ResultGuard r{PQexecParams(m_conn,
                                    "SELECT nextval($1::regclass) FROM generate_series(1, $2::int)",
                                    2, nullptr, values, nullptr, nullptr, 0)};
         if (PQresultStatus(r.result) != PGRES_TUPLES_OK || PQntuples(r.result) < 1) {
-            DatabaseInternals::reportFailure(m_db, errorOf(r.result, m_conn), m_routine, m_copySql,
+            DatabaseInternals::reportFailure(m_db, pgError(r.result, m_conn), m_routine, m_copySql,
                                              n);
             return 0;
         }
@@ -275,7 +258,7 @@ private:
                 QStringLiteral("The table %1 has no key sequence").arg(m_table), m_routine,
                 m_copySql, n);
         else
-            DatabaseInternals::reportFailure(m_db, errorOf(r.result, m_conn), m_routine, m_copySql,
+            DatabaseInternals::reportFailure(m_db, pgError(r.result, m_conn), m_routine, m_copySql,
                                              n);
         return false;
     }
@@ -286,6 +269,7 @@ private:
     QString m_keyColumn;
     QString m_routine;
     QString m_copySql;
+    PgCopy m_copy;
     QByteArray m_held;                // COPY text of the rows held back
     std::vector<qsizetype> m_rowEnds; // where each held row ends in m_held
     QByteArray m_sequence;
@@ -294,7 +278,6 @@ private:
     int m_block = 1;
     bool m_lastFailed = false;
     bool m_lossReported = false;
-    QSqlError m_lastError;
 };
 
 } // namespace
