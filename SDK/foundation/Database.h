@@ -208,8 +208,10 @@ private:
     void setPendingSqlError(const QSqlError& error) const;
     ErrorObject captureSqlError(const QSqlError& error) const;
     void setStatementTimeout(int seconds);
-    // Runs work inside a savepoint when a batch is open, so a failure
-    // undoes only this statement. False when work failed.
+    // Runs work so that, when a batch is open, a failure undoes only this
+    // statement (a savepoint on PostgreSQL; SQLite does it by itself) and a
+    // failure that ended the whole transaction marks the batch lost. False
+    // when work failed.
     bool runJoined(const std::function<bool()>& work);
     void notifyRollback();
     // Sends the rows an appender holds back, before another statement runs.

@@ -203,6 +203,16 @@ bool Database::runJoined(const std::function<bool()>& work) {
                                 QStringLiteral("The transaction of the open batch was lost"));
         return false;
     }
+    if (d->dialect == SqlSyntax::Access2000) {
+        // SQLite undoes a failed statement alone by itself; only some
+        // failures (disk full, I/O errors) end the whole transaction, which
+        // shows as the connection being back in autocommit.
+        if (work())
+            return true;
+        if (DatabaseInternals::sqliteInAutocommit(*this))
+            d->batchBroken = true;
+        return false;
+    }
     QSqlQuery sp(connection());
     if (!sp.exec(QStringLiteral("SAVEPOINT qv_statement")))
         return work(); // the engine refused the savepoint: the work runs unguarded

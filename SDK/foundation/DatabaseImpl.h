@@ -60,6 +60,9 @@ struct DatabaseInternals {
     }
     static void setStatementTimeout(Database& db, int seconds) { db.setStatementTimeout(seconds); }
     static void pumpEvents(Database& db) { db.pumpEvents(); }
+    // Whether an SQLite connection holds no open transaction (false when
+    // the connection is not SQLite's).
+    static bool sqliteInAutocommit(const Database& db);
     static void writeSqlLog(Database& db, const QString& caller, const QString& sql, qint32 n);
     // Captures and reports a failed statement as execute_Sql does.
     static ErrorObject reportFailure(Database& db, const QSqlError& error, const QString& routine,

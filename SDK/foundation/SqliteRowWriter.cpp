@@ -106,6 +106,11 @@ private:
 
 } // namespace
 
+bool DatabaseInternals::sqliteInAutocommit(const Database& db) {
+    sqlite3* handle = sqliteHandle(db);
+    return handle && sqlite3_get_autocommit(handle);
+}
+
 std::unique_ptr<RowAppender::Writer> makeSqliteRowWriter(Database& db, const RowTarget& target) {
     sqlite3* handle = sqliteHandle(db);
     if (!handle)

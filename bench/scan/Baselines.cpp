@@ -51,13 +51,29 @@ WalkCount walkFrom(const std::string& root, const EntryFn& onEntry) {
     return count;
 }
 
-// "yyyy-MM-dd HH:mm:ss" in local time, as the catalogue stores dates.
-int formatDate(time_t t, char* out) {
+void twoDigits(char* out, int value) {
+    out[0] = char('0' + value / 10 % 10);
+    out[1] = char('0' + value % 10);
+}
+
+// "yyyy-MM-dd HH:mm:ss" in local time, as the catalogue stores dates (by
+// hand: snprintf would cost more than the insert).
+void formatDate(time_t t, char* out) {
     struct tm parts;
     localtime_r(&t, &parts);
-    return std::snprintf(out, 64, "%04d-%02d-%02d %02d:%02d:%02d", parts.tm_year + 1900,
-                         parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
-                         parts.tm_sec);
+    const int year = parts.tm_year + 1900;
+    twoDigits(out, year / 100);
+    twoDigits(out + 2, year % 100);
+    out[4] = '-';
+    twoDigits(out + 5, parts.tm_mon + 1);
+    out[7] = '-';
+    twoDigits(out + 8, parts.tm_mday);
+    out[10] = ' ';
+    twoDigits(out + 11, parts.tm_hour);
+    out[13] = ':';
+    twoDigits(out + 14, parts.tm_min);
+    out[16] = ':';
+    twoDigits(out + 17, parts.tm_sec);
 }
 
 const char* const kSchema =
@@ -90,7 +106,7 @@ WalkCount walkIntoSqlite(const std::string& root, const std::string& database) {
     const WalkCount count =
         walkFrom(root, [insert](const std::string& folder, const char* name, const struct stat& s) {
             const char* dot = std::strrchr(name, '.');
-            char created[64], accessed[64], modified[64];
+            char created[19], accessed[19], modified[19];
             formatDate(s.st_ctime, created);
             formatDate(s.st_atime, accessed);
             formatDate(s.st_mtime, modified);
