@@ -62,6 +62,7 @@ bool Database::beginBatch() {
             return false;
         }
     }
+    d->standingStale = false;
     ++d->batchDepth;
     return true;
 }
@@ -77,6 +78,7 @@ bool Database::commitBatch() {
     QSqlDatabase db = connection();
     if (d->batchDepth > 1) {
         --d->batchDepth;
+        d->standingStale = true; // the nested batch's work lies past the outer savepoint
         if (d->batchBroken)
             return false;
         QSqlQuery q(db);
@@ -115,6 +117,7 @@ void Database::rollbackBatch() {
         db.rollback();
         d->batchBroken = false;
     } else if (!d->batchBroken) {
+        d->standingStale = true;
         QSqlQuery q(db);
         const QString name = savepointName(d->batchDepth);
         if (q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name))

@@ -111,9 +111,17 @@ bool Database::ensureOpen(bool report, bool avoidShowing, ErrorObject* error) {
     if (d->open && d->openedVersion == d->settingsVersion && connection().isOpen())
         return true;
     if (d->batchDepth > 0) {
-        // Never reconnect under an open batch: its transaction is gone.
-        ErrorObject e = captureError(kErrorBatchLost, lookUp_DataBaseName(d->dialect),
-                                     QStringLiteral("The connection of an open batch was lost"));
+        // Never reconnect under an open batch: its transaction is gone. A
+        // server's connection that broke is told as such (SQLSTATE 08006),
+        // whichever statement meets the broken connection first.
+        const bool server = d->dialect == SqlSyntax::SqlServer && d->open;
+        ErrorObject e =
+            server ? captureError(sqlStateToNumber(QStringLiteral("08006")),
+                                  lookUp_DataBaseName(d->dialect),
+                                  QStringLiteral("[SQLSTATE 08006] The connection of an open batch "
+                                                 "was lost"))
+                   : captureError(kErrorBatchLost, lookUp_DataBaseName(d->dialect),
+                                  QStringLiteral("The connection of an open batch was lost"));
         if (report)
             reportError(e, d->className, kConnectionRoutine, QString(), avoidShowing);
         if (error)
@@ -214,6 +222,7 @@ bool Database::runJoined(const std::function<bool()>& work) {
         return false;
     }
     QSqlQuery sp(connection());
+    d->standingStale = true; // see execute_Sql
     if (!sp.exec(QStringLiteral("SAVEPOINT qv_statement")))
         return work(); // the engine refused the savepoint: the work runs unguarded
     if (work()) {
@@ -262,7 +271,16 @@ ErrorObject Database::execute_Sql(const QString& SqlString, const QString& Routi
             // One round trip: every batch level holds a standing savepoint
             // (see beginBatch); the statement goes first, then the
             // savepoint is moved past it. On failure the server skips the
-            // rest and only the undo follows.
+            // rest and only the undo follows. Work done since the savepoint
+            // last moved by other means (prepared statements, appended
+            // rows) moves it first, or the undo would take that work back.
+            if (d->standingStale) {
+                QSqlQuery move(db);
+                if (!move.exec(
+                        QStringLiteral("RELEASE SAVEPOINT qv_standing;SAVEPOINT qv_standing")))
+                    d->batchBroken = true;
+                d->standingStale = false;
+            }
             if (q.exec(sql +
                        QStringLiteral("\n;RELEASE SAVEPOINT qv_standing;SAVEPOINT qv_standing")))
                 return true;

@@ -41,7 +41,10 @@ struct Database::Impl {
     int statementTimeoutMs = -1; // PostgreSQL session value last set
     int batchDepth = 0;
     bool batchBroken = false; // the engine ended the transaction under an open batch
-    quint64 generation = 0;   // bumped whenever the kept connection is (re)opened or closed
+    // PostgreSQL: work was done in the batch since its standing savepoint
+    // last moved (see execute_Sql).
+    bool standingStale = false;
+    quint64 generation = 0; // bumped whenever the kept connection is (re)opened or closed
     QMap<int, std::function<void()>> rollbackListeners;
     std::vector<RowAppender*> appenders; // living appenders on this database
     RowAppender* holding = nullptr;      // the one holding rows back, if any

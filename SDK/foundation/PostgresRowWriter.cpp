@@ -111,7 +111,9 @@ public:
             m_copy.abandon();
             return true;
         }
-        const qint32 n = DatabaseInternals::impl(m_db).statementCounter;
+        DatabaseInternals::Impl& d = DatabaseInternals::impl(m_db);
+        const qint32 n = d.statementCounter;
+        d.standingStale = true; // rows stored past the batch's standing savepoint
         const bool together = m_copy.begun() || m_rowEnds.size() > 1;
         Outcome outcome = Outcome::RowRefused;
         if (together) {

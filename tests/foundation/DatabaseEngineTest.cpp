@@ -5,6 +5,7 @@
 #include "foundation/BatchScope.h"
 #include "foundation/Errors.h"
 #include "foundation/PreparedStatement.h"
+#include "foundation/RowAppender.h"
 
 #include <QRandomGenerator>
 
@@ -179,6 +180,31 @@ TEST_P(DatabaseEngineTest, FailingStatementInsideABatchFailsAlone) {
     ASSERT_EQ(rs->RecordCount(), 2);
     EXPECT_EQ(rs->valueAt(0, "Name").toString(), "Ada");
     EXPECT_EQ(rs->valueAt(1, "Name").toString(), "Bob");
+}
+
+// Work done between two plain statements by other means (a prepared
+// statement, rows appended) stays when the second plain statement fails.
+TEST_P(DatabaseEngineTest, AFailingStatementUndoesNoOtherWorkOfTheBatch) {
+    createPeople();
+    BatchScope batch(db());
+    EXPECT_EQ(db().execute_Sql("INSERT INTO People (Name) VALUES ('Ada')", "t").Number, 0);
+    PreparedStatement insert = db().prepare("INSERT INTO People (Name) VALUES (?)", "t");
+    insert.bind(0, QStringLiteral("Bob"));
+    EXPECT_EQ(insert.exec().Number, 0);
+    {
+        RowAppender people(db(), "People", "IDPerson", {"Name"}, "t");
+        people.setText(0, QStringLiteral("Cy"));
+        EXPECT_GT(people.append(), 0);
+        EXPECT_EQ(db().execute_Sql("INSERT INTO People (Name) VALUES ('Ada')", "t").Number,
+                  uniqueViolationNumber());
+    }
+    EXPECT_TRUE(batch.commit());
+    auto rs = db().get_Recordset("SELECT Name FROM People ORDER BY Name", "t");
+    ASSERT_TRUE(rs.has_value());
+    QStringList names;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        names << rs->text("Name");
+    EXPECT_EQ(names, (QStringList{"Ada", "Bob", "Cy"}));
 }
 
 TEST_P(DatabaseEngineTest, NestedBatchRollsBackOnlyItsOwnWork) {
