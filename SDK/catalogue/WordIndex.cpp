@@ -22,15 +22,7 @@ const QString kRoutine = QStringLiteral("QuorvaneSDK.set_Words");
 // share a row on both engines.
 namespace Sql {
 
-enum Slot {
-    FindWord,
-    InsertWord,
-    FindLink,
-    InsertLink,
-    FindContainedLink,
-    InsertContainedLink,
-    LockNewWords
-};
+enum Slot { FindWord, InsertWord, InsertLink, InsertContainedLink, LockNewWords };
 
 const QString findWord = QStringLiteral("select IDWord from Words where lower(Word) = lower(?)");
 // A word another writer added since the lookup is no error: its row serves.
@@ -56,13 +48,11 @@ QString owner(Targets target, qint32 id) {
     return QStringLiteral("select ") + key(target) + QStringLiteral(" from ") + ownerTable(target) +
            QStringLiteral(" where ") + key(target) + QStringLiteral(" = ") + QString::number(id);
 }
-QString findLink(Targets target) {
-    return QStringLiteral("select IDIndex from ") + index(target) +
-           QStringLiteral(" where IDWord = ? and ") + key(target) + QStringLiteral(" = ?");
-}
+// A link that exists already stays as it is (the unique index on owner and
+// word tells), in one statement rather than a lookup and an insert.
 QString insertLink(Targets target) {
     return QStringLiteral("INSERT INTO ") + index(target) + QStringLiteral(" ( IDWord , ") +
-           key(target) + QStringLiteral(" ) VALUES (? , ?)");
+           key(target) + QStringLiteral(" ) VALUES (? , ?) ON CONFLICT DO NOTHING");
 }
 
 } // namespace Sql
@@ -191,20 +181,16 @@ void WordIndex::set_Words(const QStringList& Words, qint32 IDFile, Targets Targe
 void WordIndex::linkWord(qint32 idWord, qint32 owner, Targets target) {
     Database& database = db();
     const bool file = target == Targets::File;
-    PreparedStatement& find = m_statements.statement(
-        database, file ? Sql::FindLink : Sql::FindContainedLink, Sql::findLink(target), kRoutine);
-    find.bind(0, idWord);
-    find.bind(1, owner);
-    ++m_statementCount;
-    if (mustQuery(find).RecordCount() > 0)
-        return;
     PreparedStatement& insert =
         m_statements.statement(database, file ? Sql::InsertLink : Sql::InsertContainedLink,
                                Sql::insertLink(target), kRoutine);
     insert.bind(0, idWord);
     insert.bind(1, owner);
     ++m_statementCount;
-    insert.exec(); // a failure is reported by the database layer
+    // Reported by the database layer; it reaches the caller as well.
+    ErrorObject failure = insert.exec();
+    if (failure.isError())
+        throw CatalogueError(failure, kRoutine);
 }
 
 } // namespace QuorvaneSDK

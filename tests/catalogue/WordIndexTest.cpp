@@ -150,9 +150,10 @@ TEST_P(WordIndexTest, KeptKeysInABatchGiveTheSameRowsWithFewerStatements) {
     EXPECT_EQ(wordsOf(batchB), words);
     EXPECT_EQ(wordsOf(plainB), words);
     EXPECT_EQ(wordRows(), 50);
-    // Without the word lookups: owner check plus two statements per word.
-    EXPECT_EQ(plainCost, 1 + 3 * 50);
-    EXPECT_EQ(batchCost, 1 + 2 * 50);
+    // Owner check, then per word its lookup and the link; with the kept
+    // keys only the link.
+    EXPECT_EQ(plainCost, 1 + 2 * 50);
+    EXPECT_EQ(batchCost, 1 + 1 * 50);
 }
 
 TEST_P(WordIndexTest, KeptKeysAreDroppedWhenTheBatchRollsBack) {
