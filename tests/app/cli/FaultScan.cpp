@@ -40,25 +40,12 @@ void writeLongTree(const QString& root, int files) {
             ::close(fd);
         }
     }
-    // Walked last: long texts whose words take the run a second or so, so
-    // that it is still writing well after its first commit however fast
-    // the rest goes.
-    const QByteArray slow = QFile::encodeName(root) + "/slow";
-    ::mkdir(slow.constData(), 0755);
-    QByteArray words;
-    for (int i = 0; words.size() < 6 * 1024 * 1024; ++i)
-        words += "word" + QByteArray::number(i % 50000) + ' ';
-    for (int i = 0; i < kSlowFiles; ++i) {
-        QFile text(QFile::decodeName(slow) + QStringLiteral("/long%1.txt").arg(i));
-        if (text.open(QIODevice::WriteOnly))
-            text.write(words);
-    }
 }
 
 void FaultScanTest::SetUp() {
     CliTest::SetUp();
     m_root = makeTempFolder(QStringLiteral("qv-fault-tree"));
-    writeLongTree(m_root, kBulkFiles);
+    writeLongTree(m_root, m_bulkFiles);
 }
 
 QStringList FaultScanTest::scanArgs(const QString& label) const {

@@ -7,10 +7,8 @@
 
 namespace QuorvaneTest {
 
-// The small tree of ScanTree.h (archive, MP3, texts), `files` plain files
-// in ten folders below bulk/, written through plain system calls, and
-// kSlowFiles long texts below slow/ that keep the run busy at its end.
-constexpr int kSlowFiles = 3;
+// The small tree of ScanTree.h (archive, MP3, texts) and `files` plain
+// files in ten folders below bulk/, written through plain system calls.
 void writeLongTree(const QString& root, int files);
 
 class FaultScanTest : public CliTest {
@@ -33,6 +31,11 @@ protected:
 
     QString m_root;
     static constexpr int kBulkFiles = 3000;
+    // Enough for a scan on SQLite with every analysis to go on for a second
+    // or more after its first commit (a fast run of 3,000 files may end
+    // before it): for tests that catch a run in the middle.
+    static constexpr int kLongBulkFiles = 15000;
+    int m_bulkFiles = kBulkFiles; // the tree SetUp writes
 };
 
 } // namespace QuorvaneTest

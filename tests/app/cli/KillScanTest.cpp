@@ -10,7 +10,11 @@
 namespace QuorvaneTest {
 namespace {
 
-class KillScan : public FaultScanTest {};
+class KillScan : public FaultScanTest {
+protected:
+    // The server's run is slower: the short tree keeps it busy long enough.
+    KillScan() { m_bulkFiles = GetParam() == Engine::SQLite ? kLongBulkFiles : kBulkFiles; }
+};
 
 TEST_P(KillScan, CatalogueKeepsEveryCommittedBatch) {
     CliProcess run(m_home, scanArgs("Killed"));
@@ -37,7 +41,7 @@ TEST_P(KillScan, CatalogueKeepsEveryCommittedBatch) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Files WHERE IDMedia = %1 AND "
                                     "FileName <> '##nullfile##'")
                          .arg(id)),
-              kBulkFiles + kSlowFiles + 6);
+              m_bulkFiles + 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, KillScan, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
