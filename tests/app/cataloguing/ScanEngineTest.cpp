@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +53,35 @@ const QStringList kTreeRows = {
     "/sub/nested/|##nullfile##||0|",
     "/sub/nested/|c.txt|txt|5|A",
 };
+
+// The walk takes a folder's files in byte order of their names, then its
+// sub-folders in byte order of name and "/": rows are written (their keys
+// ascend) in the order of the folder-and-name index, whatever order the
+// file system lists them in.
+TEST_P(ScanEngineTest, RowsArriveInFolderAndNameOrder) {
+    for (const char* file : {"b.txt", "a b.txt", "B.txt", "a.txt", "x/z.txt", "x/y.txt",
+                             "x y/q.txt", "x-y/r.txt", "x/deep/k.txt", "é.txt", "#1.txt"})
+        writeFile(root + "/" + file, "x");
+    scan();
+    ASSERT_NE(mediaId(), 0);
+    std::optional<Recordset> rs = db().get_Recordset(
+        QStringLiteral("select FolderName, FileName from Files where IDMedia = %1 and FileName "
+                       "<> '##nullfile##' order by IDFile")
+            .arg(mediaId()),
+        "test.order");
+    ASSERT_TRUE(rs);
+    QList<std::pair<QByteArray, QByteArray>> written;
+    for (; !rs->Eof(); rs->MoveNext())
+        written.append({rs->text("FolderName").toUtf8(), rs->text("FileName").toUtf8()});
+    QStringList paths;
+    for (const auto& [folder, name] : written)
+        paths << QString::fromUtf8(folder + name);
+    EXPECT_EQ(paths,
+              (QStringList{"/#1.txt", "/B.txt", "/a b.txt", "/a.txt", "/b.txt", "/é.txt",
+                           "/x y/q.txt", "/x-y/r.txt", "/x/y.txt", "/x/z.txt", "/x/deep/k.txt"}));
+    // Folder, then name, each compared byte by byte, as the index does.
+    EXPECT_TRUE(std::is_sorted(written.begin(), written.end()));
+}
 
 TEST_P(ScanEngineTest, WritesVirtualRowsAndFileRowsOfTheWholeTree) {
     makeTree();

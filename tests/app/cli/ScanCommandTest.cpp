@@ -86,6 +86,11 @@ TEST_P(ScanCommand, JsonSummaryCarriesTheMediumAndCounts) {
     EXPECT_EQ(o.value("Folders").toInt(), 3);
     EXPECT_EQ(o.value("ArchivedFiles").toInt(), 0);
     EXPECT_TRUE(o.value("Seconds").isDouble());
+    // The run's two phases: the walk and bringing the name index up to date.
+    EXPECT_TRUE(o.value("WalkSeconds").isDouble());
+    EXPECT_TRUE(o.value("IndexSeconds").isDouble());
+    EXPECT_LE(o.value("WalkSeconds").toDouble() + o.value("IndexSeconds").toDouble(),
+              o.value("Seconds").toDouble() + 0.01);
     EXPECT_EQ(o.value("Problems").toInt(), 0);
     EXPECT_EQ(o.value("Errors").toInt(), 0);
     EXPECT_FALSE(o.value("Stopped").toBool());
@@ -179,6 +184,27 @@ TEST_P(ScanCommand, SwitchesOverrideTheSettingsForOneRunOnly) {
     EXPECT_EQ(folders(s4), 3);
 }
 
+// MP3 tags are read whatever Quorvane.ini says, unless one run says not to.
+TEST_P(ScanCommand, NoMp3LeavesTheTagsOutForOneRun) {
+    ASSERT_EQ(cli({"settings", "ScanCompressedFiles", "false"}).exitCode, 0);
+    const QStringList noOtherAnalysis{"--no-words", "--no-text-previews", "--no-image-previews"};
+    const qint32 without = scanJson(QStringList{"--label", "N", "--no-mp3"} + noOtherAnalysis)
+                               .value("Media")
+                               .toObject()
+                               .value("id")
+                               .toInt();
+    const qint32 with = scanJson(QStringList{"--label", "Y"} + noOtherAnalysis)
+                            .value("Media")
+                            .toObject()
+                            .value("id")
+                            .toInt();
+    const QString tagsOf = QStringLiteral("SELECT count(*) FROM Mp3TagsFile t JOIN Files f ON "
+                                          "f.IDFile = t.IDFile WHERE f.IDMedia = %1");
+    EXPECT_EQ(scalar(tagsOf.arg(without)), 0);
+    EXPECT_GT(scalar(tagsOf.arg(with)), 0);
+    EXPECT_EQ(files(without), files(with));
+}
+
 TEST_P(ScanCommand, BadUsageIsStatusOneWithOneLine) {
     const QList<QStringList> cases{
         {"scan"},
@@ -190,6 +216,7 @@ TEST_P(ScanCommand, BadUsageIsStatusOneWithOneLine) {
         {"scan", m_root, "--update", "1", "--clean", "--label", "L"},
         {"scan", m_root, "--archives", "--no-archives"},
         {"scan", m_root, "--only-folders", "--files"},
+        {"scan", m_root, "--mp3", "--no-mp3"},
         {"scan", m_root, "--label"},
         {"scan", m_root, "--bogus"},
     };
