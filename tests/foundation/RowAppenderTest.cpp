@@ -205,15 +205,9 @@ TEST_P(RowAppenderTest, AnAppenderOutlivingItsDatabaseIsHarmless) {
 TEST_P(RowAppenderTest, AFailureNotOfTheRowsOwnEndsTheFlushAtOnce) {
     if (!isPostgres())
         GTEST_SKIP() << "SQLite sends every row at once";
-    const QuorvaneTest::PgServer server = QuorvaneTest::pgServer();
     const QString locker = QStringLiteral("row-appender-locker");
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), locker);
-        other.setHostName(server.host);
-        other.setPort(server.port);
-        other.setUserName(server.user);
-        other.setPassword(server.password);
-        other.setDatabaseName(engineDatabase().pgDatabase());
+        QSqlDatabase other = QuorvaneTest::addPgConnection(locker, engineDatabase().pgDatabase());
         ASSERT_TRUE(other.open());
         QSqlQuery lock(other);
         ASSERT_TRUE(lock.exec("BEGIN"));

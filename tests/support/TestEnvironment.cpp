@@ -22,6 +22,21 @@ QString env(const char* name) {
     return qEnvironmentVariable(name);
 }
 
+} // namespace
+
+QSqlDatabase addPgConnection(const QString& connectionName, const QString& database) {
+    const PgServer server = pgServer();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(server.host);
+    db.setPort(server.port);
+    db.setUserName(server.user);
+    db.setPassword(server.password);
+    db.setDatabaseName(database);
+    return db;
+}
+
+namespace {
+
 // Runs one statement on the server's maintenance database.
 bool runAdminStatement(const QString& sql, QString* error) {
     const PgServer server = pgServer();
@@ -33,12 +48,7 @@ bool runAdminStatement(const QString& sql, QString* error) {
     const QString connName = QStringLiteral("qv-test-admin-") + QUuid::createUuid().toString();
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
-        db.setHostName(server.host);
-        db.setPort(server.port);
-        db.setUserName(server.user);
-        db.setPassword(server.password);
-        db.setDatabaseName(QStringLiteral("postgres"));
+        QSqlDatabase db = addPgConnection(connName, QStringLiteral("postgres"));
         if (db.open()) {
             QSqlQuery query(db);
             ok = query.exec(sql);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -25,6 +26,10 @@ struct PgServer {
 
 // The test server from QUORVANE_TEST_PGHOST / _PGPORT / _PGUSER / _PGPASSWORD.
 PgServer pgServer();
+
+// Adds (does not open) a connection named `connectionName` to `database`
+// on the test server; remove it with QSqlDatabase::removeDatabase.
+QSqlDatabase addPgConnection(const QString& connectionName, const QString& database);
 
 // Creates an empty database with a unique name on the test server and
 // returns its name (empty on failure, with the reason in *error).

@@ -17,13 +17,8 @@ TEST(TestEnvironment, PostgreSqlScratchDatabaseUsesBinaryOrder) {
     QString error;
     const QString name = QuorvaneTest::createScratchPgDatabase("qv_env", &error);
     ASSERT_FALSE(name.isEmpty()) << error.toStdString();
-    const auto server = QuorvaneTest::pgServer();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "env-check");
-        db.setHostName(server.host);
-        db.setPort(server.port);
-        db.setUserName(server.user);
-        db.setDatabaseName(name);
+        QSqlDatabase db = QuorvaneTest::addPgConnection("env-check", name);
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec("SELECT x FROM (VALUES ('b'), ('B'), ('a')) AS t(x) ORDER BY x"));

@@ -87,15 +87,9 @@ TEST_P(ConcurrentScan, RunsThatSettleTheSameIdentityAtOnceKeepTheirOwnMedia) {
     const QString second = makeTempFolder(QStringLiteral("qv-same-b"));
     writeScanTree(first);
     writeScanTree(second);
-    const PgServer pg = pgServer();
     const QString connection = QStringLiteral("qv-media-lock");
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-        db.setHostName(pg.host);
-        db.setPort(pg.port);
-        db.setUserName(pg.user);
-        db.setPassword(pg.password);
-        db.setDatabaseName(m_pgDatabase);
+        QSqlDatabase db = addPgConnection(connection, m_pgDatabase);
         ASSERT_TRUE(db.open());
         QSqlQuery lock(db);
         ASSERT_TRUE(lock.exec("BEGIN"));

@@ -35,13 +35,7 @@ public:
         return db.open() && run({"BEGIN IMMEDIATE", "DELETE FROM t3 WHERE t3_3 = 'none'"});
     }
     bool takeServer(const QString& database) {
-        const PgServer pg = pgServer();
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        db.setHostName(pg.host);
-        db.setPort(pg.port);
-        db.setUserName(pg.user);
-        db.setPassword(pg.password);
-        db.setDatabaseName(database);
+        QSqlDatabase db = addPgConnection(m_name, database);
         return db.open() && run({"BEGIN", "LOCK TABLE Files IN ACCESS EXCLUSIVE MODE"});
     }
     void release() {
