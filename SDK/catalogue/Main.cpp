@@ -104,6 +104,10 @@ bool Main::set_Media(Media& MediaToUpdate) {
     return m_media->set_Media(MediaToUpdate);
 }
 
+qint32 Main::mediumIdWithCode(const QString& EAN13) {
+    return m_media->mediumIdWithCode(EAN13);
+}
+
 bool Main::exists_Media(Media& NewMedia) {
     return m_media->exists_Media(NewMedia);
 }

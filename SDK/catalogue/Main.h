@@ -68,6 +68,11 @@ public:
     bool exists_Media(Media& NewMedia);
     Media get_Media(const QString& SerialNumber = QString(), const QString& Label = QString(),
                     qint32 id = 0, bool getStatistics = true);
+    // The one medium holding this 13-digit code (codes are drawn unique, so
+    // a run finds the row it just stored even when another run stored one
+    // of the same label or serial number at the same time); 0 when none or
+    // several.
+    qint32 mediumIdWithCode(const QString& EAN13);
     // In order of their names; also found by key (MediaList::find(id)).
     MediaList get_Medias(bool getStatistics = true);
     QStringList get_MediaGroups();

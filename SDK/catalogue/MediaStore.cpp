@@ -53,6 +53,10 @@ QString idByName(const QString& label) {
     return QStringLiteral("select IDMedia from Media WHERE MediaName = ") + quoted(label);
 }
 
+QString idByCode(const QString& ean13) {
+    return QStringLiteral("select IDMedia from Media WHERE MediaEan13 = ") + quoted(ean13);
+}
+
 QString mediaById(qint32 id) {
     return QStringLiteral("select * from Media WHERE IDMedia = ") + QString::number(id);
 }
@@ -255,6 +259,16 @@ std::optional<double> MediaStore::filesSizeMByte(qint32 IDMedia) {
     if (rs->RecordCount() == 0 || rs->isNull(QStringLiteral("Tot")))
         return 0.0;
     return rs->toDouble(QStringLiteral("Tot"));
+}
+
+qint32 MediaStore::mediumIdWithCode(const QString& ean13) {
+    if (ean13.trimmed().isEmpty())
+        return 0;
+    const std::optional<Recordset> rs =
+        db().get_Recordset(Sql::idByCode(ean13), QStringLiteral("QuorvaneSDK.mediumIdWithCode"));
+    if (!rs || rs->RecordCount() != 1)
+        return 0;
+    return rs->toLong(QStringLiteral("IDMedia"));
 }
 
 } // namespace QuorvaneSDK

@@ -27,6 +27,8 @@ public:
     qint32 get_MediasLabel(QStringList& MediaLabels);
     FormattedSize get_QuorvaneTotalCapacity();
     void delete_Media(qint32 IDMedia);
+    // The one medium holding this 13-digit code; 0 when none or several.
+    qint32 mediumIdWithCode(const QString& ean13);
     void delete_MediaFiles(const QString& MediaSerialNumber);
 
     MediaStatistics get_MediaStatistics(qint32 IDMedia);

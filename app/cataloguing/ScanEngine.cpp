@@ -24,22 +24,6 @@ constexpr int kPopUpSecs = 10;
 // Labels change faster than anyone reads them: they are put together at
 // most this often (the counters go to the host with every file).
 constexpr qint64 kLabelMs = 50;
-
-// The one medium holding `code` (a fresh 13-digit code); 0 when none or many.
-qint32 mediumIdByCode(const QString& code) {
-    bool digits = !code.isEmpty();
-    for (const QChar c : code)
-        digits = digits && c.isDigit();
-    if (!digits)
-        return 0;
-    std::optional<Recordset> rs = Database::current().get_Recordset(
-        QStringLiteral("select IDMedia from Media WHERE MediaEan13 = '%1'").arg(code),
-        QStringLiteral("Quorvane.ScanEngine.storedMediumId"));
-    if (!rs || rs->RecordCount() != 1)
-        return 0;
-    rs->MoveFirst();
-    return rs->toLong(QStringLiteral("IDMedia"));
-}
 } // namespace
 
 ScanEngine::ScanEngine(Main& main, ScanHost& host)
@@ -276,7 +260,7 @@ qint32 ScanEngine::storedMediumId() {
     // By the code this run gave the row: two runs that found the same
     // identity free at the same time each store a row with it, and each must
     // write into its own.
-    const qint32 byCode = mediumIdByCode(m_media.EAN13);
+    const qint32 byCode = m_main.mediumIdWithCode(m_media.EAN13);
     if (byCode > 0)
         return byCode;
     // Found by the identity exists_Media tested: the serial number, or the
