@@ -9,7 +9,6 @@
 #include "NX_DiskFileInfo_.h"
 #include "catalogue/CdIdentifier.h"
 #include "catalogue/Main.h"
-#include "foundation/Database.h"
 
 #include <QRandomGenerator>
 #include <QTime>
