@@ -31,12 +31,12 @@ void utf8Into(QByteArray& out, const QString& text) {
             *p++ = char(0x80 | ((full >> 12) & 0x3F));
             *p++ = char(0x80 | ((full >> 6) & 0x3F));
             *p++ = char(0x80 | (full & 0x3F));
+        } else if (c >= 0xD800 && c < 0xE000) {
+            *p++ = '?'; // a lone surrogate, as QString::toUtf8 writes it
         } else {
-            // A lone surrogate becomes U+FFFD, as QString::toUtf8 writes it.
-            const char32_t code = (c >= 0xD800 && c < 0xE000) ? 0xFFFD : c;
-            *p++ = char(0xE0 | (code >> 12));
-            *p++ = char(0x80 | ((code >> 6) & 0x3F));
-            *p++ = char(0x80 | (code & 0x3F));
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
         }
     }
     out.truncate(p - out.constData());

@@ -97,6 +97,19 @@ TEST_P(RowAppenderTest, KeysAndValuesArriveExactly) {
     EXPECT_DOUBLE_EQ(rs->toDouble("Ratio"), 0.25);
 }
 
+// Text goes to the engine as QString::toUtf8 writes it, also where the
+// text is no proper UTF-16 (a lone surrogate), and without NUL characters.
+TEST_P(RowAppenderTest, TextIsEncodedAsQtEncodesIt) {
+    const QString odd = QString(QChar(0xD800)) + "a" + QChar(0xDC00) + QChar(0) + "b" +
+                        QChar(0xDBFF) + QChar(0xDFFF);
+    const qint64 key = addParent(odd);
+    ASSERT_GT(key, 0);
+    QString expected = QString::fromUtf8(odd.toUtf8());
+    expected.remove(QChar(0));
+    EXPECT_EQ(column(QStringLiteral("SELECT Name FROM Parent WHERE IDParent = %1").arg(key)),
+              QStringList{expected});
+}
+
 // Every read and write of the same database sees rows appended before it,
 // and rows of two tables arrive in the order they were appended (the child
 // rows' references hold).
