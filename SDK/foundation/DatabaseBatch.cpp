@@ -1,4 +1,5 @@
-// Batches (one transaction around many statements) and the SQL debug log.
+// Batches (one transaction around many statements), statements joining
+// them, and the SQL debug log.
 #include "foundation/Database.h"
 
 #include "foundation/DatabaseImpl.h"
@@ -126,6 +127,42 @@ void Database::rollbackBatch() {
             d->batchBroken = true;
     }
     notifyRollback();
+}
+
+bool Database::runJoined(const std::function<bool()>& work) {
+    if (d->batchDepth == 0)
+        return work();
+    if (d->batchBroken) {
+        Errors::setPendingError(kErrorBatchLost, lookUp_DataBaseName(d->dialect),
+                                QStringLiteral("The transaction of the open batch was lost"));
+        return false;
+    }
+    if (d->dialect == SqlSyntax::Access2000) {
+        // SQLite undoes a failed statement alone by itself; only some
+        // failures (disk full, I/O errors) end the whole transaction, which
+        // shows as the connection being back in autocommit.
+        if (work())
+            return true;
+        if (DatabaseInternals::sqliteInAutocommit(*this))
+            d->batchBroken = true;
+        return false;
+    }
+    QSqlQuery sp(connection());
+    d->standingStale = true; // see execute_Sql
+    if (!sp.exec(QStringLiteral("SAVEPOINT qv_statement")))
+        return work(); // the engine refused the savepoint: the work runs unguarded
+    if (work()) {
+        sp.exec(QStringLiteral("RELEASE SAVEPOINT qv_statement"));
+        return true;
+    }
+    // Undo only this statement. If the engine already ended the whole
+    // transaction (disk full, lost connection) the savepoint is gone: the
+    // batch cannot commit any more.
+    if (!sp.exec(QStringLiteral("ROLLBACK TO SAVEPOINT qv_statement")))
+        d->batchBroken = true;
+    else
+        sp.exec(QStringLiteral("RELEASE SAVEPOINT qv_statement"));
+    return false;
 }
 
 int Database::addRollbackListener(std::function<void()> listener) {
