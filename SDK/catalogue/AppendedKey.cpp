@@ -21,6 +21,15 @@ void AppendedKey::remember(Database& db, qint32 key) {
     m_state->key = key;
 }
 
+std::optional<qint32> AppendedKey::getSent(Database& db, RowAppender* appender) {
+    if (appender) {
+        appender->flush();
+        if (appender->lastRowFailed())
+            remember(db, 0);
+    }
+    return get(db);
+}
+
 std::optional<qint32> AppendedKey::get(const Database& db) const {
     if (!m_watch.isWatching(db))
         return std::nullopt;

@@ -24,6 +24,9 @@ public:
     // The remembered key when this object appended into `db` (the same
     // living object); nullopt when it appended nothing there.
     std::optional<qint32> get(const Database& db) const;
+    // The same once the row is sent: a row `appender` holds back goes now,
+    // so that a refused one reads as 0.
+    std::optional<qint32> getSent(Database& db, RowAppender* appender);
 
 private:
     struct State {

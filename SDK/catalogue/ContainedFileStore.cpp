@@ -126,13 +126,8 @@ void ContainedFileStore::set_FilesCompressed(
 
 qint32 ContainedFileStore::get_LastIDFileCompressed() {
     Database& database = db();
-    // An entry held back is sent now, so that a refused one reads as 0.
-    if (RowAppender* row = m_statements.existingAppender(database, Sql::AppendEntry)) {
-        row->flush();
-        if (row->lastRowFailed())
-            m_lastKey.remember(database, 0);
-    }
-    if (const std::optional<qint32> own = m_lastKey.get(database))
+    if (const std::optional<qint32> own =
+            m_lastKey.getSent(database, m_statements.existingAppender(database, Sql::AppendEntry)))
         return *own;
     return static_cast<qint32>(firstValue(Sql::lastId,
                                           QStringLiteral("QuorvaneSDK.get_LastIDFileCompressed"),

@@ -93,13 +93,8 @@ void FileStore::set_Files(FileQuorvane& FileToAppend) {
 
 qint32 FileStore::get_LastIDFile() {
     Database& database = db();
-    // A row held back is sent now, so that a refused one reads as 0.
-    if (RowAppender* row = m_statements.existingAppender(database, Sql::AppendFile)) {
-        row->flush();
-        if (row->lastRowFailed())
-            m_lastKey.remember(database, 0);
-    }
-    if (const std::optional<qint32> own = m_lastKey.get(database))
+    if (const std::optional<qint32> own =
+            m_lastKey.getSent(database, m_statements.existingAppender(database, Sql::AppendFile)))
         return *own;
     return static_cast<qint32>(firstValue(Sql::lastId, QStringLiteral("QuorvaneSDK.get_LastIDFile"),
                                           QStringLiteral("Ultimo")));
