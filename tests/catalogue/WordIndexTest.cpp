@@ -1,4 +1,4 @@
-#include "CatalogueFixture.h"
+#include "WordIndexFixture.h"
 
 #include "foundation/BatchScope.h"
 
@@ -9,54 +9,6 @@ using namespace QuorvaneSDK;
 using namespace QuorvaneTest;
 
 namespace {
-
-// n distinct words of letters only: "waaa", "waab", ...
-QStringList manyWords(int n) {
-    QStringList words;
-    for (int i = 0; i < n; ++i) {
-        QString w = QStringLiteral("w");
-        for (int v = i, k = 0; k < 3; ++k, v /= 26)
-            w += QChar(u'a' + v % 26);
-        words.append(w);
-    }
-    return words;
-}
-
-class WordIndexTest : public CatalogueTest {
-protected:
-    void SetUp() override {
-        CatalogueTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        media = addMedia(QStringLiteral("Docs"));
-        file = addFile(media, QStringLiteral("/d/"), QStringLiteral("a.txt"));
-    }
-
-    qint64 linksOf(qint32 id, Targets target = Targets::File) {
-        return target == Targets::File
-                   ? scalar(QStringLiteral("select count(*) from WordsFileIndex where IDFile = %1")
-                                .arg(id))
-                   : scalar(QStringLiteral("select count(*) from WordsFileContainedIndex where "
-                                           "IDFileContained = %1")
-                                .arg(id));
-    }
-    // The words linked to a file, in key order of their links.
-    QStringList wordsOf(qint32 id) {
-        const std::optional<Recordset> rs = db().get_Recordset(
-            QStringLiteral("select Word from Words w, WordsFileIndex i where w.IDWord = i.IDWord "
-                           "and i.IDFile = %1 order by i.IDIndex")
-                .arg(id),
-            QStringLiteral("test"));
-        QStringList words;
-        for (qsizetype r = 0; rs && r < rs->RecordCount(); ++r)
-            words.append(rs->valueAt(r, QStringLiteral("Word")).toString());
-        return words;
-    }
-    qint64 wordRows() { return scalar(QStringLiteral("select count(*) from Words")); }
-
-    qint32 media = 0;
-    qint32 file = 0;
-};
 
 TEST_P(WordIndexTest, NothingForAnEmptyCollectionOrAMissingOwner) {
     main().set_Words(QStringList(), file);
