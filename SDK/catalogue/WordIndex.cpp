@@ -24,7 +24,15 @@ namespace Sql {
 
 enum Slot { FindWord, InsertWord, InsertLink, InsertContainedLink, LockNewWords };
 
-const QString findWord = QStringLiteral("select IDWord from Words where lower(Word) = lower(?)");
+// On PostgreSQL the bound word is folded under the column's collation
+// ("C", ASCII letters only, as the index folds), not the database's, which
+// may fold more letters and then miss the row the index holds.
+QString findWord(SqlSyntax dialect) {
+    return dialect == SqlSyntax::SqlServer
+               ? QStringLiteral("select IDWord from Words where lower(Word) = lower(CAST(? AS "
+                                "TEXT) COLLATE \"C\")")
+               : QStringLiteral("select IDWord from Words where lower(Word) = lower(?)");
+}
 // A word another writer added since the lookup is no error: its row serves.
 const QString insertWord =
     QStringLiteral("INSERT INTO Words ( Word ) VALUES (?) ON CONFLICT DO NOTHING");
@@ -104,7 +112,9 @@ void WordIndex::forgetKeys() {
 }
 
 qint32 WordIndex::lookUpWord(const QString& word) {
-    PreparedStatement& find = m_statements.statement(db(), Sql::FindWord, Sql::findWord, kRoutine);
+    Database& database = db();
+    PreparedStatement& find = m_statements.statement(
+        database, Sql::FindWord, Sql::findWord(database.get_DBPredefinito()), kRoutine);
     find.bind(0, word);
     ++m_statementCount;
     const Recordset rs = mustQuery(find);

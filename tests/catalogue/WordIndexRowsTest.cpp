@@ -2,7 +2,8 @@
 // word whatever the letter case of its ASCII letters (the first spelling
 // stays), links in the order of the words, repeats and blanks skipped, at
 // most the limit of words per call. The same rows inside batches (keys kept
-// in memory) and outside them, on SQLite and on PostgreSQL.
+// in memory) and outside them, on SQLite, on PostgreSQL, and on a
+// PostgreSQL database whose locale folds more than ASCII letters in lower().
 
 #include "WordIndexFixture.h"
 
@@ -113,5 +114,30 @@ TEST_P(WordIndexRowsTest, RowsOfCallsInsideBatches) {
 }
 
 QUORVANE_ENGINE_TEST_SUITE(WordIndexRowsTest);
+
+// A server whose database folds more than ASCII letters in lower() (most
+// do: en_US.UTF-8, C.UTF-8). The unique index folds under the column's own
+// collation; the lookups must fold the same way, or a word with a capital
+// non-ASCII letter is stored and then not found (or found as another word).
+class WordIndexFoldingLocaleTest : public WordIndexRowsTest {
+protected:
+    QString pgLocale() const override { return QStringLiteral("C.UTF-8"); }
+};
+
+TEST_P(WordIndexFoldingLocaleTest, SameRowsAsUnderTheCLocale) {
+    // The database folds "É" itself, else this test proves nothing.
+    const std::optional<Recordset> folded =
+        db().get_Recordset(QStringLiteral("select lower('ÉLAN') as l"), QStringLiteral("test"));
+    ASSERT_TRUE(folded.has_value());
+    ASSERT_EQ(folded->text(QStringLiteral("l")), QStringLiteral("élan"));
+    expectRowsOfCalls(false);
+}
+
+TEST_P(WordIndexFoldingLocaleTest, SameRowsInsideBatches) {
+    expectRowsOfCalls(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WordIndexFoldingLocaleTest, ::testing::Values(Engine::PostgreSQL),
+                         engineName);
 
 } // namespace
