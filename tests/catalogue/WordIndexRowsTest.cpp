@@ -113,6 +113,55 @@ TEST_P(WordIndexRowsTest, RowsOfCallsInsideBatches) {
     expectRowsOfCalls(true);
 }
 
+// Calls of more words than one statement takes (a few hundred), new words
+// among known ones in every part, in other letter cases too.
+TEST_P(WordIndexRowsTest, CallsLargerThanOneStatement) {
+    const QStringList words = manyWords(700);
+    QStringList known;
+    for (int i = 0; i < 300; i += 2)
+        known.append(words.at(i));
+    QStringList call; // every word, every seventh again in capitals
+    for (int i = 0; i < words.size(); ++i) {
+        call.append(words.at(i));
+        if (i % 7 == 0)
+            call.append(words.at(i).toUpper());
+    }
+    const qint32 b = addFile(media, QStringLiteral("/d/"), QStringLiteral("b.txt"));
+    const qint32 c = addFile(media, QStringLiteral("/d/"), QStringLiteral("c.txt"));
+    const qint32 d = addFile(media, QStringLiteral("/d/"), QStringLiteral("d.txt"));
+    auto cost = [&](const QStringList& list, qint32 owner) {
+        const qint64 before = main().wordIndexStatements();
+        main().set_Words(list, owner);
+        return main().wordIndexStatements() - before;
+    };
+    cost(known, file);
+    // 700 words in three parts: three lookups, three inserts of the 550
+    // new ones (on PostgreSQL under the lock), three lookups of those,
+    // three inserts of links.
+    EXPECT_EQ(cost(call, b), isPostgres() ? 14 : 13);
+    {
+        BatchScope batch(db());
+        ASSERT_TRUE(batch.isActive());
+        EXPECT_EQ(cost(call, c), 1 + 3 + 3);
+        EXPECT_EQ(cost(call, d), 1 + 3); // every key kept
+        ASSERT_TRUE(batch.commit());
+    }
+
+    QStringList expected; // the known words first, then the new ones as met
+    for (const QString& word : known)
+        expected.append(word);
+    for (const QString& word : words)
+        if (!known.contains(word))
+            expected.append(word);
+    QStringList stored;
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        stored.append(QString::number(i + 1) + QLatin1Char(':') + expected.at(i));
+    EXPECT_EQ(rows(QStringLiteral("select IDWord, Word from Words order by IDWord")), stored);
+    EXPECT_EQ(wordsOf(file), known);
+    for (const qint32 owner : {b, c, d})
+        EXPECT_EQ(wordsOf(owner), words) << owner;
+}
+
 QUORVANE_ENGINE_TEST_SUITE(WordIndexRowsTest);
 
 // A server whose database folds more than ASCII letters in lower() (most

@@ -78,34 +78,33 @@ TEST_P(WordIndexTest, ContainedFilesHaveTheirOwnIndex) {
     EXPECT_EQ(linksOf(file), 0);
 }
 
-TEST_P(WordIndexTest, KeptKeysInABatchGiveTheSameRowsWithFewerStatements) {
+TEST_P(WordIndexTest, AFewStatementsPerCallAndFewerWithTheKeptKeys) {
     const QStringList words = manyWords(50);
     const qint32 plainA = addFile(media, QStringLiteral("/d/"), QStringLiteral("p1"));
     const qint32 plainB = addFile(media, QStringLiteral("/d/"), QStringLiteral("p2"));
-    main().set_Words(words, plainA);
-    qint64 before = main().wordIndexStatements();
-    main().set_Words(words, plainB);
-    const qint64 plainCost = main().wordIndexStatements() - before;
-
     const qint32 batchA = addFile(media, QStringLiteral("/d/"), QStringLiteral("b1"));
     const qint32 batchB = addFile(media, QStringLiteral("/d/"), QStringLiteral("b2"));
+    auto cost = [&](qint32 owner) {
+        const qint64 before = main().wordIndexStatements();
+        main().set_Words(words, owner);
+        return main().wordIndexStatements() - before;
+    };
+    // Owner check, lookup of the words, insert of the new ones (on
+    // PostgreSQL under the lock), lookup of those, links.
+    EXPECT_EQ(cost(plainA), isPostgres() ? 6 : 5);
+    // Owner check, lookup, links.
+    EXPECT_EQ(cost(plainB), 3);
     {
         BatchScope batch(db());
         ASSERT_TRUE(batch.isActive());
-        main().set_Words(words, batchA);
-        before = main().wordIndexStatements();
-        main().set_Words(words, batchB);
+        EXPECT_EQ(cost(batchA), 3);
+        // The kept keys leave the owner check and the links.
+        EXPECT_EQ(cost(batchB), 2);
         ASSERT_TRUE(batch.commit());
     }
-    const qint64 batchCost = main().wordIndexStatements() - before;
-    EXPECT_EQ(wordsOf(batchA), words);
-    EXPECT_EQ(wordsOf(batchB), words);
-    EXPECT_EQ(wordsOf(plainB), words);
+    for (const qint32 owner : {plainA, plainB, batchA, batchB})
+        EXPECT_EQ(wordsOf(owner), words);
     EXPECT_EQ(wordRows(), 50);
-    // Owner check, then per word its lookup and the link; with the kept
-    // keys only the link.
-    EXPECT_EQ(plainCost, 1 + 2 * 50);
-    EXPECT_EQ(batchCost, 1 + 1 * 50);
 }
 
 TEST_P(WordIndexTest, KeptKeysAreDroppedWhenTheBatchRollsBack) {
