@@ -195,6 +195,14 @@ void WordIndex::set_Words(const QStringList& Words, qint32 IDFile, Targets Targe
     linkWords(keys, IDFile, Target);
 }
 
+PreparedStatement& WordIndex::statement(Database& database, int slot,
+                                        const std::function<QString()>& sql) {
+    auto text = m_sqlTexts.constFind(slot);
+    if (text == m_sqlTexts.cend())
+        text = m_sqlTexts.insert(slot, sql()); // made once: a list of rows is long
+    return m_statements.statement(database, slot, *text, kRoutine);
+}
+
 void WordIndex::followDatabase(Database& database) {
     if (!m_watch.isWatching(database)) {
         m_keys->clear();
@@ -212,12 +220,14 @@ QList<qint32> WordIndex::wordKeys(const QStringList& words) {
     Database& database = db();
     followDatabase(database);
     // Words without a kept key, once for each folded form, in the order met.
+    QStringList folded;
+    folded.reserve(words.size());
     QStringList unknown;
     QSet<QString> seen;
     for (const QString& word : words) {
-        const QString folded = foldedWord(word);
-        if (!m_keys->contains(folded) && !seen.contains(folded)) {
-            seen.insert(folded);
+        folded.append(foldedWord(word));
+        if (!m_keys->contains(folded.back()) && !seen.contains(folded.back())) {
+            seen.insert(folded.back());
             unknown.append(word);
         }
     }
@@ -238,10 +248,9 @@ QList<qint32> WordIndex::wordKeys(const QStringList& words) {
         m_keys->insert(found);
     QList<qint32> keys;
     keys.reserve(words.size());
-    for (const QString& word : words) {
-        const QString folded = foldedWord(word);
-        const auto kept = m_keys->constFind(folded);
-        keys.append(kept != m_keys->cend() ? *kept : found.value(folded));
+    for (const QString& form : folded) {
+        const auto kept = m_keys->constFind(form);
+        keys.append(kept != m_keys->cend() ? *kept : found.value(form));
     }
     return keys;
 }
@@ -253,8 +262,8 @@ void WordIndex::findKeys(const QStringList& words, QHash<QString, qint32>& found
         const SqlSyntax dialect = database.get_DBPredefinito();
         const Sql::Kind kind =
             dialect == SqlSyntax::SqlServer ? Sql::FindWordsPostgres : Sql::FindWords;
-        PreparedStatement& find = m_statements.statement(database, Sql::slot(kind, rows),
-                                                         Sql::findWords(rows, dialect), kRoutine);
+        PreparedStatement& find = statement(database, Sql::slot(kind, rows),
+                                            [&] { return Sql::findWords(rows, dialect); });
         bindRows(find, words, start, rows);
         ++m_statementCount;
         std::optional<Recordset> rs = find.query();
@@ -278,15 +287,15 @@ void WordIndex::insertWords(const QStringList& words) {
         if (!database.inBatch())
             own.emplace(database);
         PreparedStatement& lock =
-            m_statements.statement(database, Sql::kLockNewWords, Sql::lockNewWords, kRoutine);
+            statement(database, Sql::kLockNewWords, [] { return Sql::lockNewWords; });
         ++m_statementCount;
         if (!lock.query())
             throw CatalogueError(Errors::shared().get_LastError(), kRoutine);
     }
     for (qsizetype start = 0; start < words.size(); start += Sql::kMaxRows) {
         const int rows = Sql::rowsFor(words.size() - start);
-        PreparedStatement& insert = m_statements.statement(
-            database, Sql::slot(Sql::InsertWords, rows), Sql::insertWords(rows), kRoutine);
+        PreparedStatement& insert = statement(database, Sql::slot(Sql::InsertWords, rows),
+                                              [&] { return Sql::insertWords(rows); });
         bindRows(insert, words, start, rows);
         ++m_statementCount;
         const ErrorObject failure = insert.exec();
@@ -302,8 +311,8 @@ void WordIndex::linkWords(const QList<qint32>& keys, qint32 owner, Targets targe
     const Sql::Kind kind = target == Targets::File ? Sql::InsertLinks : Sql::InsertContainedLinks;
     for (qsizetype start = 0; start < keys.size(); start += Sql::kMaxRows) {
         const int rows = Sql::rowsFor(keys.size() - start);
-        PreparedStatement& insert = m_statements.statement(
-            database, Sql::slot(kind, rows), Sql::insertLinks(target, rows), kRoutine);
+        PreparedStatement& insert = statement(database, Sql::slot(kind, rows),
+                                              [&] { return Sql::insertLinks(target, rows); });
         bindRows(insert, keys, start, rows);
         insert.bind(rows, owner);
         ++m_statementCount;

@@ -63,9 +63,12 @@ private:
     void findKeys(const QStringList& words, QHash<QString, qint32>& found);
     void insertWords(const QStringList& words);
     void linkWords(const QList<qint32>& keys, qint32 owner, Targets target);
+    // The statement of `slot`, its SQL made by `sql` on first use.
+    PreparedStatement& statement(Database& database, int slot, const std::function<QString()>& sql);
 
     std::function<NX_TextExtractor::Extractor&()> m_extractor;
     HotStatements m_statements;
+    QHash<int, QString> m_sqlTexts; // slot -> SQL
     DatabaseWatch m_watch;
     // Folded word -> IDWord; filled and used only inside a batch.
     std::shared_ptr<QHash<QString, qint32>> m_keys;
