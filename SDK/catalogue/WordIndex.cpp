@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueError.h"
 #include "catalogue/CatalogueSql.h"
+#include "foundation/BatchScope.h"
 #include "foundation/Errors.h"
 #include "foundation/Helpers.h"
 
@@ -17,17 +18,65 @@ namespace {
 
 const QString kRoutine = QStringLiteral("QuorvaneSDK.set_Words");
 
-// Every statement of the word index. Words are compared through lower() on
-// both sides, the expression of the unique index, so "Word" and "word"
-// share a row on both engines.
+// Every statement of the word index. A call's words go in a few statements
+// whatever their number: each takes a list of rows (v: n, its place in the
+// list, and w, the word or key). Statements are prepared for lists of 1, 2,
+// 4, ... kMaxRows rows and a shorter list is padded with NULL rows, so a
+// handful of prepared statements serve every call.
 namespace Sql {
 
-enum Slot { FindWord, InsertWord, InsertLink, InsertContainedLink, LockNewWords };
+constexpr int kMaxRows = 256;
 
-const QString findWord = QStringLiteral("select IDWord from Words where lower(Word) = lower(?)");
-// A word another writer added since the lookup is no error: its row serves.
-const QString insertWord =
-    QStringLiteral("INSERT INTO Words ( Word ) VALUES (?) ON CONFLICT DO NOTHING");
+// The lookup differs by dialect: a database object may change its dialect.
+enum Kind { FindWords = 1, FindWordsPostgres, InsertWords, InsertLinks, InsertContainedLinks };
+constexpr int kLockNewWords = 0;
+// The slot of a statement of `kind` for `rows` rows.
+int slot(Kind kind, int rows) {
+    return kind * 1000 + rows;
+}
+
+// The prepared size that holds `count` rows (at most kMaxRows).
+int rowsFor(qsizetype count) {
+    int rows = 1;
+    while (rows < count && rows < kMaxRows)
+        rows *= 2;
+    return rows;
+}
+
+// "WITH v(n, w) AS (VALUES (0, CAST(? AS type)), (1, ...)) ": the bound
+// values carry a type, as PostgreSQL cannot tell it from a VALUES list.
+QString rowList(int rows, const QString& type) {
+    QString sql = QStringLiteral("WITH v(n, w) AS (VALUES ");
+    for (int i = 0; i < rows; ++i) {
+        if (i > 0)
+            sql += QStringLiteral(", ");
+        sql += QStringLiteral("(") + QString::number(i) + QStringLiteral(", CAST(? AS ") + type +
+               QStringLiteral("))");
+    }
+    return sql + QStringLiteral(") ");
+}
+
+// The key of each word of the list that has a row. Words are compared
+// through lower() on both sides, the expression of the unique index, so
+// "Word" and "word" share a row on both engines. On PostgreSQL the bound
+// word is folded under the column's collation ("C", ASCII letters only, as
+// the index folds), not the database's, which may fold more letters and
+// then miss the row the index holds (or find another).
+QString findWords(int rows, SqlSyntax dialect) {
+    const QString word = dialect == SqlSyntax::SqlServer ? QStringLiteral("v.w COLLATE \"C\"")
+                                                         : QStringLiteral("v.w");
+    return rowList(rows, QStringLiteral("TEXT")) +
+           QStringLiteral("SELECT v.n, Words.IDWord FROM v JOIN Words ON lower(Words.Word) = "
+                          "lower(") +
+           word + QStringLiteral(")");
+}
+// New words in the order of the list. A word another writer added since
+// the lookup is no error: its row serves.
+QString insertWords(int rows) {
+    return rowList(rows, QStringLiteral("TEXT")) +
+           QStringLiteral("INSERT INTO Words ( Word ) SELECT w FROM v WHERE w IS NOT NULL "
+                          "ORDER BY n ON CONFLICT DO NOTHING");
+}
 // PostgreSQL: one open transaction at a time holds new words. Two writers
 // adding the same words in other orders would otherwise each wait for the
 // other's uncommitted rows (a deadlock that fails one of them). Held until
@@ -48,17 +97,22 @@ QString owner(Targets target, qint32 id) {
     return QStringLiteral("select ") + key(target) + QStringLiteral(" from ") + ownerTable(target) +
            QStringLiteral(" where ") + key(target) + QStringLiteral(" = ") + QString::number(id);
 }
-// A link that exists already stays as it is (the unique index on owner and
-// word tells), in one statement rather than a lookup and an insert.
-QString insertLink(Targets target) {
-    return QStringLiteral("INSERT INTO ") + index(target) + QStringLiteral(" ( IDWord , ") +
-           key(target) + QStringLiteral(" ) VALUES (? , ?) ON CONFLICT DO NOTHING");
+// Links of the owner (bound after the list) to the word keys of the list,
+// in its order. A link that exists already stays as it is (the unique
+// index on owner and word tells).
+QString insertLinks(Targets target, int rows) {
+    return rowList(rows, QStringLiteral("INTEGER")) + QStringLiteral("INSERT INTO ") +
+           index(target) + QStringLiteral(" ( IDWord , ") + key(target) +
+           QStringLiteral(" ) SELECT w, CAST(? AS INTEGER) FROM v WHERE w IS NOT NULL ORDER BY n "
+                          "ON CONFLICT DO NOTHING");
 }
 
 } // namespace Sql
 
-// The kept keys must never join words the engine tells apart: both engines
-// fold at least the ASCII letters in lower(), so only those are folded here.
+// One word per row of Words, as the unique index on lower(Word) tells: both
+// engines fold the ASCII letters there (SQLite's lower(), PostgreSQL's under
+// the column's collation "C"), so only those are folded here. Keys kept or
+// words joined under this form never join words the engine tells apart.
 QString foldedWord(const QString& word) {
     QString folded = word;
     for (QChar& c : folded)
@@ -67,11 +121,30 @@ QString foldedWord(const QString& word) {
     return folded;
 }
 
-Recordset mustQuery(PreparedStatement& statement) {
-    std::optional<Recordset> rs = statement.query();
-    if (!rs)
-        throw CatalogueError(Errors::shared().get_LastError(), kRoutine);
-    return std::move(*rs);
+// The words a call links: cleaned and trimmed, blanks skipped, the first
+// `limit` of the rest (repeats count each time).
+QStringList chosenWords(const QStringList& words, int limit) {
+    QStringList chosen;
+    for (const QString& item : words) {
+        if (chosen.size() >= limit)
+            break;
+        const QString word = CleanSqlText(item).trimmed();
+        if (!word.isEmpty())
+            chosen.append(word);
+    }
+    return chosen;
+}
+
+// Binds `values` from `start` (at most one statement's rows) and NULL for
+// the padding rows of a statement of `rows` rows.
+template <typename T>
+void bindRows(PreparedStatement& statement, const QList<T>& values, qsizetype start, int rows) {
+    for (int i = 0; i < rows; ++i) {
+        if (start + i < values.size())
+            statement.bind(i, values.at(start + i));
+        else
+            statement.bindNull(i);
+    }
 }
 
 } // namespace
@@ -99,60 +172,6 @@ WordIndex::get_Words(const QString& TextFile, qint16 IgnoreWordsSmallerThan,
     return extractor.get_Words(TextFile, IgnoreWordsSmallerThan, IgnoreWordsLargerThan, TextString);
 }
 
-void WordIndex::forgetKeys() {
-    m_keys->clear();
-}
-
-qint32 WordIndex::lookUpWord(const QString& word) {
-    PreparedStatement& find = m_statements.statement(db(), Sql::FindWord, Sql::findWord, kRoutine);
-    find.bind(0, word);
-    ++m_statementCount;
-    const Recordset rs = mustQuery(find);
-    return rs.RecordCount() > 0 ? rs.toLong(QStringLiteral("IDWord")) : 0;
-}
-
-qint32 WordIndex::wordKey(const QString& word) {
-    Database& database = db();
-    if (!m_watch.isWatching(database)) {
-        m_keys->clear();
-        std::weak_ptr<QHash<QString, qint32>> keys = m_keys;
-        m_watch.watch(database, [keys] {
-            if (auto alive = keys.lock())
-                alive->clear();
-        });
-    }
-    const bool keep = database.inBatch();
-    if (!keep)
-        m_keys->clear(); // kept only while batches follow each other
-    const QString folded = foldedWord(word);
-    if (keep) {
-        const auto kept = m_keys->constFind(folded);
-        if (kept != m_keys->cend())
-            return *kept;
-    }
-    qint32 id = lookUpWord(word);
-    if (id == 0 && keep && database.get_DBPredefinito() == SqlSyntax::SqlServer) {
-        PreparedStatement& lock =
-            m_statements.statement(database, Sql::LockNewWords, Sql::lockNewWords, kRoutine);
-        ++m_statementCount;
-        mustQuery(lock);
-        id = lookUpWord(word); // the writer waited for may have added it
-    }
-    if (id == 0) {
-        PreparedStatement& insert =
-            m_statements.statement(database, Sql::InsertWord, Sql::insertWord, kRoutine);
-        insert.bind(0, word);
-        ++m_statementCount;
-        insert.exec(); // reported when it fails; the lookup below tells
-        id = lookUpWord(word);
-        if (id == 0)
-            throw CatalogueError(Errors::shared().get_LastError(), kRoutine);
-    }
-    if (keep)
-        m_keys->insert(folded, id);
-    return id;
-}
-
 void WordIndex::set_Words(const QStringList& Words, qint32 IDFile, Targets Target,
                           qint16& NoMoreThanWords) {
     if (Words.isEmpty())
@@ -162,35 +181,146 @@ void WordIndex::set_Words(const QStringList& Words, qint32 IDFile, Targets Targe
     ++m_statementCount;
     if (query(Sql::owner(Target, IDFile), kRoutine).RecordCount() == 0)
         return;
-    QSet<qint32> linked; // words of this call already linked to the owner
-    int handled = 0;
-    for (const QString& item : Words) {
-        const QString word = CleanSqlText(item).trimmed();
-        if (word.isEmpty())
-            continue;
-        if (handled >= NoMoreThanWords)
-            break;
-        const qint32 idWord = wordKey(word);
-        if (!linked.contains(idWord))
-            linkWord(idWord, IDFile, Target);
-        linked.insert(idWord);
-        ++handled;
+    const QStringList words = chosenWords(Words, NoMoreThanWords);
+    if (words.isEmpty())
+        return;
+    // Each word once, in the order of its first link.
+    QList<qint32> keys;
+    QSet<qint32> linked;
+    for (const qint32 key : wordKeys(words))
+        if (!linked.contains(key)) {
+            linked.insert(key);
+            keys.append(key);
+        }
+    linkWords(keys, IDFile, Target);
+}
+
+PreparedStatement& WordIndex::statement(Database& database, int slot,
+                                        const std::function<QString()>& sql) {
+    auto text = m_sqlTexts.constFind(slot);
+    if (text == m_sqlTexts.cend())
+        text = m_sqlTexts.insert(slot, sql()); // made once: a list of rows is long
+    return m_statements.statement(database, slot, *text, kRoutine);
+}
+
+void WordIndex::followDatabase(Database& database) {
+    if (!m_watch.isWatching(database)) {
+        m_keys->clear();
+        std::weak_ptr<QHash<QString, qint32>> keys = m_keys;
+        m_watch.watch(database, [keys] {
+            if (auto alive = keys.lock())
+                alive->clear();
+        });
+    }
+    if (!database.inBatch())
+        m_keys->clear(); // kept only while batches follow each other
+}
+
+QList<qint32> WordIndex::wordKeys(const QStringList& words) {
+    Database& database = db();
+    followDatabase(database);
+    // Words without a kept key, once for each folded form, in the order met.
+    QStringList folded;
+    folded.reserve(words.size());
+    QStringList unknown;
+    QSet<QString> seen;
+    for (const QString& word : words) {
+        folded.append(foldedWord(word));
+        if (!m_keys->contains(folded.back()) && !seen.contains(folded.back())) {
+            seen.insert(folded.back());
+            unknown.append(word);
+        }
+    }
+    QHash<QString, qint32> found; // folded word -> key, for the unknown words
+    findKeys(unknown, found);
+    QStringList missing;
+    for (const QString& word : unknown)
+        if (!found.contains(foldedWord(word)))
+            missing.append(word);
+    if (!missing.isEmpty()) {
+        insertWords(missing);
+        findKeys(missing, found);
+        for (const QString& word : missing)
+            if (!found.contains(foldedWord(word)))
+                throw CatalogueError(Errors::shared().get_LastError(), kRoutine);
+    }
+    if (database.inBatch())
+        m_keys->insert(found);
+    QList<qint32> keys;
+    keys.reserve(words.size());
+    for (const QString& form : folded) {
+        const auto kept = m_keys->constFind(form);
+        keys.append(kept != m_keys->cend() ? *kept : found.value(form));
+    }
+    return keys;
+}
+
+void WordIndex::findKeys(const QStringList& words, QHash<QString, qint32>& found) {
+    Database& database = db();
+    for (qsizetype start = 0; start < words.size(); start += Sql::kMaxRows) {
+        const int rows = Sql::rowsFor(words.size() - start);
+        const SqlSyntax dialect = database.get_DBPredefinito();
+        const Sql::Kind kind =
+            dialect == SqlSyntax::SqlServer ? Sql::FindWordsPostgres : Sql::FindWords;
+        PreparedStatement& find = statement(database, Sql::slot(kind, rows),
+                                            [&] { return Sql::findWords(rows, dialect); });
+        bindRows(find, words, start, rows);
+        ++m_statementCount;
+        std::optional<Recordset> rs = find.query();
+        if (!rs)
+            throw CatalogueError(Errors::shared().get_LastError(), kRoutine);
+        for (qsizetype r = 0; r < rs->RecordCount(); ++r) {
+            const qsizetype n = start + rs->valueAt(r, QStringLiteral("n")).toLongLong();
+            if (n >= start && n < words.size())
+                found.insert(foldedWord(words.at(n)),
+                             rs->valueAt(r, QStringLiteral("IDWord")).toInt());
+        }
     }
 }
 
-void WordIndex::linkWord(qint32 idWord, qint32 owner, Targets target) {
+void WordIndex::insertWords(const QStringList& words) {
     Database& database = db();
-    const bool file = target == Targets::File;
-    PreparedStatement& insert =
-        m_statements.statement(database, file ? Sql::InsertLink : Sql::InsertContainedLink,
-                               Sql::insertLink(target), kRoutine);
-    insert.bind(0, idWord);
-    insert.bind(1, owner);
-    ++m_statementCount;
-    // Reported by the database layer; it reaches the caller as well.
-    ErrorObject failure = insert.exec();
-    if (failure.isError())
-        throw CatalogueError(failure, kRoutine);
+    // PostgreSQL adds new words under the lock, in a transaction of their
+    // own outside a batch so that the lock holds while they are added.
+    std::optional<BatchScope> own;
+    if (database.get_DBPredefinito() == SqlSyntax::SqlServer) {
+        if (!database.inBatch())
+            own.emplace(database);
+        PreparedStatement& lock =
+            statement(database, Sql::kLockNewWords, [] { return Sql::lockNewWords; });
+        ++m_statementCount;
+        if (!lock.query())
+            throw CatalogueError(Errors::shared().get_LastError(), kRoutine);
+    }
+    for (qsizetype start = 0; start < words.size(); start += Sql::kMaxRows) {
+        const int rows = Sql::rowsFor(words.size() - start);
+        PreparedStatement& insert = statement(database, Sql::slot(Sql::InsertWords, rows),
+                                              [&] { return Sql::insertWords(rows); });
+        bindRows(insert, words, start, rows);
+        ++m_statementCount;
+        const ErrorObject failure = insert.exec();
+        if (failure.isError())
+            throw CatalogueError(failure, kRoutine);
+    }
+    if (own && own->isActive() && !own->commit())
+        throw CatalogueError(Errors::shared().get_LastError(), kRoutine);
+}
+
+void WordIndex::linkWords(const QList<qint32>& keys, qint32 owner, Targets target) {
+    Database& database = db();
+    const Sql::Kind kind = target == Targets::File ? Sql::InsertLinks : Sql::InsertContainedLinks;
+    for (qsizetype start = 0; start < keys.size(); start += Sql::kMaxRows) {
+        const int rows = Sql::rowsFor(keys.size() - start);
+        PreparedStatement& insert = statement(database, Sql::slot(kind, rows),
+                                              [&] { return Sql::insertLinks(target, rows); });
+        bindRows(insert, keys, start, rows);
+        insert.bind(rows, owner);
+        ++m_statementCount;
+        // Reported by the database layer; it reaches the caller as well.
+        const ErrorObject failure = insert.exec();
+        if (failure.isError())
+            throw CatalogueError(failure, kRoutine);
+    }
 }
 
 } // namespace QuorvaneSDK

@@ -4,10 +4,13 @@
 // contained file (WordsFileContainedIndex). Words are one row each, without
 // regard to letter case.
 //
-// Inside a batch the key of a word seen before is kept in memory, so a
-// repeated word costs no lookup; the keys are dropped when a batch of that
-// database rolls back (its new words are gone then). The rows written are
-// the same with or without the kept keys.
+// A call costs a few statements whatever its number of words: one lookup of
+// the words, one insert of those without a row and a lookup of them, one
+// insert of the links (each for up to a few hundred words). Inside a batch
+// the key of a word seen before is kept in memory, so a repeated word costs
+// no lookup; the keys are dropped when a batch of that database rolls back
+// (its new words are gone then). The rows written are the same with or
+// without the kept keys.
 
 #include "catalogue/HotStatements.h"
 #include "foundation/Enums.h"
@@ -41,8 +44,8 @@ public:
     // Links the words, in order, to the owner IDFile of Target, at most
     // NoMoreThanWords of them (a negative limit becomes 1000, in the
     // caller's variable too). Nothing is written for an owner that does not
-    // exist. A failed query throws CatalogueError; the words handled before
-    // stay stored.
+    // exist. A failed query throws CatalogueError; what the statements
+    // before it stored stays (the words are stored before any link).
     void set_Words(const QStringList& Words, qint32 IDFile, Targets Target,
                    qint16& NoMoreThanWords);
 
@@ -51,13 +54,21 @@ public:
     qint64 statementCount() const { return m_statementCount; }
 
 private:
-    qint32 wordKey(const QString& word);
-    qint32 lookUpWord(const QString& word);
-    void linkWord(qint32 idWord, qint32 owner, Targets target);
-    void forgetKeys();
+    // Forgets the kept keys when the database changed or no batch is open.
+    void followDatabase(Database& database);
+    // The key of each word, adding the words that have no row yet.
+    QList<qint32> wordKeys(const QStringList& words);
+    // Adds the keys of those words that have a row to `found` (folded
+    // word -> key).
+    void findKeys(const QStringList& words, QHash<QString, qint32>& found);
+    void insertWords(const QStringList& words);
+    void linkWords(const QList<qint32>& keys, qint32 owner, Targets target);
+    // The statement of `slot`, its SQL made by `sql` on first use.
+    PreparedStatement& statement(Database& database, int slot, const std::function<QString()>& sql);
 
     std::function<NX_TextExtractor::Extractor&()> m_extractor;
     HotStatements m_statements;
+    QHash<int, QString> m_sqlTexts; // slot -> SQL
     DatabaseWatch m_watch;
     // Folded word -> IDWord; filled and used only inside a batch.
     std::shared_ptr<QHash<QString, qint32>> m_keys;

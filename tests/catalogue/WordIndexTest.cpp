@@ -1,4 +1,4 @@
-#include "CatalogueFixture.h"
+#include "WordIndexFixture.h"
 
 #include "foundation/BatchScope.h"
 
@@ -9,54 +9,6 @@ using namespace QuorvaneSDK;
 using namespace QuorvaneTest;
 
 namespace {
-
-// n distinct words of letters only: "waaa", "waab", ...
-QStringList manyWords(int n) {
-    QStringList words;
-    for (int i = 0; i < n; ++i) {
-        QString w = QStringLiteral("w");
-        for (int v = i, k = 0; k < 3; ++k, v /= 26)
-            w += QChar(u'a' + v % 26);
-        words.append(w);
-    }
-    return words;
-}
-
-class WordIndexTest : public CatalogueTest {
-protected:
-    void SetUp() override {
-        CatalogueTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        media = addMedia(QStringLiteral("Docs"));
-        file = addFile(media, QStringLiteral("/d/"), QStringLiteral("a.txt"));
-    }
-
-    qint64 linksOf(qint32 id, Targets target = Targets::File) {
-        return target == Targets::File
-                   ? scalar(QStringLiteral("select count(*) from WordsFileIndex where IDFile = %1")
-                                .arg(id))
-                   : scalar(QStringLiteral("select count(*) from WordsFileContainedIndex where "
-                                           "IDFileContained = %1")
-                                .arg(id));
-    }
-    // The words linked to a file, in key order of their links.
-    QStringList wordsOf(qint32 id) {
-        const std::optional<Recordset> rs = db().get_Recordset(
-            QStringLiteral("select Word from Words w, WordsFileIndex i where w.IDWord = i.IDWord "
-                           "and i.IDFile = %1 order by i.IDIndex")
-                .arg(id),
-            QStringLiteral("test"));
-        QStringList words;
-        for (qsizetype r = 0; rs && r < rs->RecordCount(); ++r)
-            words.append(rs->valueAt(r, QStringLiteral("Word")).toString());
-        return words;
-    }
-    qint64 wordRows() { return scalar(QStringLiteral("select count(*) from Words")); }
-
-    qint32 media = 0;
-    qint32 file = 0;
-};
 
 TEST_P(WordIndexTest, NothingForAnEmptyCollectionOrAMissingOwner) {
     main().set_Words(QStringList(), file);
@@ -126,34 +78,33 @@ TEST_P(WordIndexTest, ContainedFilesHaveTheirOwnIndex) {
     EXPECT_EQ(linksOf(file), 0);
 }
 
-TEST_P(WordIndexTest, KeptKeysInABatchGiveTheSameRowsWithFewerStatements) {
+TEST_P(WordIndexTest, AFewStatementsPerCallAndFewerWithTheKeptKeys) {
     const QStringList words = manyWords(50);
     const qint32 plainA = addFile(media, QStringLiteral("/d/"), QStringLiteral("p1"));
     const qint32 plainB = addFile(media, QStringLiteral("/d/"), QStringLiteral("p2"));
-    main().set_Words(words, plainA);
-    qint64 before = main().wordIndexStatements();
-    main().set_Words(words, plainB);
-    const qint64 plainCost = main().wordIndexStatements() - before;
-
     const qint32 batchA = addFile(media, QStringLiteral("/d/"), QStringLiteral("b1"));
     const qint32 batchB = addFile(media, QStringLiteral("/d/"), QStringLiteral("b2"));
+    auto cost = [&](qint32 owner) {
+        const qint64 before = main().wordIndexStatements();
+        main().set_Words(words, owner);
+        return main().wordIndexStatements() - before;
+    };
+    // Owner check, lookup of the words, insert of the new ones (on
+    // PostgreSQL under the lock), lookup of those, links.
+    EXPECT_EQ(cost(plainA), isPostgres() ? 6 : 5);
+    // Owner check, lookup, links.
+    EXPECT_EQ(cost(plainB), 3);
     {
         BatchScope batch(db());
         ASSERT_TRUE(batch.isActive());
-        main().set_Words(words, batchA);
-        before = main().wordIndexStatements();
-        main().set_Words(words, batchB);
+        EXPECT_EQ(cost(batchA), 3);
+        // The kept keys leave the owner check and the links.
+        EXPECT_EQ(cost(batchB), 2);
         ASSERT_TRUE(batch.commit());
     }
-    const qint64 batchCost = main().wordIndexStatements() - before;
-    EXPECT_EQ(wordsOf(batchA), words);
-    EXPECT_EQ(wordsOf(batchB), words);
-    EXPECT_EQ(wordsOf(plainB), words);
+    for (const qint32 owner : {plainA, plainB, batchA, batchB})
+        EXPECT_EQ(wordsOf(owner), words);
     EXPECT_EQ(wordRows(), 50);
-    // Owner check, then per word its lookup and the link; with the kept
-    // keys only the link.
-    EXPECT_EQ(plainCost, 1 + 2 * 50);
-    EXPECT_EQ(batchCost, 1 + 1 * 50);
 }
 
 TEST_P(WordIndexTest, KeptKeysAreDroppedWhenTheBatchRollsBack) {

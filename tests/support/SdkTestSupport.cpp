@@ -8,7 +8,7 @@ std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
     return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
 }
 
-EngineDatabase::EngineDatabase(Engine engine) : m_engine(engine) {
+EngineDatabase::EngineDatabase(Engine engine, const QString& pgLocale) : m_engine(engine) {
     using namespace QuorvaneSDK;
     if (engine == Engine::SQLite) {
         m_sqlitePath = makeTempFolder(QStringLiteral("qv-engine")) + QStringLiteral("/Dati.sqlite");
@@ -25,7 +25,7 @@ EngineDatabase::EngineDatabase(Engine engine) : m_engine(engine) {
             m_error = QStringLiteral("no PostgreSQL test server");
             return;
         }
-        m_pgDatabase = createScratchPgDatabase(QStringLiteral("qv_test"), &m_error);
+        m_pgDatabase = createScratchPgDatabase(QStringLiteral("qv_test"), &m_error, pgLocale);
         if (m_pgDatabase.isEmpty())
             return;
         m_db = std::make_unique<Database>();
@@ -49,7 +49,7 @@ EngineDatabase::~EngineDatabase() {
 void EngineTest::SetUp() {
     if (GetParam() == Engine::PostgreSQL)
         QUORVANE_REQUIRE_PG();
-    m_database = std::make_unique<EngineDatabase>(GetParam());
+    m_database = std::make_unique<EngineDatabase>(GetParam(), pgLocale());
     ASSERT_TRUE(m_database->ready()) << m_database->error().toStdString();
 }
 

@@ -35,7 +35,8 @@ std::string engineName(const ::testing::TestParamInfo<Engine>& info);
 // A Database configured for one engine with an empty catalogue.
 class EngineDatabase {
 public:
-    explicit EngineDatabase(Engine engine);
+    // pgLocale: the locale of the scratch PostgreSQL database.
+    explicit EngineDatabase(Engine engine, const QString& pgLocale = QStringLiteral("C"));
     ~EngineDatabase();
 
     bool ready() const { return m_ready; }
@@ -65,6 +66,8 @@ protected:
     EngineDatabase& engineDatabase() { return *m_database; }
     Engine engine() const { return GetParam(); }
     bool isPostgres() const { return GetParam() == Engine::PostgreSQL; }
+    // The locale of the PostgreSQL catalogue SetUp makes.
+    virtual QString pgLocale() const { return QStringLiteral("C"); }
 
 private:
     std::unique_ptr<EngineDatabase> m_database;

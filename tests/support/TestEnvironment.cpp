@@ -92,12 +92,12 @@ PgServer pgServer() {
     return server;
 }
 
-QString createScratchPgDatabase(const QString& prefix, QString* error) {
+QString createScratchPgDatabase(const QString& prefix, QString* error, const QString& locale) {
     const QString name =
         (prefix + "_" + QUuid::createUuid().toString(QUuid::Id128).left(12)).toLower();
     if (!runAdminStatement(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
-                                          "LC_COLLATE 'C' LC_CTYPE 'C'")
-                               .arg(name),
+                                          "LC_COLLATE '%2' LC_CTYPE '%2'")
+                               .arg(name, locale),
                            error))
         return QString();
     return name;

@@ -32,8 +32,11 @@ PgServer pgServer();
 QSqlDatabase addPgConnection(const QString& connectionName, const QString& database);
 
 // Creates an empty database with a unique name on the test server and
-// returns its name (empty on failure, with the reason in *error).
-QString createScratchPgDatabase(const QString& prefix, QString* error = nullptr);
+// returns its name (empty on failure, with the reason in *error). `locale`
+// sets its collation and character classes (lower() and upper() of texts
+// without a collation of their own follow the latter).
+QString createScratchPgDatabase(const QString& prefix, QString* error = nullptr,
+                                const QString& locale = QStringLiteral("C"));
 void dropPgDatabase(const QString& name);
 
 // True when tests run under CI, where a missing server is a failure, not a skip.
