@@ -48,7 +48,9 @@ bool hasLineBreak(const QString& s) {
 }
 
 QString decode(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // The file's own byte-order mark is taken off by the caller: one more at
+    // the start is text (skipped, it would be lost at every save).
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;

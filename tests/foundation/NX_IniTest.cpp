@@ -111,6 +111,17 @@ TEST(NX_Ini, CrLfFilesStayCrLfAndByteOrderMarkIsKept) {
     EXPECT_EQ(readFile(path), "\xEF\xBB\xBF[S]\r\nA=1\r\nB=2\r\n");
 }
 
+// Only the file's own mark is taken off: a second one at the start is a
+// character of the text, and a write keeps every byte around its change.
+TEST(NX_Ini, OnlyTheFirstByteOrderMarkIsTheFiles) {
+    const QByteArray twoMarks = "\xEF\xBB\xBF\xEF\xBB\xBF; note\n[S]\nA=1\n";
+    const QString path = writeFile("marks.ini", twoMarks);
+    NX_Ini ini;
+    EXPECT_EQ(ini.ReadValue(path, "S", "A"), "1");
+    ASSERT_TRUE(ini.WriteValue(path, "S", "B", "2"));
+    EXPECT_EQ(readFile(path), twoMarks + "B=2\n");
+}
+
 TEST(NX_Ini, LongValuesAreReadWhole) {
     NX_Ini ini;
     const QString path = QuorvaneTest::makeTempFolder() + "/long.ini";
