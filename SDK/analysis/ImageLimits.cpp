@@ -41,8 +41,13 @@ bool bmpDataComplete(const QString& fileName) {
     // Run-length and embedded JPEG/PNG data may legitimately be short.
     if (compression != 0 && compression != 3 && compression != 6)
         return true;
-    const qint64 stride = ((bits * width + 31) / 32) * 4;
-    return file.size() >= dataOffset + stride * height;
+    if (width <= 0 || height <= 0 || bits <= 0)
+        return false; // no picture a decoder could give
+    // Compared without multiplying rows by height: the header's numbers may
+    // be as large as their fields allow.
+    const qint64 stride = ((bits * width + 31) / 32) * 4; // at most about 2^46
+    const qint64 available = file.size() - dataOffset;
+    return available >= 0 && stride <= available / height;
 }
 } // namespace
 

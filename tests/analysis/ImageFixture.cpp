@@ -119,6 +119,11 @@ QByteArray withBmpSize(QByteArray bmp, int width, int height) {
     return bmp;
 }
 
+QByteArray withBmpBits(QByteArray bmp, quint16 bits) {
+    qToLittleEndian<quint16>(bits, bmp.data() + 28);
+    return bmp;
+}
+
 QString write(const QByteArray& data, const QString& name) {
     const QString path = QuorvaneTest::makeTempFolder(QStringLiteral("qv-img")) + "/" + name;
     QFile file(path);

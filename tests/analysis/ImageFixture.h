@@ -22,6 +22,8 @@ QByteArray gif(const QImage& image);
 QByteArray withJpegSize(QByteArray jpeg, int width, int height);
 // The BMP with the size in its info header replaced.
 QByteArray withBmpSize(QByteArray bmp, int width, int height);
+// The BMP with the bits a pixel in its info header replaced.
+QByteArray withBmpBits(QByteArray bmp, quint16 bits);
 
 // Writes the bytes to a new file in a fresh temporary folder.
 QString write(const QByteArray& data, const QString& name);

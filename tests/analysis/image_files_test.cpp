@@ -126,6 +126,9 @@ TEST(ImageFiles, HeadersClaimingHugeSizesAreRefusedBeforeDecoding) {
         {"bmp 30000x30000", withBmpSize(smallBmp, 30000, 30000)},
         {"bmp 30000x-30000", withBmpSize(smallBmp, 30000, -30000)},
         {"bmp 2^31-1 wide", withBmpSize(smallBmp, 0x7FFFFFFF, 2)},
+        // rows of 2^46 bytes times 2^31 rows: more than 64 bits can count
+        {"bmp 65535 bits a pixel",
+         withBmpBits(withBmpSize(smallBmp, 0x7FFFFFFF, 0x7FFFFFFF), 0xFFFF)},
     };
     for (const auto& c : cases) {
         const QString path = write(c.data, "huge.jpg");
