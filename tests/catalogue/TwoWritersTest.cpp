@@ -14,10 +14,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 using namespace QuorvaneSDK;
 using namespace QuorvaneTest;
@@ -31,14 +29,7 @@ const char* const kCountVar = "QUORVANE_WRITER_COUNT";
 const char* const kSyncVar = "QUORVANE_WRITER_SYNC"; // folder of the start barrier
 
 bool waitForFile(const QString& path, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFile::exists(path)) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
+    return waitUntil([&path] { return QFile::exists(path); }, timeoutMs, 2);
 }
 
 TEST(TwoWriters, ChildAppends) {

@@ -13,10 +13,8 @@
 #include "foundation/BatchScope.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 using namespace QuorvaneSDK;
 using namespace QuorvaneTest;
@@ -26,17 +24,6 @@ namespace {
 const char* const kDbVar = "QUORVANE_WORDS_WRITER_DB";
 const char* const kOwnerVar = "QUORVANE_WORDS_WRITER_OWNER";
 const char* const kReadyVar = "QUORVANE_WORDS_WRITER_READY"; // file the child makes
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 TEST(WordWriters, ChildHoldsNewWordsInABatch) {
     const QString dbName = qEnvironmentVariable(kDbVar);

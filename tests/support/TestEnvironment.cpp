@@ -1,10 +1,12 @@
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <memory>
@@ -111,6 +113,17 @@ void dropPgDatabase(const QString& name) {
 
 bool runningInCi() {
     return env("CI").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs, int stepMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(static_cast<unsigned long>(stepMs));
+    }
+    return true;
 }
 
 } // namespace QuorvaneTest

@@ -4,6 +4,8 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // What every test program shares: a private QUORVANE_HOME and the
 // PostgreSQL server that scripts/test starts on loopback.
 namespace QuorvaneTest {
@@ -38,6 +40,9 @@ QSqlDatabase addPgConnection(const QString& connectionName, const QString& datab
 QString createScratchPgDatabase(const QString& prefix, QString* error = nullptr,
                                 const QString& locale = QStringLiteral("C"));
 void dropPgDatabase(const QString& name);
+
+// Polls `condition` every stepMs until it holds; false after timeoutMs.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000, int stepMs = 10);
 
 // True when tests run under CI, where a missing server is a failure, not a skip.
 bool runningInCi();

@@ -1,11 +1,9 @@
 #include "CliRunner.h"
 
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -113,17 +111,6 @@ CliResult CliProcess::finish(int timeoutMs) {
     result.out = QString::fromUtf8(m_process->readAllStandardOutput());
     result.err = QString::fromUtf8(m_process->readAllStandardError());
     return result;
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs, int stepMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(static_cast<unsigned long>(stepMs));
-    }
-    return true;
 }
 
 QStringList filesHolding(const QString& folder, const QByteArray& bytes) {

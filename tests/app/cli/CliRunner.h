@@ -54,9 +54,6 @@ private:
     std::unique_ptr<QProcess> m_process;
 };
 
-// Polls `condition` every stepMs until it holds; false after timeoutMs.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000, int stepMs = 10);
-
 // Files below `folder` whose bytes hold `bytes`.
 QStringList filesHolding(const QString& folder, const QByteArray& bytes);
 
