@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,55 +19,56 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// Lists one folder through its descriptor: name -> kind, size, time; the
-// sub-folders' entries follow, prefixed with their path.
-void listInto(int fd, const QByteArray& prefix, QStringList& out) {
+// Calls `visit` with each entry's name of the folder `fd` ("." and ".." left out).
+void forEachEntry(int fd, const std::function<void(const char*)>& visit) {
     DIR* dir = fdopendir(::dup(fd));
     if (!dir)
         return;
     while (struct dirent* entry = readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        struct stat st {};
-        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        out << QStringLiteral("%1 %2 %3 %4")
-                   .arg(QString::fromLatin1((prefix + name).toHex()))
-                   .arg(st.st_mode & S_IFMT)
-                   .arg(S_ISDIR(st.st_mode) ? 0 : st.st_size)
-                   .arg(st.st_mtim.tv_sec);
-        if (S_ISDIR(st.st_mode)) {
-            const int sub = ::openat(fd, entry->d_name, kFolderFlags);
-            if (sub >= 0) {
-                listInto(sub, prefix + name + '/', out);
-                ::close(sub);
-            }
-        }
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            visit(entry->d_name);
     }
     closedir(dir);
 }
 
+// Calls `visit` with a descriptor of the sub-folder `name` of `fd`, if it opens.
+void inSubFolder(int fd, const char* name, const std::function<void(int)>& visit) {
+    const int sub = ::openat(fd, name, kFolderFlags);
+    if (sub < 0)
+        return;
+    visit(sub);
+    ::close(sub);
+}
+
+// Lists one folder through its descriptor: name -> kind, size, time; the
+// sub-folders' entries follow, prefixed with their path.
+void listInto(int fd, const QByteArray& prefix, QStringList& out) {
+    forEachEntry(fd, [&](const char* name) {
+        struct stat st {};
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return;
+        const QByteArray path = prefix + name;
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(QString::fromLatin1(path.toHex()))
+                   .arg(st.st_mode & S_IFMT)
+                   .arg(S_ISDIR(st.st_mode) ? 0 : st.st_size)
+                   .arg(st.st_mtim.tv_sec);
+        if (S_ISDIR(st.st_mode))
+            inSubFolder(fd, name, [&](int sub) { listInto(sub, path + '/', out); });
+    });
+}
+
 // Removes everything below the folder `fd` (also deeper than PATH_MAX).
 void emptyFolder(int fd) {
-    DIR* dir = fdopendir(::dup(fd));
-    if (!dir)
-        return;
-    while (struct dirent* entry = readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        if (::unlinkat(fd, entry->d_name, 0) == 0)
-            continue;
-        const int sub = ::openat(fd, entry->d_name, kFolderFlags);
-        if (sub >= 0) {
+    forEachEntry(fd, [fd](const char* name) {
+        if (::unlinkat(fd, name, 0) == 0)
+            return;
+        inSubFolder(fd, name, [](int sub) {
             ::fchmod(sub, 0755);
             emptyFolder(sub);
-            ::close(sub);
-        }
-        ::unlinkat(fd, entry->d_name, AT_REMOVEDIR);
-    }
-    closedir(dir);
+        });
+        ::unlinkat(fd, name, AT_REMOVEDIR);
+    });
 }
 
 QByteArray passwdHash() {
