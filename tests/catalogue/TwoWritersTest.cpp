@@ -41,15 +41,10 @@ TEST(TwoWriters, ChildAppends) {
     const qint32 media = qEnvironmentVariableIntValue(kMediaVar);
     const int count = qEnvironmentVariableIntValue(kCountVar);
     const QString sync = qEnvironmentVariable(kSyncVar);
-    const PgServer server = pgServer();
-    ASSERT_TRUE(server.available);
+    ASSERT_TRUE(pgServer().available);
 
     Database db;
-    db.set_DBPredefinito(SqlSyntax::SqlServer);
-    db.set_HostPath(server.hostWithPort());
-    db.set_DBName(dbName);
-    db.set_DBUserName(server.user);
-    db.set_DBPassword(server.password);
+    useTestServer(db, dbName);
     ASSERT_TRUE(db.test_Connection());
     Main main;
 

@@ -30,14 +30,9 @@ TEST(WordWriters, ChildHoldsNewWordsInABatch) {
     if (dbName.isEmpty())
         GTEST_SKIP() << "runs only as the writer started by "
                         "WordIndexWritersTest.ACallOutsideABatchMeetsAWriterInItsBatch";
-    const PgServer server = pgServer();
-    ASSERT_TRUE(server.available);
+    ASSERT_TRUE(pgServer().available);
     Database db;
-    db.set_DBPredefinito(SqlSyntax::SqlServer);
-    db.set_HostPath(server.hostWithPort());
-    db.set_DBName(dbName);
-    db.set_DBUserName(server.user);
-    db.set_DBPassword(server.password);
+    useTestServer(db, dbName);
     ASSERT_TRUE(db.test_Connection());
     Main main;
     const qint32 owner = qEnvironmentVariableIntValue(kOwnerVar);

@@ -8,6 +8,15 @@ std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
     return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
 }
 
+void useTestServer(QuorvaneSDK::Database& db, const QString& name) {
+    const PgServer server = pgServer();
+    db.set_DBPredefinito(QuorvaneSDK::SqlSyntax::SqlServer);
+    db.set_HostPath(server.hostWithPort());
+    db.set_DBName(name);
+    db.set_DBUserName(server.user);
+    db.set_DBPassword(server.password);
+}
+
 EngineDatabase::EngineDatabase(Engine engine, const QString& pgLocale) : m_engine(engine) {
     using namespace QuorvaneSDK;
     if (engine == Engine::SQLite) {
@@ -29,11 +38,7 @@ EngineDatabase::EngineDatabase(Engine engine, const QString& pgLocale) : m_engin
         if (m_pgDatabase.isEmpty())
             return;
         m_db = std::make_unique<Database>();
-        m_db->set_DBPredefinito(SqlSyntax::SqlServer);
-        m_db->set_HostPath(server.hostWithPort());
-        m_db->set_DBName(m_pgDatabase);
-        m_db->set_DBUserName(server.user);
-        m_db->set_DBPassword(server.password);
+        useTestServer(*m_db, m_pgDatabase);
     }
     m_ready = true;
 }

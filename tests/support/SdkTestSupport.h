@@ -32,6 +32,9 @@ enum class Engine { SQLite, PostgreSQL };
 // "SQLite" / "PostgreSQL", for test names.
 std::string engineName(const ::testing::TestParamInfo<Engine>& info);
 
+// Points `db` at the catalogue database `name` on the PostgreSQL test server.
+void useTestServer(QuorvaneSDK::Database& db, const QString& name);
+
 // A Database configured for one engine with an empty catalogue.
 class EngineDatabase {
 public:
