@@ -69,7 +69,7 @@ void ScanEngine::walkStart() {
     m_readFiles = m_settings.ScanCompressedFiles ||
                   (m_stores && (m_readMp3Tags || m_settings.CreateWordIndex ||
                                 m_settings.ImportPreviewText || m_settings.ImportPreviewImage));
-    m_batch = std::make_unique<ScanBatch>(Database::current());
+    m_batch = std::make_unique<ScanBatch>(m_main.database());
 
     if (m_audioCd) {
         catalogueAudioTracks();
