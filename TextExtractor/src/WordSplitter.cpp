@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -41,29 +40,31 @@ quint32 finishHash(quint32 h) {
 }
 
 // The distinct words met so far, in order. A word's folded bytes live in one
-// buffer; the open-addressed table holds entry numbers (plus one, 0 = free).
-// Much cheaper than a set of strings: no allocation per word, and a word is
-// hashed once, while it is read.
+// buffer; each slot of the open-addressed table holds a word's hash and its
+// entry number (plus one, 0 = free), so a probe reads one slot and, only when
+// the hashes match, the word itself. Much cheaper than a set of strings: no
+// allocation per word, and a word is hashed once, while it is read.
 class DistinctWords {
 public:
-    DistinctWords() : m_slots(256, 0) {}
+    DistinctWords() : m_slots(256) {}
 
     void add(const char* word, quint32 length, quint32 hash) {
         const quint32 mask = quint32(m_slots.size() - 1);
         for (quint32 i = hash & mask;; i = (i + 1) & mask) {
-            const quint32 slot = m_slots[i];
-            if (slot == 0) {
-                m_entries.push_back({qsizetype(m_bytes.size()), length, hash});
+            const Slot slot = m_slots[i];
+            if (slot.entry == 0) {
+                m_entries.push_back({qsizetype(m_bytes.size()), length});
                 m_bytes.insert(m_bytes.end(), word, word + length);
-                m_slots[i] = quint32(m_entries.size());
+                m_slots[i] = {hash, quint32(m_entries.size())};
                 if (m_entries.size() * 2 > m_slots.size())
                     grow();
                 return;
             }
-            const Entry& e = m_entries[slot - 1];
-            if (e.hash == hash && e.length == length &&
-                std::memcmp(m_bytes.data() + e.offset, word, length) == 0)
-                return;
+            if (slot.hash == hash) {
+                const Entry& e = m_entries[slot.entry - 1];
+                if (e.length == length && equal(m_bytes.data() + e.offset, word, length))
+                    return;
+            }
         }
     }
 
@@ -76,27 +77,40 @@ public:
     }
 
 private:
+    struct Slot {
+        quint32 hash = 0;
+        quint32 entry = 0;
+    };
     struct Entry {
         qsizetype offset;
         quint32 length;
-        quint32 hash;
     };
 
+    // Words are short: a loop beats a call to memcmp.
+    static bool equal(const char* a, const char* b, quint32 length) {
+        for (quint32 i = 0; i < length; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
     void grow() {
-        std::vector<quint32> table(m_slots.size() * 2, 0);
+        std::vector<Slot> table(m_slots.size() * 2);
         const quint32 mask = quint32(table.size() - 1);
-        for (quint32 n = 0; n < m_entries.size(); ++n) {
-            quint32 i = m_entries[n].hash & mask;
-            while (table[i] != 0)
+        for (const Slot& slot : m_slots) {
+            if (slot.entry == 0)
+                continue;
+            quint32 i = slot.hash & mask;
+            while (table[i].entry != 0)
                 i = (i + 1) & mask;
-            table[i] = n + 1;
+            table[i] = slot;
         }
         m_slots.swap(table);
     }
 
     std::vector<char> m_bytes;
     std::vector<Entry> m_entries;
-    std::vector<quint32> m_slots;
+    std::vector<Slot> m_slots;
 };
 
 // NulIsBlank: NUL separates pieces (text as given); otherwise NUL is left out
