@@ -4,11 +4,11 @@
 #include "ScanText.h"
 #include "WorkFolder.h"
 
-#include "catalogue/ArchiveText.h"
+#include "archives/ArchiveText.h"
+#include "archives/ZipArchive.h"
+#include "archives/rarFiles.h"
 #include "catalogue/CatalogueError.h"
 #include "catalogue/Main.h"
-#include "catalogue/ZipArchive.h"
-#include "catalogue/rarFiles.h"
 #include "foundation/Helpers.h"
 
 #include <QFile>

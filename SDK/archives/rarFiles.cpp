@@ -1,6 +1,6 @@
-#include "catalogue/rarFiles.h"
-#include "catalogue/ArchiveText.h"
-#include "catalogue/RarHeaderReader.h"
+#include "archives/rarFiles.h"
+#include "archives/ArchiveText.h"
+#include "archives/RarHeaderReader.h"
 
 #include <QDir>
 #include <cmath>
