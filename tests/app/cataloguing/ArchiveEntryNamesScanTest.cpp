@@ -19,7 +19,8 @@ protected:
         settings.ScanCompressedFilesMaxSize = 1;
         settings.CreateWordIndex = true;
     }
-    // Two entries with names to clean and one plain, named after `kind`.
+    // Two entries with names to clean and one plain, named after `kind`
+    // (texts that start with "rar" would count as RAR archives).
     static QList<RarTestEntry> entries(const QString& kind) {
         return {rarFile("docs/ " + kind + " spaced.txt", (kind + " spaced words").toUtf8()),
                 rarFile(kind + "\ttabbed.txt", (kind + " tabbed words").toUtf8()),
@@ -40,8 +41,8 @@ protected:
 
 TEST_P(ArchiveEntryNamesScanTest, CleanedNamesAreStillExtractedAndAnalysed) {
     writeFile(root + "/pack.zip", zipOf(entries("zip")));
-    writeFile(root + "/pack4.rar", makeRar4(entries("rarfour")));
-    writeFile(root + "/pack5.rar", makeRar5(entries("rarfive")));
+    writeFile(root + "/pack4.rar", makeRar4(entries("older")));
+    writeFile(root + "/pack5.rar", makeRar5(entries("newer")));
     RecordingStores stores;
     scan(QString(), false, 0, &stores);
     const QStringList got = containedRows(engine().media().id);
@@ -50,7 +51,7 @@ TEST_P(ArchiveEntryNamesScanTest, CleanedNamesAreStillExtractedAndAnalysed) {
     for (const auto& call : stores.calls)
         if (call.what == "words" && call.target == Targets::FileContained)
             words.append(QString::number(call.id) + ":" + call.detail);
-    for (const QString kind : {"zip", "rarfour", "rarfive"}) {
+    for (const QString kind : {"zip", "older", "newer"}) {
         SCOPED_TRACE(kind.toStdString());
         EXPECT_TRUE(got.filter("docs/|" + kind + " spaced.txt|txt|").size() == 1)
             << got.join("\n").toStdString();
