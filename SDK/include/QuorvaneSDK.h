@@ -26,6 +26,7 @@
 #include "catalogue/SearchSql.h"
 #include "catalogue/SearchStore.h"
 #include "catalogue/WordIndex.h"
+#include "devices/CdDriveAccess.h"
 #include "devices/CdIdentifier.h"
 #include "foundation/BaseFolder.h"
 #include "foundation/BatchScope.h"
