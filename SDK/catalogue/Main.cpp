@@ -1,7 +1,6 @@
 #include "catalogue/Main.h"
 
 #include "analysis/AssociationsClass.h"
-#include "catalogue/CdIdentifier.h"
 #include "catalogue/CodeGenerator.h"
 #include "catalogue/ContainedFileStore.h"
 #include "catalogue/FileStore.h"
@@ -11,6 +10,7 @@
 #include "catalogue/PreviewStore.h"
 #include "catalogue/SearchStore.h"
 #include "catalogue/WordIndex.h"
+#include "devices/CdIdentifier.h"
 #include "foundation/BaseFolder.h"
 #include "foundation/Database.h"
 

@@ -9,9 +9,9 @@
 #include "TreeReader.h"
 #include "WorkFolder.h"
 
-#include "catalogue/ArchiveText.h"
-#include "catalogue/CdIdentifier.h"
+#include "archives/ArchiveText.h"
 #include "catalogue/Main.h"
+#include "devices/CdIdentifier.h"
 #include "foundation/Database.h"
 #include "foundation/Helpers.h"
 

@@ -1,8 +1,8 @@
 #include "CatalogueFixture.h"
 
 #include "analysis/AssociationsClass.h"
-#include "catalogue/CdIdentifier.h"
 #include "catalogue/CodeGenerator.h"
+#include "devices/CdIdentifier.h"
 #include "foundation/BaseFolder.h"
 
 #include <NX_TextExtractor/Extractor.h>
