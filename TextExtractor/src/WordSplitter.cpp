@@ -11,10 +11,11 @@ namespace {
 
 enum Kind : unsigned char { Other, Letter, Blank, Nul };
 
+// Every byte value: from 0x80 up nothing is a letter or a blank.
 struct KindTable {
-    Kind kind[128];
+    Kind kind[256];
     constexpr KindTable() : kind() {
-        for (int c = 0; c < 128; ++c)
+        for (int c = 0; c < 256; ++c)
             kind[c] = Other;
         for (int c = 'a'; c <= 'z'; ++c)
             kind[c] = Letter;
@@ -29,7 +30,10 @@ constexpr KindTable kKinds;
 template <typename Char>
 Kind kindOf(Char c) {
     const auto u = static_cast<std::make_unsigned_t<Char>>(c);
-    return u < 128 ? kKinds.kind[u] : Other;
+    if constexpr (sizeof(Char) == 1)
+        return kKinds.kind[u];
+    else
+        return u < 256 ? kKinds.kind[u] : Other;
 }
 
 quint32 finishHash(quint32 h) {
