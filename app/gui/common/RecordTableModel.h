@@ -21,7 +21,7 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    virtual ColumnDef columnDef(int column) const = 0;
+    virtual const ColumnDef& columnDef(int column) const = 0;
     virtual qint32 recordId(int row) const = 0;
     // Orders two rows by the value of a column (ascending); used by the sort
     // proxy without building QVariants for every comparison.
@@ -69,7 +69,7 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(m_columns.size());
     }
-    ColumnDef columnDef(int column) const override { return m_columns.at(column).def; }
+    const ColumnDef& columnDef(int column) const override { return m_columns.at(column).def; }
     qint32 recordId(int row) const override { return m_records.at(row).id; }
 
 protected:
