@@ -26,6 +26,9 @@ public:
     // Orders two rows by the value of a column (ascending); used by the sort
     // proxy without building QVariants for every comparison.
     bool lessThan(int leftRow, int rightRow, int column) const;
+    // The sort value of a cell: its text for text columns, else its number.
+    QString sortText(int row, int column) const { return cellText(row, column); }
+    double sortNumber(int row, int column) const { return cellNumber(row, column); }
 
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
