@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -191,8 +192,14 @@ void ReportGrid::setColumnShown(int column, bool shown, int visualPosition) {
 }
 
 int ReportGrid::defaultWidth(int column) const {
-    const ColumnDef def = m_model->columnDef(column);
-    const int caption = horizontalHeader()->fontMetrics().horizontalAdvance(def.caption) + 24;
+    const ColumnDef& def = m_model->columnDef(column);
+    int caption = horizontalHeader()->fontMetrics().horizontalAdvance(def.caption) + 24;
+    if (def.kind == CellKind::Date) {
+        // A date column is never narrower than a date.
+        const QString sample = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)),
+                                                  QLocale::ShortFormat);
+        caption = std::max(caption, fontMetrics().horizontalAdvance(sample) + 12);
+    }
     return defaultWidthPixels(def, caption);
 }
 
