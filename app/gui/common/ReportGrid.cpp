@@ -78,6 +78,11 @@ void ReportGrid::setUpView() {
         if (size > 0 && column < m_widths.size())
             m_widths[column] = size;
     });
+    // The header's empty part keeps the colour of its captions, not the
+    // window's background.
+    QPalette captions = header->palette();
+    captions.setColor(QPalette::Window, captions.color(QPalette::Button));
+    header->setPalette(captions);
     header->viewport()->setAcceptDrops(true);
     header->viewport()->installEventFilter(this);
 }
