@@ -112,6 +112,16 @@ void NX_ProgressBar_::applyAutoSize() {
         resize(m_Picture.deviceIndependentSize().toSize() + QSize(2 * kInset, 2 * kInset));
 }
 
+void NX_ProgressBar_::syncToSize() const {
+    if (m_face.size() != faceRect().size())
+        const_cast<NX_ProgressBar_*>(this)->Update();
+}
+
+QImage NX_ProgressBar_::Picture1() const {
+    syncToSize();
+    return m_face;
+}
+
 void NX_ProgressBar_::UserControl_Resize() {
     Update();
 }
@@ -193,6 +203,7 @@ QVariantMap NX_ProgressBar_::WriteProperties() {
 }
 
 void NX_ProgressBar_::paintEvent(QPaintEvent*) {
+    syncToSize();
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Mid));
     if (!m_face.isNull())

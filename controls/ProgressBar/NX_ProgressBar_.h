@@ -63,7 +63,7 @@ public:
     QVariantMap WriteProperties();
 
     // The face as last drawn and the text printed on it.
-    QImage Picture1() const { return m_face; }
+    QImage Picture1() const;
     QRect faceRect() const;
     QString text() const { return m_text; }
     int percent() const { return m_percent; }
@@ -87,6 +87,8 @@ protected:
 private:
     void changed(const char* name);
     void applyAutoSize();
+    // A hidden widget gets no resize event: the face follows the size when read.
+    void syncToSize() const;
 
     double m_Value = 50;
     double m_Max = 100;

@@ -39,7 +39,32 @@ void NX_ProgressCircle_::reportError(const QString& description) {
         QMessageBox::critical(this, QString(), description);
 }
 
+void NX_ProgressCircle_::syncToSize() const {
+    if (m_laidOutFor == size())
+        return;
+    auto* self = const_cast<NX_ProgressCircle_*>(this);
+    self->layOut();
+    self->drawBackground();
+    self->draw(m_drawn);
+}
+
+QImage NX_ProgressCircle_::MeterBox() const {
+    syncToSize();
+    return m_face;
+}
+
+QPoint NX_ProgressCircle_::centre() const {
+    syncToSize();
+    return m_centre;
+}
+
+int NX_ProgressCircle_::radius() const {
+    syncToSize();
+    return m_radius;
+}
+
 void NX_ProgressCircle_::layOut() {
+    m_laidOutFor = size();
     // The gauge stays centred in the control and keeps its design
     // proportion to the control's smaller side.
     m_centre = QPoint(width() / 2, height() / 2);
@@ -166,6 +191,7 @@ QVariantMap NX_ProgressCircle_::WriteProperties() const {
 }
 
 void NX_ProgressCircle_::paintEvent(QPaintEvent*) {
+    syncToSize();
     QPainter p(this);
     if (m_face.isNull()) {
         p.fillRect(rect(), palette().color(QPalette::Window));
@@ -188,9 +214,8 @@ void NX_ProgressCircle_::paintEvent(QPaintEvent*) {
 }
 
 void NX_ProgressCircle_::resizeEvent(QResizeEvent*) {
-    layOut();
-    drawBackground();
-    draw(m_drawn);
+    m_laidOutFor = QSize();
+    syncToSize();
 }
 
 } // namespace NX_ProgressBar

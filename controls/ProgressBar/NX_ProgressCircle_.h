@@ -59,10 +59,10 @@ public:
 
     // The face as last drawn, the percentage text, the gauge's geometry and
     // the number of lines of the last sweep.
-    QImage MeterBox() const { return m_face; }
+    QImage MeterBox() const;
     QString percentText() const { return m_label; }
-    QPoint centre() const { return m_centre; }
-    int radius() const { return m_radius; }
+    QPoint centre() const;
+    int radius() const;
     int linesDrawn() const { return m_lines; }
 
     // Where a failing drawing reports its description (a message box unless
@@ -80,6 +80,8 @@ protected:
 
 private:
     void layOut();
+    // A hidden widget gets no resize event: the gauge follows the size when read.
+    void syncToSize() const;
     void drawBackground();
     void draw(int value);
     void reportError(const QString& description);
@@ -95,6 +97,7 @@ private:
     bool m_gradient = false;
     ColourMask m_mask;
 
+    QSize m_laidOutFor;
     QPoint m_centre;
     int m_radius = 0;
     QImage m_background;

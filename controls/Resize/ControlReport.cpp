@@ -16,8 +16,12 @@ double fontSizeOf(const QFont& f) {
     return f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize();
 }
 
+bool isShownWithParent(const QWidget* w) {
+    return w->parentWidget() ? w->isVisibleTo(w->parentWidget()) : w->isVisible();
+}
+
 Measures measure(const QWidget* w) {
-    return {w->geometry(), fontSizeOf(w->font()), !w->isHidden()};
+    return {w->geometry(), fontSizeOf(w->font()), isShownWithParent(w)};
 }
 
 QStringList controlReport(const QWidget* w, const Measures& before, const Measures& after) {
@@ -31,7 +35,7 @@ QStringList controlReport(const QWidget* w, const Measures& before, const Measur
         lines << QStringLiteral("Control Caption=") + text;
     if (textOf(w, &text))
         lines << QStringLiteral("Control Text=") + text;
-    lines << QStringLiteral("Control Visible=") + boolText(!w->isHidden());
+    lines << QStringLiteral("Control Visible=") + boolText(isShownWithParent(w));
 
     const QString name = w->objectName();
     auto pair = [&](const char* suffix, const QString& b, const QString& a) {

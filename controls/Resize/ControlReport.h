@@ -15,6 +15,8 @@ struct Measures {
 };
 
 Measures measure(const QWidget* w);
+// Visible as the control's own setting: shown whenever its parent is.
+bool isShownWithParent(const QWidget* w);
 double fontSizeOf(const QFont& f);
 
 QStringList controlReport(const QWidget* w, const Measures& before, const Measures& after);
