@@ -1,6 +1,7 @@
 #include "ControlFacts.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -102,6 +103,10 @@ bool isPlacedByHand(const QWidget* w) {
     if (!parent || w->isWindow())
         return false;
     if (parent->layout() && layoutHolds(parent->layout(), w))
+        return false;
+    // The viewport of a list, table or tree places its editors itself.
+    const auto* view = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+    if (view && view->viewport() == parent && qobject_cast<const QAbstractItemView*>(view))
         return false;
     return !arrangesItsParts(parent);
 }

@@ -124,9 +124,19 @@ void NX_Resize_::ResizeControls(const ResizeOptions& options) {
     // comes from holding the window's updates for the pass.
     const bool updates = window->updatesEnabled();
     window->setUpdatesEnabled(false);
-    const QList<QWidget*> controls = window->findChildren<QWidget*>();
-    for (QWidget* w : controls)
+    QList<QWidget*> controls;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() == window) // not the controls of the window's own dialogs
+            controls << w;
+    }
+    for (QWidget* w : controls) {
         pass.fontSizes.insert(w, fontSizeOf(w->font()));
+        // What the pass leaves alone must not grow with the window's font either.
+        if (m_scaleFonts && w != this && skipped(pass, w)) {
+            const QFont f = w->font();
+            w->setFont(withSize(f, fontSizeOf(f), f.pointSizeF() > 0));
+        }
+    }
     resizeWindow(pass);
 
     bool stop = false;
@@ -144,7 +154,7 @@ void NX_Resize_::ResizeControls(const ResizeOptions& options) {
         if (!m_recorded)
             recordTabLefts(controls, window);
         for (QWidget* w : controls) {
-            if (w->isWindow() || skipped(pass, w))
+            if (skipped(pass, w))
                 continue;
             if (options.TabhWnd != 0)
                 replaceOnPage(pass, w);
@@ -166,7 +176,9 @@ void NX_Resize_::resizeWindow(Pass& pass) {
     QSize after(scaledPixels(before.width(), pass.ratios.horizontal),
                 scaledPixels(before.height(), pass.ratios.vertical));
     // Never larger than the screen it is meant for.
-    after = after.boundedTo(pass.screen);
+    after = after.boundedTo(m_screenOverride.isValid() || !window->screen()
+                                ? pass.screen
+                                : window->screen()->availableSize());
     window->resize(after);
     if (m_scaleFonts && pass.options.TabhWnd == 0) {
         const QFont f = window->font();
@@ -219,6 +231,9 @@ void NX_Resize_::replaceOnPage(Pass& pass, QWidget* w) {
 }
 
 void NX_Resize_::resizeControl(Pass& pass, QWidget* w) {
+    // The place and size of a child in a layout are the layout's: it follows
+    // the window, so only the children placed by hand are scaled here. Qt
+    // has no line shapes (X1, X2, Y1, Y2) to scale.
     Measures before = measure(w);
     before.fontSize = pass.fontSizes.value(w, before.fontSize); // before the window's font grew
     if (isPlacedByHand(w)) {

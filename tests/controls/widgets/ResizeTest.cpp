@@ -120,6 +120,23 @@ TEST_F(ResizeTest, FontsScaleWithTheVerticalRatioOnce) {
     EXPECT_DOUBLE_EQ(label->font().pointSizeF(), roundTo2(windowFontSize * 1024 / 768));
 }
 
+TEST_F(ResizeTest, StatusBarsAndMenusKeepTheirFontSize) {
+    const double statusSize = status->font().pointSizeF();
+    resizer->ResizeControls(design1024());
+    EXPECT_DOUBLE_EQ(status->font().pointSizeF(), statusSize);
+    EXPECT_DOUBLE_EQ(menu->font().pointSizeF(), statusSize);
+}
+
+TEST_F(ResizeTest, TheControlsOfAnOwnedDialogAreLeftToIt) {
+    auto* dialog = new QWidget(&window, Qt::Dialog);
+    dialog->resize(300, 200);
+    auto* inside = new QPushButton("x", dialog);
+    inside->setGeometry(10, 10, 50, 20);
+    resizer->ResizeControls(design1024());
+    EXPECT_EQ(dialog->size(), QSize(300, 200));
+    EXPECT_EQ(inside->geometry(), QRect(10, 10, 50, 20));
+}
+
 TEST_F(ResizeTest, FontsCanBeLeftAlone) {
     resizer->set_ScaleFonts(false);
     resizer->ResizeControls(design1024());
