@@ -101,17 +101,8 @@ void NX_Resize_::ResizeControls(const ResizeOptions& options) {
     pass.ratios = computeRatios(pass.design, pass.screen);
     m_ratios = pass.ratios;
 
-    if (options.ShowLowerResolutionMessage) {
-        if (const auto message = lowResolutionMessage(pass.design, pass.screen)) {
-            emit ResizeMessage(*message);
-            if (options.MinimalResolutionMessage) {
-                if (m_messageBox)
-                    m_messageBox(kLowResolutionTitle, *message);
-                else
-                    QMessageBox::information(window, kLowResolutionTitle, *message);
-            }
-        }
-    }
+    if (options.ShowLowerResolutionMessage)
+        reportLowResolution(pass);
     debug(pass, kStart);
     if (!resizeRequired(pass.ratios)) {
         debug(pass, QStringLiteral("No resize required"));
@@ -124,19 +115,7 @@ void NX_Resize_::ResizeControls(const ResizeOptions& options) {
     // comes from holding the window's updates for the pass.
     const bool updates = window->updatesEnabled();
     window->setUpdatesEnabled(false);
-    QList<QWidget*> controls;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (w->window() == window) // not the controls of the window's own dialogs
-            controls << w;
-    }
-    for (QWidget* w : controls) {
-        pass.fontSizes.insert(w, fontSizeOf(w->font()));
-        // What the pass leaves alone must not grow with the window's font either.
-        if (m_scaleFonts && w != this && skipped(pass, w)) {
-            const QFont f = w->font();
-            w->setFont(withSize(f, fontSizeOf(f), f.pointSizeF() > 0));
-        }
-    }
+    const QList<QWidget*> controls = controlsOf(pass);
     resizeWindow(pass);
 
     bool stop = false;
@@ -168,6 +147,36 @@ void NX_Resize_::ResizeControls(const ResizeOptions& options) {
     // Children in layouts take their places in the window's new size now.
     if (window->layout())
         window->layout()->activate();
+}
+
+void NX_Resize_::reportLowResolution(const Pass& pass) {
+    const auto message = lowResolutionMessage(pass.design, pass.screen);
+    if (!message)
+        return;
+    emit ResizeMessage(*message);
+    if (!pass.options.MinimalResolutionMessage)
+        return;
+    if (m_messageBox)
+        m_messageBox(kLowResolutionTitle, *message);
+    else
+        QMessageBox::information(pass.window, kLowResolutionTitle, *message);
+}
+
+QList<QWidget*> NX_Resize_::controlsOf(Pass& pass) {
+    QList<QWidget*> controls;
+    for (QWidget* w : pass.window->findChildren<QWidget*>()) {
+        if (w->window() == pass.window) // not the controls of the window's own dialogs
+            controls << w;
+    }
+    for (QWidget* w : controls) {
+        pass.fontSizes.insert(w, fontSizeOf(w->font()));
+        // What the pass leaves alone must not grow with the window's font either.
+        if (m_scaleFonts && w != this && skipped(pass, w)) {
+            const QFont f = w->font();
+            w->setFont(withSize(f, fontSizeOf(f), f.pointSizeF() > 0));
+        }
+    }
+    return controls;
 }
 
 void NX_Resize_::resizeWindow(Pass& pass) {

@@ -58,6 +58,9 @@ private:
     struct Pass;
     QSize screenSize(const QWidget* window) const;
     void debug(const Pass& pass, const QString& message);
+    void reportLowResolution(const Pass& pass);
+    // The controls of the window, their font sizes noted before any changes.
+    QList<QWidget*> controlsOf(Pass& pass);
     void resizeWindow(Pass& pass);
     QWidget* findTabContainer(const Pass& pass) const;
     void recordTabLefts(const QList<QWidget*>& controls, const QWidget* window);
