@@ -2,11 +2,14 @@
 // PNG files, so a person can look at them: controls_screenshots <folder>.
 #include "NX_ProgressBar_.h"
 #include "NX_ProgressCircle_.h"
+#include "NX_Resize_.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTextStream>
 
 using namespace NX_ProgressBar;
@@ -14,7 +17,8 @@ using namespace NX_ProgressBar;
 namespace {
 
 bool save(QWidget& w, const QString& path) {
-    w.adjustSize();
+    if (w.layout())
+        w.adjustSize();
     w.show();
     QApplication::processEvents();
     const bool ok = w.grab().save(path);
@@ -107,12 +111,37 @@ bool circles(const QString& folder) {
     return save(page, folder + "/progress-circles.png");
 }
 
+// A window placed by hand for 1024 x 768, before and after the proportional
+// resize for a 1280 x 1024 screen.
+bool resized(const QString& folder) {
+    QWidget window;
+    window.setWindowTitle("Resize");
+    window.resize(420, 220);
+    auto* label = new QLabel("Label:", &window);
+    label->setGeometry(20, 20, 60, 24);
+    auto* edit = new QLineEdit("Holiday photos 2009", &window);
+    edit->setGeometry(90, 20, 300, 24);
+    auto* bar = new NX_ProgressBar_(&window);
+    bar->setGeometry(20, 60, 370, 24);
+    bar->set_Value(42);
+    auto* circle = new NX_ProgressCircle_(&window);
+    circle->setGeometry(20, 95, 110, 110);
+    circle->set_Value(30);
+    auto* ok = new QPushButton("OK", &window);
+    ok->setGeometry(300, 170, 90, 30);
+    auto* resizer = new NX_Resize::NX_Resize_(&window);
+    resizer->setScreenSize(QSize(1280, 1024));
+    bool ok1 = save(window, folder + "/resize-before.png");
+    resizer->ResizeControls(1024, 768, false, false, QString(), 0, false);
+    return save(window, folder + "/resize-after.png") && ok1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(folder);
-    const bool ok = bars(folder) & circles(folder);
+    const bool ok = bars(folder) & circles(folder) & resized(folder);
     return ok ? 0 : 1;
 }
