@@ -1,5 +1,6 @@
 #include "NX_ProgressCircle_.h"
 
+#include <QEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <algorithm>
@@ -211,6 +212,15 @@ void NX_ProgressCircle_::paintEvent(QPaintEvent*) {
         p.drawText(line.translated(offset), Qt::AlignCenter, m_label);
     p.setPen(text);
     p.drawText(line, Qt::AlignCenter, m_label);
+}
+
+void NX_ProgressCircle_::changeEvent(QEvent* event) {
+    // The face around the disc takes the colour of the window it sits on.
+    if (event->type() == QEvent::PaletteChange) {
+        drawBackground();
+        draw(m_drawn);
+    }
+    QWidget::changeEvent(event);
 }
 
 void NX_ProgressCircle_::resizeEvent(QResizeEvent*) {

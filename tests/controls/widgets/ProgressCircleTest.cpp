@@ -146,6 +146,16 @@ TEST_F(CircleTest, ResizingKeepsTheGaugeCentred) {
     EXPECT_FALSE(filledAt(circle, 270));
 }
 
+TEST_F(CircleTest, TheFaceTakesTheColourOfItsWindow) {
+    circle.set_Value(50);
+    QPalette pal = circle.palette();
+    pal.setColor(QPalette::Window, QColor(138, 168, 228));
+    circle.setPalette(pal);
+    EXPECT_EQ(rgbAt(circle.MeterBox(), {2, 2}), qRgb(138, 168, 228) & 0xFFFFFF);
+    EXPECT_EQ(circle.Value().toInt(), 50);
+    EXPECT_TRUE(filledAt(circle, 90));
+}
+
 struct SweepCase {
     int orientation;
     double filledQuarter; // clock angle of the middle of the quarter drawn at 25
