@@ -142,9 +142,10 @@ public:
         return q.exec(sql);
     }
     // The first column of the first row as a number; -1 when the query fails.
-    qint64 number(const QString& sql) {
+    qint64 number(const QString& sql) { return text(sql).isNull() ? -1 : text(sql).toLongLong(); }
+    QString text(const QString& sql) {
         QSqlQuery q(QSqlDatabase::database(m_name, false));
-        return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
+        return q.exec(sql) && q.next() ? q.value(0).toString() : QString();
     }
 
 private:
@@ -274,6 +275,20 @@ TEST_F(CompactSqliteFile, ConnectionKeptOpenWritesIntoTheCatalogueAfterwards) {
     EXPECT_EQ(rowsIn(path + ".bak", -4), 0) << "a write went into the backup";
     EXPECT_FALSE(QFileInfo::exists(path + ".bak.new"));
     kept.closeConnection();
+}
+
+TEST_F(CompactSqliteFile, CatalogueInWalModeIsCompactedAndStaysInIt) {
+    db.closeConnection();
+    {
+        RawConnection other(path);
+        ASSERT_EQ(other.text("PRAGMA journal_mode = WAL"), "wal");
+        ASSERT_TRUE(other.exec("INSERT INTO Items VALUES (-5, 'in the log')"));
+    }
+    ASSERT_TRUE(db.CompactRepairDatabase());
+    EXPECT_EQ(rowsIn(path, -5), 1);
+    EXPECT_EQ(rowsIn(path + ".bak", -5), 1) << "the backup holds what was in the log";
+    RawConnection after(path);
+    EXPECT_EQ(after.text("PRAGMA journal_mode"), "wal");
 }
 
 } // namespace
