@@ -28,8 +28,11 @@ using namespace QuorvaneGui;
 namespace {
 
 bool asksForSetUp(const QStringList& arguments) {
-    return arguments.mid(1).join(QLatin1Char(' ')).trimmed().toLower().contains(
-        QLatin1String("-setup"));
+    return arguments.mid(1)
+        .join(QLatin1Char(' '))
+        .trimmed()
+        .toLower()
+        .contains(QLatin1String("-setup"));
 }
 
 void connectionFailed() {

@@ -29,13 +29,15 @@ ExplorerBarSection* ExplorerBar::sectionByKey(const QString& key) const {
 
 ExplorerBarSection* ExplorerBar::addSection(const QString& key, const QString& title) {
     auto* s = new ExplorerBarSection(key, title, m_content);
-    connect(s, &ExplorerBarSection::headerClicked, this, [this, s] { emit sectionHeaderClicked(s); });
+    connect(s, &ExplorerBarSection::headerClicked, this,
+            [this, s] { emit sectionHeaderClicked(s); });
     connect(s, &ExplorerBarSection::itemClicked, this,
             [this, s](const QString& k) { emit itemClicked(s, k); });
     connect(s, &ExplorerBarSection::itemDoubleClicked, this,
             [this, s](const QString& k) { emit itemDoubleClicked(s, k); });
-    connect(s, &ExplorerBarSection::itemContextMenuRequested, this,
-            [this, s](const QString& k, const QPoint& p) { emit itemContextMenuRequested(s, k, p); });
+    connect(
+        s, &ExplorerBarSection::itemContextMenuRequested, this,
+        [this, s](const QString& k, const QPoint& p) { emit itemContextMenuRequested(s, k, p); });
     // Before the stretch that keeps the sections at the top.
     m_layout->insertWidget(m_layout->count() - 1, s);
     m_sections.append(s);

@@ -52,7 +52,8 @@ AboutWindow::AboutWindow(const QString& versionText, QWidget* parent) : QDialog(
     makerLogo->setPixmap(BrowserIcons::groupPicture(15).pixmap(32, 32));
     maker->addWidget(makerLogo);
     auto* links = new QVBoxLayout;
-    links->addWidget(linkLabel(QStringLiteral("The Quorvane project"), ProductLinks::homePage, this));
+    links->addWidget(
+        linkLabel(QStringLiteral("The Quorvane project"), ProductLinks::homePage, this));
     links->addWidget(linkLabel(QStringLiteral("Support"), ProductLinks::supportPage, this));
     links->addWidget(linkLabel(QStringLiteral("Write to us"), ProductLinks::mail, this));
     maker->addLayout(links, 1);

@@ -87,23 +87,23 @@ QIcon groupPicture(int index) {
         const char* mark;
     };
     static const Picture pictures[] = {
-        {{"folder", nullptr}, QColor(0x80, 0x80, 0x80), "G"},                        // 0
-        {{"folder", nullptr}, QColor(0x80, 0x80, 0x80), "G"},                        // 1
-        {{"folder-new", "dialog-question"}, QColor(0xc0, 0x80, 0x20), "?"},          // 2
-        {{"application-x-executable", nullptr}, QColor(0x30, 0x60, 0xb0), "SW"},     // 3
-        {{"folder-pictures", "image-x-generic"}, QColor(0x30, 0x90, 0x50), "P"},     // 4
-        {{"folder-music", "audio-x-generic"}, QColor(0xb0, 0x40, 0x80), "M"},        // 5
-        {{"folder-videos", "video-x-generic"}, QColor(0x90, 0x30, 0x30), "V"},       // 6
-        {{"folder", nullptr}, QColor(0x50, 0x70, 0xa0), "G"},                        // 7
-        {{"input-gaming", "applications-games"}, QColor(0x60, 0x40, 0xa0), "GA"},    // 8
-        {{"font-x-generic", nullptr}, QColor(0x40, 0x40, 0x40), "F"},                // 9
-        {{"folder-documents", "x-office-document"}, QColor(0x30, 0x60, 0x90), "D"},  // 10
-        {{"package-x-generic", "drive-multidisk"}, QColor(0x80, 0x60, 0x20), "B"},   // 11
-        {{"security-high", "system-lock-screen"}, QColor(0x20, 0x70, 0x20), "S"},    // 12
-        {{"applications-graphics", nullptr}, QColor(0xd0, 0x60, 0x20), "C"},         // 13
-        {{"computer", nullptr}, QColor(0x50, 0x50, 0x70), "DR"},                     // 14
+        {{"folder", nullptr}, QColor(0x80, 0x80, 0x80), "G"},                       // 0
+        {{"folder", nullptr}, QColor(0x80, 0x80, 0x80), "G"},                       // 1
+        {{"folder-new", "dialog-question"}, QColor(0xc0, 0x80, 0x20), "?"},         // 2
+        {{"application-x-executable", nullptr}, QColor(0x30, 0x60, 0xb0), "SW"},    // 3
+        {{"folder-pictures", "image-x-generic"}, QColor(0x30, 0x90, 0x50), "P"},    // 4
+        {{"folder-music", "audio-x-generic"}, QColor(0xb0, 0x40, 0x80), "M"},       // 5
+        {{"folder-videos", "video-x-generic"}, QColor(0x90, 0x30, 0x30), "V"},      // 6
+        {{"folder", nullptr}, QColor(0x50, 0x70, 0xa0), "G"},                       // 7
+        {{"input-gaming", "applications-games"}, QColor(0x60, 0x40, 0xa0), "GA"},   // 8
+        {{"font-x-generic", nullptr}, QColor(0x40, 0x40, 0x40), "F"},               // 9
+        {{"folder-documents", "x-office-document"}, QColor(0x30, 0x60, 0x90), "D"}, // 10
+        {{"package-x-generic", "drive-multidisk"}, QColor(0x80, 0x60, 0x20), "B"},  // 11
+        {{"security-high", "system-lock-screen"}, QColor(0x20, 0x70, 0x20), "S"},   // 12
+        {{"applications-graphics", nullptr}, QColor(0xd0, 0x60, 0x20), "C"},        // 13
+        {{"computer", nullptr}, QColor(0x50, 0x50, 0x70), "DR"},                    // 14
         {{"text-x-script", "utilities-terminal"}, QColor(0x20, 0x20, 0x20), "</>"}, // 15
-        {{"face-smile-big", "face-laugh"}, QColor(0xe0, 0xb0, 0x20), ":)"},          // 16
+        {{"face-smile-big", "face-laugh"}, QColor(0xe0, 0xb0, 0x20), ":)"},         // 16
     };
     static QHash<int, QIcon> cache;
     if (index < 0 || index > 16)
@@ -129,14 +129,19 @@ QIcon task(const QString& key) {
     } tasks[] = {
         {"New", {"document-new", "document-new-symbolic"}, QColor(0x30, 0x90, 0x30), "+"},
         {"Update", {"text-x-generic", nullptr}, QColor(0x30, 0x60, 0xb0), "U"},
-        {"Info", {"dialog-information", "dialog-information-symbolic"}, QColor(0x30, 0x60, 0xb0),
+        {"Info",
+         {"dialog-information", "dialog-information-symbolic"},
+         QColor(0x30, 0x60, 0xb0),
          "i"},
         {"Print", {"document-print", "document-print-symbolic"}, QColor(0x50, 0x50, 0x50), "P"},
         {"Excel", {"x-office-spreadsheet", nullptr}, QColor(0x20, 0x80, 0x40), "X"},
         {"Delete", {"edit-delete", "edit-delete-symbolic"}, QColor(0xb0, 0x30, 0x30), "x"},
         {"Find", {"edit-find", "edit-find-symbolic"}, QColor(0x30, 0x60, 0xb0), "F"},
         {"Refresh", {"view-refresh", "view-refresh-symbolic"}, QColor(0x30, 0x90, 0x90), "R"},
-        {"Options", {"preferences-system", "emblem-system-symbolic"}, QColor(0x60, 0x60, 0x60), "O"},
+        {"Options",
+         {"preferences-system", "emblem-system-symbolic"},
+         QColor(0x60, 0x60, 0x60),
+         "O"},
         {"Exit", {"application-exit", "application-exit-symbolic"}, QColor(0xb0, 0x30, 0x30), "E"},
     };
     for (const auto& t : tasks)
@@ -156,8 +161,7 @@ QIcon named(const QString& key) {
     if (key == QLatin1String("open"))
         return themed({"folder-open"}, QColor(0xe0, 0xb0, 0x40), "");
     if (key == QLatin1String("toomuch"))
-        return themed({"dialog-warning", "dialog-warning-symbolic"}, QColor(0xe0, 0x90, 0x10),
-                      "!");
+        return themed({"dialog-warning", "dialog-warning-symbolic"}, QColor(0xe0, 0x90, 0x10), "!");
     return QIcon();
 }
 

@@ -10,8 +10,7 @@ using QuorvaneSDK::FileQuorvaneCompressed;
 namespace {
 
 QString dateText(const QuorvaneSDK::Date& date) {
-    return date.isNull() ? QString()
-                         : QLocale().toString(date.toDateTime(), QLocale::ShortFormat);
+    return date.isNull() ? QString() : QLocale().toString(date.toDateTime(), QLocale::ShortFormat);
 }
 
 QVariant dateValue(const QuorvaneSDK::Date& date) {
@@ -37,7 +36,8 @@ qint32 idFromRowTag(const QString& tag) {
     return ok ? id : 0;
 }
 
-FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {}
+FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {
+}
 
 void FileListModel::setFiles(const QList<FileQuorvane>& files) {
     beginResetModel();
@@ -121,7 +121,8 @@ bool FileListModel::setData(const QModelIndex& index, const QVariant& value, int
     return true;
 }
 
-ContainedListModel::ContainedListModel(QObject* parent) : QAbstractTableModel(parent) {}
+ContainedListModel::ContainedListModel(QObject* parent) : QAbstractTableModel(parent) {
+}
 
 void ContainedListModel::setEntries(const QList<FileQuorvaneCompressed>& entries) {
     beginResetModel();

@@ -138,8 +138,7 @@ bool FolderTree::selectFolder(const QString& folder) {
     QModelIndex found;
     for (const QString& key : m_model->keys()) {
         const QModelIndex index = m_model->indexOfKey(key);
-        if (key + FolderTreeModel::kSeparator == folder ||
-            m_model->folderNameOf(index) == folder) {
+        if (key + FolderTreeModel::kSeparator == folder || m_model->folderNameOf(index) == folder) {
             found = index;
             break;
         }

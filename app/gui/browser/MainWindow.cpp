@@ -62,8 +62,7 @@ QSortFilterProxyModel* sortProxy(QAbstractItemModel* source, QObject* parent) {
 
 } // namespace
 
-MainWindow::MainWindow(ProgramState& state, QWidget* parent)
-    : QMainWindow(parent), m_state(state) {
+MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(parent), m_state(state) {
     setObjectName(QStringLiteral("Main"));
     if (m_state.asker) {
         m_asker = m_state.asker;
@@ -103,8 +102,9 @@ void MainWindow::buildLayout() {
     auto* splitter = new QSplitter(Qt::Horizontal, m_tabs);
     m_treeView = new QTreeView(splitter);
     m_treeView->setObjectName(QStringLiteral("TreeViewFolder"));
-    m_tree = new FolderTree(m_treeView, main(),
-                            m_state.folders ? m_state.folders : catalogueFolderSource(main()), this);
+    m_tree =
+        new FolderTree(m_treeView, main(),
+                       m_state.folders ? m_state.folders : catalogueFolderSource(main()), this);
     m_tree->setSoundFile(m_state.soundFile);
 
     m_files = new FileListModel(this);
@@ -146,8 +146,8 @@ void MainWindow::buildStatusBar() {
 void MainWindow::buildMenus() {
     QMenu* manager = menuBar()->addMenu(QStringLiteral("Manager"));
     manager->setObjectName(QStringLiteral("menu_Manager"));
-    QAction* refresh = manager->addAction(QStringLiteral("Refresh"), this,
-                                          &MainWindow::refreshMediaBar);
+    QAction* refresh =
+        manager->addAction(QStringLiteral("Refresh"), this, &MainWindow::refreshMediaBar);
     refresh->setShortcut(QKeySequence(Qt::Key_F5));
     manager->addSeparator();
     manager->addAction(QStringLiteral("Exit"), this, &MainWindow::exitSequence);
@@ -269,10 +269,10 @@ void MainWindow::onFolderOpened(const QString& key, const QList<QuorvaneSDK::Fil
     m_panels[0]->clear();
     m_panels[2]->setText(QString::number(files.size()) + QStringLiteral(" file(s)"));
     const QString quoted = QLatin1Char('"') + key + QLatin1Char('"');
-    m_tabs->setTabText(0, files.isEmpty() ? QStringLiteral("No files in ") + quoted
-                                          : QStringLiteral("Files in ") + quoted +
-                                                QStringLiteral(": ") +
-                                                QString::number(files.size()));
+    m_tabs->setTabText(0, files.isEmpty()
+                              ? QStringLiteral("No files in ") + quoted
+                              : QStringLiteral("Files in ") + quoted + QStringLiteral(": ") +
+                                    QString::number(files.size()));
     m_files->setFiles(files);
 }
 

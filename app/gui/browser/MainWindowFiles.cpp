@@ -131,9 +131,9 @@ QMenu* MainWindow::buildFileMenu() {
         }
     }
     const qint32 archiveId = rows.size() == 1 ? m_files->file(rows.first()).id : 0;
-    menu->addAction(QStringLiteral("Open Contained files"), this, [this, archiveId] {
-            showContainedFiles(archiveId, true);
-        })->setEnabled(hasContained);
+    menu->addAction(QStringLiteral("Open Contained files"), this,
+                    [this, archiveId] { showContainedFiles(archiveId, true); })
+        ->setEnabled(hasContained);
     menu->addSeparator();
     menu->addAction(QStringLiteral("Delete"), this, &MainWindow::deleteSelectedFiles)
         ->setEnabled(!rows.isEmpty());

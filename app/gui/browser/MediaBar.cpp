@@ -93,7 +93,8 @@ void MediaBar::build() {
 }
 
 void MediaBar::addTaskBar() {
-    ExplorerBarSection* s = m_bar->addSection(QLatin1String(kTaskBarKey), QStringLiteral("Manager"));
+    ExplorerBarSection* s =
+        m_bar->addSection(QLatin1String(kTaskBarKey), QStringLiteral("Manager"));
     s->setPicture(BrowserIcons::taskBar());
     s->setSpecial(true);
     s->setHeaderToolTip(QStringLiteral("Store and handle all your media from here"));

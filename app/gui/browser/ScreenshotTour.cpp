@@ -32,7 +32,9 @@ public:
         QDir().mkpath(folder);
     }
 
-    void add(int delayMs, std::function<void()> step) { m_steps.append({delayMs, std::move(step)}); }
+    void add(int delayMs, std::function<void()> step) {
+        m_steps.append({delayMs, std::move(step)});
+    }
 
     void start() { next(); }
 
@@ -125,7 +127,8 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     tour->add(100, [w] {
         QTableView* view = w->fileView();
         const QModelIndex current = view->selectionModel()->currentIndex();
-        const QRect cell = view->visualRect(current.isValid() ? current : view->model()->index(0, 0));
+        const QRect cell =
+            view->visualRect(current.isValid() ? current : view->model()->index(0, 0));
         w->buildFileMenu()->popup(view->viewport()->mapToGlobal(cell.center()));
     });
     tour->add(500, [tour] { tour->shoot(QStringLiteral("03-file-context-menu")); });
@@ -145,8 +148,8 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     tour->add(500, [tour] { tour->shoot(QStringLiteral("05-compressed-files")); });
     tour->add(100, [w] {
         w->tabs()->setCurrentIndex(0);
-        QMetaObject::invokeMethod(w->menuBar()->findChild<QMenu*>(QStringLiteral("menu_Help"))
-                                      ->menuAction(), "trigger");
+        QMetaObject::invokeMethod(
+            w->menuBar()->findChild<QMenu*>(QStringLiteral("menu_Help"))->menuAction(), "trigger");
         for (QAction* a : w->menuBar()->findChild<QMenu*>(QStringLiteral("menu_Help"))->actions())
             if (a->text() == QLatin1String("About"))
                 a->trigger();
