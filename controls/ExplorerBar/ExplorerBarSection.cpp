@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,6 +41,14 @@ ExplorerBarSection::ExplorerBarSection(const QString& key, const QString& title,
     m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_header->setIconSize(QSize(32, 32));
     m_header->setCursor(Qt::PointingHandCursor);
+    // The fold mark sits inside the header, at its right end; clicks go to the header.
+    auto* headerLayout = new QHBoxLayout(m_header);
+    headerLayout->setContentsMargins(0, 0, 8, 0);
+    headerLayout->addStretch(1);
+    m_arrow = new QLabel(m_header);
+    m_arrow->setObjectName(QStringLiteral("arrow:") + key);
+    m_arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    headerLayout->addWidget(m_arrow);
     layout->addWidget(m_header);
     connect(m_header, &QToolButton::clicked, this, [this] {
         setExpanded(!m_expanded);
@@ -89,6 +98,8 @@ void ExplorerBarSection::setSpecial(bool special) {
 
 void ExplorerBarSection::styleHeader() {
     m_header->setStyleSheet(QString::fromLatin1(m_special ? kSpecialHeaderStyle : kHeaderStyle));
+    m_arrow->setStyleSheet(m_special ? QStringLiteral("color: #ffffff; background: transparent;")
+                                     : QStringLiteral("color: #1c3f94; background: transparent;"));
 }
 
 void ExplorerBarSection::setExpanded(bool expanded) {
@@ -101,9 +112,9 @@ void ExplorerBarSection::setExpanded(bool expanded) {
 }
 
 void ExplorerBarSection::updateHeaderArrow() {
-    // The state shows in the accessible description; the picture stays the bar's own.
     m_header->setAccessibleDescription(m_expanded ? QStringLiteral("expanded")
                                                   : QStringLiteral("collapsed"));
+    m_arrow->setText(m_expanded ? QStringLiteral("\u25B4") : QStringLiteral("\u25BE"));
     m_body->setVisible(m_expanded);
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QWidget>
 
+class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -65,6 +66,7 @@ private:
     bool m_expanded = true;
     bool m_special = false;
     QToolButton* m_header;
+    QLabel* m_arrow = nullptr;
     QWidget* m_body;
     QVBoxLayout* m_bodyLayout;
     QList<ExplorerBarItem> m_items;

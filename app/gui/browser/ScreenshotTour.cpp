@@ -117,6 +117,16 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     MainWindow* w = &window;
     tour->add(1200, [tour] { tour->shoot(QStringLiteral("01-main-window")); });
     tour->add(100, [w] {
+        QMenu* manager = w->menuBar()->findChild<QMenu*>(QStringLiteral("menu_Manager"));
+        const QRect at = w->menuBar()->actionGeometry(manager->menuAction());
+        manager->popup(w->menuBar()->mapToGlobal(at.bottomLeft()));
+    });
+    tour->add(500, [tour] {
+        tour->shoot(QStringLiteral("01b-manager-menu"));
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    tour->add(100, [w] {
         if (QToolButton* item = firstMediumItem(*w))
             item->click();
         w->expand_all();
@@ -148,8 +158,6 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     tour->add(500, [tour] { tour->shoot(QStringLiteral("05-compressed-files")); });
     tour->add(100, [w] {
         w->tabs()->setCurrentIndex(0);
-        QMetaObject::invokeMethod(
-            w->menuBar()->findChild<QMenu*>(QStringLiteral("menu_Help"))->menuAction(), "trigger");
         for (QAction* a : w->menuBar()->findChild<QMenu*>(QStringLiteral("menu_Help"))->actions())
             if (a->text() == QLatin1String("About"))
                 a->trigger();

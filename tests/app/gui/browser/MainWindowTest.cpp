@@ -62,9 +62,7 @@ protected:
 TEST_P(MainWindowTest, CaptionGivesTheVersionAndTheSizeStoredWhenThereIsOne) {
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Quorvane 1.2.3 - https://quorvane.org"));
     const qint32 id = addMedia(QStringLiteral("Disc"));
-    QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
-    m.Space_Used = 5 * 1024.0 * 1024.0 * 1024.0;
-    ASSERT_TRUE(main().set_Media(m));
+    addFile(id, QStringLiteral("/"), QStringLiteral("big.bin"), 5000000);
     window().UpdateCaption();
     const QString stored = main().get_QuorvaneTotalCapacity().Formatted;
     ASSERT_FALSE(stored.isEmpty());
