@@ -87,6 +87,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void finishExit();
     void buildLayout();
     void buildStatusBar();
     void buildMenus();

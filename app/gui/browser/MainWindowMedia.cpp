@@ -108,22 +108,30 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // The frame's close asks first; the answer Yes runs the exit sequence.
-    event->ignore();
+    // The frame's close asks first; Yes runs the exit sequence, which ends
+    // the program (the window closes with it).
     showNotice(QStringLiteral("Quorvane is going to be closed :-("), 10, MessageType::Normal);
     if (m_asker->askYesNo(this, QStringLiteral("Request to leave Quorvane"),
-                          QStringLiteral("Do you really want to exit from Quorvane?")))
-        exitSequence();
+                          QStringLiteral("Do you really want to exit from Quorvane?"))) {
+        finishExit();
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void MainWindow::exitSequence() {
     if (m_exiting)
         return;
+    finishExit();
+    close();
+}
+
+void MainWindow::finishExit() {
     m_exiting = true;
     if (m_state.saveSettings)
         m_state.saveSettings(m_state.settings);
     emit exitRequested();
-    close();
 }
 
 } // namespace QuorvaneGui

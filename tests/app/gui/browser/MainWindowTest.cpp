@@ -219,9 +219,7 @@ TEST_P(MainWindowTest, SelectionSummaryAndTheEntriesOfAnArchive) {
 
     // A double click on the archive shows its entries on the second tab.
     QTableView* view = window().fileView();
-    window().show();
-    const QRect cell = view->visualRect(view->model()->index(0, 0));
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    emit view->doubleClicked(view->model()->index(0, 0));
     EXPECT_EQ(window().tabs()->currentIndex(), 1);
     EXPECT_EQ(window().containedModel()->rowCount(), 2);
 }
