@@ -2,10 +2,10 @@
 
 #include "BrowserIcons.h"
 #include "MainWindow.h"
-#include "NoticePresenter.h"
 #include "Notices.h"
 #include "ProgramState.h"
 #include "ScreenshotTour.h"
+#include "common/GuiPresenter.h"
 
 #include "catalogue/Main.h"
 #include "foundation/BaseFolder.h"
@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QScreen>
 
 using namespace QuorvaneSDK;
 using namespace QuorvaneGui;
@@ -61,7 +62,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
     BrowserIcons::useFallbackThemeIfNone();
-    NoticePresenter presenter;
+    GuiPresenter presenter;
     installPresenter(&presenter);
 
     if (asksForSetUp(app.arguments())) {
@@ -107,8 +108,12 @@ int main(int argc, char* argv[]) {
     state.saveSettings = [](SetUp& values) { return Impostazioni().set_Values(values, true); };
 
     MainWindow window(state);
+    presenter.setMainWindow(&window);
     QObject::connect(&window, &MainWindow::exitRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    // Without a window manager (a bare X server) maximising does nothing.
+    if (const QScreen* screen = window.screen())
+        window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     const QString shots = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
     if (!shots.isEmpty())

@@ -1,21 +1,17 @@
 #include "Asker.h"
 
-#include <QInputDialog>
-#include <QMessageBox>
+#include "common/Questions.h"
 
 namespace QuorvaneGui {
 
 bool DialogAsker::askYesNo(QWidget* parent, const QString& title, const QString& text) {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return askQuestion(parent, text, title);
 }
 
 std::optional<QString> DialogAsker::askText(QWidget* parent, const QString& title,
                                             const QString& prompt, const QString& value) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, value, &ok);
-    if (!ok)
+    const QString text = QuorvaneGui::askText(parent, prompt, title, value);
+    if (text.isNull())
         return std::nullopt;
     return text;
 }

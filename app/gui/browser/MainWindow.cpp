@@ -3,24 +3,24 @@
 #include "AboutWindow.h"
 #include "Asker.h"
 #include "BrowserIcons.h"
-#include "FileListModel.h"
 #include "FolderTree.h"
 #include "MediaBar.h"
 #include "StatusPanel.h"
 
 #include "ExplorerBar.h"
 #include "catalogue/Main.h"
+#include "common/ReportGrid.h"
+#include "common/RowTag.h"
+#include "common/WindowStyle.h"
 #include "foundation/Web.h"
 
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenuBar>
-#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTreeView>
 
 namespace QuorvaneGui {
@@ -33,33 +33,6 @@ namespace {
 const QStringList kTasksAvailable = {QStringLiteral("Excel"), QStringLiteral("Delete"),
                                      QStringLiteral("Refresh"), QStringLiteral("Exit")};
 
-QTableView* makeGrid(const QString& name, QAbstractItemModel* model, QWidget* parent) {
-    auto* view = new QTableView(parent);
-    view->setObjectName(name);
-    view->setModel(model);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view->setSortingEnabled(true);
-    view->sortByColumn(-1, Qt::AscendingOrder);
-    view->setAlternatingRowColors(true);
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    view->setWordWrap(false);
-    view->verticalHeader()->hide();
-    // Fixed row heights: no measuring of every row on a large list.
-    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
-    view->horizontalHeader()->setHighlightSections(false);
-    view->horizontalHeader()->setStretchLastSection(true);
-    return view;
-}
-
-QSortFilterProxyModel* sortProxy(QAbstractItemModel* source, QObject* parent) {
-    auto* proxy = new QSortFilterProxyModel(parent);
-    proxy->setSourceModel(source);
-    proxy->setSortRole(SortRole);
-    return proxy;
-}
-
 } // namespace
 
 MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(parent), m_state(state) {
@@ -71,6 +44,7 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(paren
         m_asker = m_ownAsker.get();
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    applyWindowStyle(this);
     buildLayout();
     buildStatusBar();
     buildMenus();
@@ -83,6 +57,14 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(paren
 }
 
 MainWindow::~MainWindow() = default;
+
+FileTableModel* MainWindow::fileModel() const {
+    return m_fileGrid->fileModel();
+}
+
+ContainedFileTableModel* MainWindow::containedModel() const {
+    return m_containedGrid->containedFileModel();
+}
 
 void MainWindow::buildLayout() {
     m_bar = new NX_ExplorerBar::ExplorerBar(this);
@@ -107,29 +89,22 @@ void MainWindow::buildLayout() {
                        m_state.folders ? m_state.folders : catalogueFolderSource(main()), this);
     m_tree->setSoundFile(m_state.soundFile);
 
-    m_files = new FileListModel(this);
-    m_files->setRenamer([this](const QuorvaneSDK::FileQuorvane& f, const QString& name) {
-        return renameFile(f, name);
-    });
-    m_fileProxy = sortProxy(m_files, this);
-    m_fileView = makeGrid(QStringLiteral("ReportControl_Files"), m_fileProxy, splitter);
-    m_fileView->setEditTriggers(QAbstractItemView::EditKeyPressed |
-                                QAbstractItemView::SelectedClicked);
-    m_fileView->setColumnWidth(FileListModel::Name, 260);
+    m_fileGrid = new ReportGrid(GridKind::Files, splitter);
+    m_fileGrid->setObjectName(QStringLiteral("ReportControl_Files"));
+    m_fileGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_fileGrid->loadLayout();
     splitter->addWidget(m_treeView);
-    splitter->addWidget(m_fileView);
+    splitter->addWidget(m_fileGrid);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
+    splitter->setSizes({260, 780});
     m_tabs->addTab(splitter, QStringLiteral("Files"));
 
-    m_contained = new ContainedListModel(this);
-    m_containedProxy = sortProxy(m_contained, this);
-    m_containedView =
-        makeGrid(QStringLiteral("ReportControl_FilesCompressed"), m_containedProxy, m_tabs);
-    m_containedView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_containedView->setColumnWidth(ContainedListModel::Name, 220);
-    m_containedView->setColumnWidth(ContainedListModel::Path, 220);
-    m_tabs->addTab(m_containedView, QStringLiteral("Compressed files"));
+    m_containedGrid = new ReportGrid(GridKind::ContainedFiles, m_tabs);
+    m_containedGrid->setObjectName(QStringLiteral("ReportControl_FilesCompressed"));
+    m_containedGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_containedGrid->loadLayout();
+    m_tabs->addTab(m_containedGrid, QStringLiteral("Compressed files"));
     setCentralWidget(m_tabs);
 }
 
@@ -203,7 +178,7 @@ void MainWindow::Bar_RemoveBarGroupEmpty() {
 
 void MainWindow::PopulateFirstLevelDirsFiles(qint32 MediaID) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    m_files->setFiles({});
+    m_fileGrid->clearRows();
     m_tree->clear();
     try {
         m_current = main().get_Media(QString(), QString(), MediaID, true);
@@ -238,12 +213,13 @@ bool MainWindow::select_Folder(const Media& MediaToSelect, const QString& Folder
 bool MainWindow::select_File(const Media& MediaToSelect, const QString& Folder, qint32 FileFound) {
     if (!select_Folder(MediaToSelect, Folder))
         return false;
-    for (int row = 0; row < m_fileProxy->rowCount(); ++row) {
-        const QModelIndex index = m_fileProxy->index(row, 0);
-        if (idFromRowTag(index.data(RowTagRole).toString()) == FileFound) {
-            m_fileView->selectionModel()->setCurrentIndex(
+    QAbstractItemModel* shown = m_fileGrid->model();
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        const QModelIndex index = shown->index(row, 0);
+        if (idFromRowTag(index.data(RecordTableModel::RowTagRole).toString()) == FileFound) {
+            m_fileGrid->selectionModel()->setCurrentIndex(
                 index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            m_fileView->scrollTo(index);
+            m_fileGrid->scrollTo(index);
             return true;
         }
     }
@@ -256,8 +232,8 @@ void MainWindow::expand_all() {
 
 void MainWindow::clearBrowser() {
     m_tree->clear();
-    m_files->setFiles({});
-    m_contained->setEntries({});
+    m_fileGrid->clearRows();
+    m_containedGrid->clearRows();
     m_lastArchive = 0;
     m_current = Media{};
     m_tabs->setTabText(0, QStringLiteral("Files"));
@@ -273,7 +249,7 @@ void MainWindow::onFolderOpened(const QString& key, const QList<QuorvaneSDK::Fil
                               ? QStringLiteral("No files in ") + quoted
                               : QStringLiteral("Files in ") + quoted + QStringLiteral(": ") +
                                     QString::number(files.size()));
-    m_files->setFiles(files);
+    m_fileGrid->setFiles(files);
 }
 
 } // namespace QuorvaneGui

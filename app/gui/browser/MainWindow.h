@@ -13,9 +13,7 @@
 #include <memory>
 
 class QTabWidget;
-class QTableView;
 class QTreeView;
-class QSortFilterProxyModel;
 class QMenu;
 class QAction;
 
@@ -28,8 +26,9 @@ namespace QuorvaneGui {
 class Asker;
 class MediaBar;
 class FolderTree;
-class FileListModel;
-class ContainedListModel;
+class ReportGrid;
+class FileTableModel;
+class ContainedFileTableModel;
 class StatusPanel;
 
 class MainWindow : public QMainWindow {
@@ -69,15 +68,16 @@ public:
     QuorvaneSDK::Main& catalogue() { return *m_state.main; }
     MediaBar* mediaBar() const { return m_mediaBar; }
     FolderTree* folderTree() const { return m_tree; }
-    FileListModel* fileModel() const { return m_files; }
-    ContainedListModel* containedModel() const { return m_contained; }
-    QTableView* fileView() const { return m_fileView; }
-    QTableView* containedView() const { return m_containedView; }
+    ReportGrid* fileGrid() const { return m_fileGrid; }
+    ReportGrid* containedGrid() const { return m_containedGrid; }
+    FileTableModel* fileModel() const;
+    ContainedFileTableModel* containedModel() const;
     QTabWidget* tabs() const { return m_tabs; }
     StatusPanel* panel(int index) const { return m_panels[index]; }
     // The menus built for the last context request (tests look at their entries).
     QMenu* buildFileMenu();
     QMenu* buildMediumMenu(qint32 mediaId);
+    QMenu* buildContainedMenu();
 
 signals:
     // The exit sequence has run: the program ends.
@@ -100,7 +100,8 @@ private:
     void clearBrowser();
     QList<int> selectedFileRows() const;
     int focusedFileRow() const;
-    bool renameFile(const QuorvaneSDK::FileQuorvane& file, const QString& name);
+    bool renameFile(qint32 fileId, const QString& name);
+    void setShownFileName(int row, const QString& name);
     QuorvaneSDK::Main& main() { return *m_state.main; }
 
     ProgramState& m_state;
@@ -115,12 +116,9 @@ private:
     QTabWidget* m_tabs = nullptr;
     QTreeView* m_treeView = nullptr;
     FolderTree* m_tree = nullptr;
-    FileListModel* m_files = nullptr;
-    ContainedListModel* m_contained = nullptr;
-    QSortFilterProxyModel* m_fileProxy = nullptr;
-    QSortFilterProxyModel* m_containedProxy = nullptr;
-    QTableView* m_fileView = nullptr;
-    QTableView* m_containedView = nullptr;
+    ReportGrid* m_fileGrid = nullptr;
+    ReportGrid* m_containedGrid = nullptr;
+    bool m_settingName = false;
     StatusPanel* m_panels[4] = {};
 };
 

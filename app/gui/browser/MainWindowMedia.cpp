@@ -5,13 +5,13 @@
 
 #include "AboutWindow.h"
 #include "Asker.h"
-#include "FileListModel.h"
 #include "FolderTree.h"
 #include "MediaBar.h"
 #include "Notices.h"
 #include "StatusPanel.h"
 
 #include "catalogue/Main.h"
+#include "common/ReportGrid.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -129,6 +129,7 @@ void MainWindow::exitSequence() {
 
 void MainWindow::finishExit() {
     m_exiting = true;
+    ReportGrid::saveAllLayouts(this);
     if (m_state.saveSettings)
         m_state.saveSettings(m_state.settings);
     emit exitRequested();

@@ -1,9 +1,10 @@
 #include "ScreenshotTour.h"
 
-#include "FileListModel.h"
 #include "FolderTree.h"
 #include "MainWindow.h"
 #include "MediaBar.h"
+#include "common/RecordTableModel.h"
+#include "common/ReportGrid.h"
 
 #include "ExplorerBar.h"
 #include "catalogue/Main.h"
@@ -62,15 +63,24 @@ private:
     QList<QPair<int, std::function<void()>>> m_steps;
 };
 
-// The first medium's item in the bar, its group opened.
+// The item of the medium with the most files, its group opened.
 QToolButton* firstMediumItem(MainWindow& w) {
+    qint32 wanted = 0;
+    double most = -1;
+    for (const QuorvaneSDK::Media& m : w.catalogue().get_Medias(true))
+        if (m.Statistics.NumberOfFiles > most) {
+            most = m.Statistics.NumberOfFiles;
+            wanted = m.id;
+        }
     NX_ExplorerBar::ExplorerBar* bar = w.mediaBar()->bar();
     for (int i = 0; i < bar->sectionCount(); ++i) {
         NX_ExplorerBar::ExplorerBarSection* s = bar->section(i);
-        if (s->tag() == QLatin1String(MediaBar::kGroupTag) && s->itemCount() > 0) {
-            s->setExpanded(true);
-            return s->itemButton(0);
-        }
+        for (int item = 0; item < s->itemCount(); ++item)
+            if (s->tag() == QLatin1String(MediaBar::kGroupTag) &&
+                s->item(item).tag == QString::number(wanted)) {
+                s->setExpanded(true);
+                return s->itemButton(item);
+            }
     }
     return nullptr;
 }
@@ -92,10 +102,10 @@ void openFolderWithFiles(MainWindow& w) {
 
 // Selects the first archive of the list (a file with entries), else the first row.
 void selectArchiveOrFirst(MainWindow& w, QuorvaneSDK::Main& main) {
-    QTableView* view = w.fileView();
+    QTableView* view = w.fileGrid();
     int chosen = view->model()->rowCount() > 0 ? 0 : -1;
     for (int r = 0; r < view->model()->rowCount(); ++r) {
-        const qint32 id = view->model()->index(r, 0).data(IdRole).toInt();
+        const qint32 id = view->model()->index(r, 0).data(RecordTableModel::IdRole).toInt();
         if (main.get_NumberOfContainedFiles(id) > 0) {
             chosen = r;
             break;
@@ -135,7 +145,7 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     });
     tour->add(600, [tour] { tour->shoot(QStringLiteral("02-medium-open")); });
     tour->add(100, [w] {
-        QTableView* view = w->fileView();
+        QTableView* view = w->fileGrid();
         const QModelIndex current = view->selectionModel()->currentIndex();
         const QRect cell =
             view->visualRect(current.isValid() ? current : view->model()->index(0, 0));

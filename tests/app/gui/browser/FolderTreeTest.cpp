@@ -3,11 +3,12 @@
 
 #include "BrowserFixture.h"
 
-#include "FileListModel.h"
 #include "FolderTree.h"
 #include "FolderTreeModel.h"
 #include "StatusPanel.h"
 #include "catalogue/Main.h"
+#include "common/RecordTableModel.h"
+#include "common/ReportGrid.h"
 
 #include <QAbstractItemModelTester>
 #include <QTabWidget>
@@ -36,7 +37,7 @@ TEST_P(FolderTreeTest, OpeningAMediumShowsItsRootFilesAndFirstLevel) {
     EXPECT_FALSE(node(QStringLiteral("/Disc/docs/letters")).isValid());
     EXPECT_EQ(tree().currentKey(), QStringLiteral("/Disc"));
     ASSERT_EQ(window().fileModel()->rowCount(), 1);
-    EXPECT_EQ(window().fileModel()->file(0).Name, QStringLiteral("a.txt"));
+    EXPECT_EQ(window().fileModel()->record(0).Name, QStringLiteral("a.txt"));
     EXPECT_EQ(window().tabs()->tabText(0), QStringLiteral("Files in \"/Disc\": 1"));
     EXPECT_EQ(window().panel(2)->text(), QStringLiteral("1 file(s)"));
     EXPECT_EQ(window().panel(3)->text(), QStringLiteral("Disc"));
@@ -47,13 +48,16 @@ TEST_P(FolderTreeTest, ANodeOpenedListsItsFilesAndTheCurrentNodeIsNotReadAgain) 
     const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
     window().PopulateFirstLevelDirsFiles(id);
     QTreeView* view = tree().view();
-    view->show();
+    window().resize(1000, 700);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
     tree().openNode(node(QStringLiteral("/Disc/docs")));
     EXPECT_TRUE(node(QStringLiteral("/Disc/docs/letters")).isValid());
     EXPECT_EQ(window().tabs()->tabText(0), QStringLiteral("No files in \"/Disc/docs\""));
     EXPECT_EQ(window().panel(2)->text(), QStringLiteral("0 file(s)"));
 
     const QModelIndex letters = node(QStringLiteral("/Disc/docs/letters"));
+    ASSERT_TRUE(view->visualRect(letters).isValid());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(letters).center());
     EXPECT_EQ(tree().currentKey(), QStringLiteral("/Disc/docs/letters"));
     EXPECT_EQ(window().fileModel()->rowCount(), 2);
@@ -74,10 +78,11 @@ TEST_P(FolderTreeTest, WholeTreeSelectFolderAndSelectFile) {
     EXPECT_EQ(tree().currentKey(), QStringLiteral("/Disc/docs/letters"));
     EXPECT_EQ(window().fileModel()->rowCount(), 2);
 
-    const qint32 two = window().fileModel()->file(1).id;
+    const qint32 two = window().fileModel()->record(1).id;
     ASSERT_TRUE(window().select_File(m, QStringLiteral("/Disc/docs/letters/"), two));
-    const QModelIndex current = window().fileView()->currentIndex();
-    EXPECT_EQ(current.data(RowTagRole).toString(), QStringLiteral("ID:%1").arg(two));
+    const QModelIndex current = window().fileGrid()->currentIndex();
+    EXPECT_EQ(current.data(RecordTableModel::RowTagRole).toString(),
+              QStringLiteral("ID:%1").arg(two));
     window().expand_all();
     EXPECT_TRUE(tree().view()->isExpanded(node(QStringLiteral("/Disc/docs"))));
 }
@@ -131,12 +136,6 @@ TEST(FolderTreeModel, KeysFolderNamesAndRepeatedAdds) {
     EXPECT_EQ(model.folderNameOf(model.rootIndex()), QStringLiteral("/"));
     EXPECT_EQ(model.nodeCount(), 3);
     EXPECT_EQ(model.rowCount(model.indexOfKey(QStringLiteral("/CD 1/a"))), 1);
-}
-
-TEST(RowTag, IdFromTag) {
-    EXPECT_EQ(idFromRowTag(QStringLiteral("ID:42")), 42);
-    EXPECT_EQ(idFromRowTag(QStringLiteral("42")), 0);
-    EXPECT_EQ(idFromRowTag(QStringLiteral("ID:x")), 0);
 }
 
 } // namespace QuorvaneTest

@@ -5,11 +5,12 @@
 #include "BrowserFixture.h"
 
 #include "ExplorerBar.h"
-#include "FileListModel.h"
 #include "FolderTree.h"
 #include "MediaBar.h"
 #include "StatusPanel.h"
 #include "catalogue/Main.h"
+#include "common/RecordTableModel.h"
+#include "common/ReportGrid.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -41,7 +42,7 @@ protected:
         ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/docs/letters/")));
     }
     void selectRows(std::initializer_list<int> rows) {
-        QTableView* view = window().fileView();
+        QTableView* view = window().fileGrid();
         view->clearSelection();
         for (int r : rows)
             view->selectionModel()->select(view->model()->index(r, 0),
@@ -144,7 +145,7 @@ TEST_P(MainWindowTest, DeletingSelectedFilesAsksWithTheCount) {
     // The view is read again, in the folder the user was in.
     EXPECT_EQ(window().folderTree()->currentKey(), QStringLiteral("/Disc/docs/letters"));
     ASSERT_EQ(window().fileModel()->rowCount(), 1);
-    EXPECT_EQ(window().fileModel()->file(0).Name, QStringLiteral("one.txt"));
+    EXPECT_EQ(window().fileModel()->record(0).Name, QStringLiteral("one.txt"));
 }
 
 TEST_P(MainWindowTest, DeletingAllFilesOfTheViewAsksWithTheRowsShown) {
@@ -166,7 +167,7 @@ TEST_P(MainWindowTest, RenamingAFileAsksAndStoresTheNewName) {
     const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
     openLetters(id);
     selectRows({0});
-    const qint32 fileId = window().fileModel()->file(0).id;
+    const qint32 fileId = window().fileModel()->record(0).id;
     asker.texts = {std::nullopt, QStringLiteral("renamed.txt")};
     window().renameFocusedFile();
     EXPECT_EQ(main().get_File(fileId).Name, QStringLiteral("one.txt"));
@@ -174,15 +175,18 @@ TEST_P(MainWindowTest, RenamingAFileAsksAndStoresTheNewName) {
     EXPECT_EQ(asker.prompts.last(),
               QStringLiteral("Renaming file|Type here the new name for selected file|one.txt"));
     EXPECT_EQ(main().get_File(fileId).Name, QStringLiteral("renamed.txt"));
-    EXPECT_EQ(window().fileModel()->file(0).Name, QStringLiteral("renamed.txt"));
+    EXPECT_EQ(window().fileModel()->record(0).Name, QStringLiteral("renamed.txt"));
 }
 
 TEST_P(MainWindowTest, EditingTheNameCellRenamesTheFile) {
     const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
     openLetters(id);
-    const qint32 fileId = window().fileModel()->file(0).id;
-    ASSERT_TRUE(window().fileModel()->setData(window().fileModel()->index(0, FileListModel::Name),
-                                              QStringLiteral("edited.txt")));
+    const qint32 fileId = window().fileModel()->record(0).id;
+    FileTableModel* model = window().fileModel();
+    int name = 0;
+    while (model->columnDef(name).caption != QLatin1String("Name"))
+        ++name;
+    ASSERT_TRUE(model->setData(model->index(0, name), QStringLiteral("edited.txt"), Qt::EditRole));
     EXPECT_EQ(main().get_File(fileId).Name, QStringLiteral("edited.txt"));
 }
 
@@ -214,11 +218,11 @@ TEST_P(MainWindowTest, SelectionSummaryAndTheEntriesOfAnArchive) {
     EXPECT_EQ(window().panel(0)->text(), QStringLiteral("1 object selected"));
     EXPECT_EQ(window().tabs()->tabText(1), QStringLiteral("No compressed files in \"/plain.txt\""));
 
-    window().fileView()->clearSelection();
+    window().fileGrid()->clearSelection();
     EXPECT_EQ(window().panel(0)->text(), QString());
 
     // A double click on the archive shows its entries on the second tab.
-    QTableView* view = window().fileView();
+    QTableView* view = window().fileGrid();
     emit view->doubleClicked(view->model()->index(0, 0));
     EXPECT_EQ(window().tabs()->currentIndex(), 1);
     EXPECT_EQ(window().containedModel()->rowCount(), 2);
@@ -227,13 +231,15 @@ TEST_P(MainWindowTest, SelectionSummaryAndTheEntriesOfAnArchive) {
 TEST_P(MainWindowTest, TheFileMenuEnablesItsEntriesBySelection) {
     const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
     openLetters(id);
-    window().fileView()->clearSelection();
+    window().fileGrid()->clearSelection();
     QMenu* none = window().buildFileMenu();
     EXPECT_EQ(entriesOf(none), (QStringList{"Open Contained files (off)", "Delete (off)",
-                                            "Delete all (off)", "Rename (off)"}));
+                                            "Delete all (off)", "Rename (off)", "Choice columns"}));
     selectRows({0, 1});
     EXPECT_EQ(entriesOf(window().buildFileMenu()),
-              (QStringList{"Open Contained files (off)", "Delete", "Delete all", "Rename (off)"}));
+              (QStringList{"Open Contained files (off)", "Delete", "Delete all", "Rename (off)",
+                           "Choice columns"}));
+    EXPECT_EQ(entriesOf(window().buildContainedMenu()), QStringList{"Choice columns"});
     QMenu* medium = window().buildMediumMenu(id);
     EXPECT_EQ(entriesOf(medium), (QStringList{"Delete the disk Disc", "Rename", "About Quorvane"}));
 }

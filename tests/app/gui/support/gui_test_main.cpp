@@ -1,5 +1,5 @@
-// Entry point of the window tests: a widgets application without a display
-// and a private, throw-away QUORVANE_HOME.
+// Entry point of the desktop program's test programs: a QApplication on the
+// offscreen platform and a private, throw-away QUORVANE_HOME.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     if (!home.isValid())
         return 3;
     qputenv("QUORVANE_HOME", home.path().toUtf8());
+
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
