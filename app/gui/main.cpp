@@ -95,7 +95,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    Main catalogue;
+    Main catalogue(database);
     ProgramState state;
     state.main = &catalogue;
     state.versionText = QStringLiteral(QUORVANE_VERSION);
