@@ -12,6 +12,7 @@
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
 
+#include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -287,6 +288,25 @@ TEST_P(MainWindowTest, TheExportTaskPointsToTheSpreadsheet) {
     EXPECT_EQ(presenter.popUps.first().text,
               QStringLiteral("Please open the Excel file supplied within Quorvane!"));
     EXPECT_EQ(presenter.popUps.first().displayMs, 10000);
+}
+
+TEST_P(MainWindowTest, AColumnShownIsShownAgainAfterTheProgramWasLeftNormally) {
+    int column = -1;
+    QString layoutFile;
+    {
+        MainWindow first(state);
+        ReportGrid* grid = first.fileGrid();
+        layoutFile = grid->layoutFilePath();
+        for (int c = 0; c < grid->columnCount() && column < 0; ++c)
+            if (!grid->isColumnShown(c))
+                column = c;
+        ASSERT_GE(column, 0);
+        grid->setColumnShown(column, true);
+        first.exitSequence();
+    }
+    MainWindow second(state);
+    EXPECT_TRUE(second.fileGrid()->isColumnShown(column));
+    QFile::remove(layoutFile);
 }
 
 QUORVANE_ENGINE_TEST_SUITE(MainWindowTest);
