@@ -11,6 +11,7 @@
 #include "StatusPanel.h"
 
 #include "catalogue/Main.h"
+#include "catalogue/MediaStore.h"
 #include "common/ReportGrid.h"
 
 #include <QCloseEvent>
@@ -90,6 +91,14 @@ void MainWindow::renameMedium(qint32 mediaId) {
         const QString label = answer->trimmed();
         if (label.isEmpty() || label == medium.Label.trimmed())
             return;
+        // The catalogue finds a medium without a serial number by its label:
+        // storing it under a new label would add a second medium.
+        if (medium.SerialNumber == QuorvaneSDK::MediaStore::noSerialNumber()) {
+            showNotice(QStringLiteral("This medium has no serial number: its label cannot be "
+                                      "changed here yet."),
+                       10, MessageType::Warning);
+            return;
+        }
         medium.Label = label;
         if (!main().set_Media(medium))
             return;

@@ -130,6 +130,17 @@ TEST_P(MainWindowTest, RenamingAMediumToItsLabelWithBlanksOrCancellingChangesNot
     EXPECT_EQ(main().get_Media(QString(), QString(), id, false).Label, QStringLiteral("Same"));
 }
 
+TEST_P(MainWindowTest, RenamingAMediumWithoutSerialNumberAddsNoSecondMedium) {
+    const qint32 id = addMedia(QStringLiteral("NoSerial"), QStringLiteral("[noserialnumber]"),
+                               QStringLiteral("G"));
+    asker.texts = {QStringLiteral("Renamed")};
+    window().renameMedium(id);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Media")), 1);
+    EXPECT_EQ(main().get_Media(QString(), QString(), id, false).Label, QStringLiteral("NoSerial"));
+    ASSERT_EQ(presenter.popUps.size(), 1);
+    EXPECT_EQ(presenter.popUps.first().kind, QuorvaneSDK::MessageType::Warning);
+}
+
 TEST_P(MainWindowTest, DeletingSelectedFilesAsksWithTheCount) {
     const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
     openLetters(id);
