@@ -47,7 +47,7 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
         return QVariant();
     const int row = index.row();
     const int column = index.column();
-    const ColumnDef def = columnDef(column);
+    const ColumnDef& def = columnDef(column);
     switch (role) {
     case Qt::DisplayRole:
         return displayText(row, column, def.kind);
@@ -82,7 +82,7 @@ bool RecordTableModel::lessThan(int leftRow, int rightRow, int column) const {
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QVariant();
-    const ColumnDef def = columnDef(section);
+    const ColumnDef& def = columnDef(section);
     if (role == Qt::DisplayRole)
         return def.caption;
     if (role == Qt::TextAlignmentRole)

@@ -21,11 +21,14 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    virtual ColumnDef columnDef(int column) const = 0;
+    virtual const ColumnDef& columnDef(int column) const = 0;
     virtual qint32 recordId(int row) const = 0;
     // Orders two rows by the value of a column (ascending); used by the sort
     // proxy without building QVariants for every comparison.
     bool lessThan(int leftRow, int rightRow, int column) const;
+    // The sort value of a cell: its text for text columns, else its number.
+    QString sortText(int row, int column) const { return cellText(row, column); }
+    double sortNumber(int row, int column) const { return cellNumber(row, column); }
 
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -69,7 +72,7 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(m_columns.size());
     }
-    ColumnDef columnDef(int column) const override { return m_columns.at(column).def; }
+    const ColumnDef& columnDef(int column) const override { return m_columns.at(column).def; }
     qint32 recordId(int row) const override { return m_records.at(row).id; }
 
 protected:

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -77,6 +78,11 @@ void ReportGrid::setUpView() {
         if (size > 0 && column < m_widths.size())
             m_widths[column] = size;
     });
+    // The header's empty part keeps the colour of its captions, not the
+    // window's background.
+    QPalette captions = header->palette();
+    captions.setColor(QPalette::Window, captions.color(QPalette::Button));
+    header->setPalette(captions);
     header->viewport()->setAcceptDrops(true);
     header->viewport()->installEventFilter(this);
 }
@@ -191,8 +197,14 @@ void ReportGrid::setColumnShown(int column, bool shown, int visualPosition) {
 }
 
 int ReportGrid::defaultWidth(int column) const {
-    const ColumnDef def = m_model->columnDef(column);
-    const int caption = horizontalHeader()->fontMetrics().horizontalAdvance(def.caption) + 24;
+    const ColumnDef& def = m_model->columnDef(column);
+    int caption = horizontalHeader()->fontMetrics().horizontalAdvance(def.caption) + 24;
+    if (def.kind == CellKind::Date) {
+        // A date column is never narrower than a date.
+        const QString sample = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)),
+                                                  QLocale::ShortFormat);
+        caption = std::max(caption, fontMetrics().horizontalAdvance(sample) + 12);
+    }
     return defaultWidthPixels(def, caption);
 }
 
