@@ -80,7 +80,7 @@ CatalogueSession::CatalogueSession(bool applyUpgrades) : m_db(std::make_unique<D
             throw WorkError(withSdkReason(
                 QStringLiteral("cannot use the catalogue (%1)").arg(describeCatalogue(*m_db))));
     }
-    m_main = std::make_unique<Main>();
+    m_main = std::make_unique<Main>(*m_db);
 }
 
 CatalogueSession::~CatalogueSession() = default;
