@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QElapsedTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -50,6 +51,9 @@ public:
     // off here (the command line's --no-mp3). With every kind of content
     // analysis off no file is opened.
     void setReadMp3Tags(bool read) { m_readMp3Tags = read; }
+    // A flag another thread may set to end the run; it is tested at every
+    // entry, as set_AddingProcess(false) is.
+    void setStopFlag(const std::atomic<bool>* flag) { m_stopFlag = flag; }
 
     void setInfo(const QString& DriveLabel, const QString& DriveGroup,
                  const QString& DriveDescription, const QString& PathToStart,
@@ -79,7 +83,8 @@ public:
     qint64 indexMs() const { return m_indexMs; }
 
 private:
-    bool isScanning() const override { return m_scanning; }
+    bool isScanning() const override { return m_scanning && !stopAsked(); }
+    bool stopAsked() const { return m_stopFlag && m_stopFlag->load(std::memory_order_relaxed); }
     void showErrorPopUp(const QString& text) override;
     void wroteRows(int rows) override;
 
@@ -105,7 +110,7 @@ private:
     void writeVirtualRow(const QString& shownPath, const QString& catalogueName);
     // Progress of one file; its path is put together only when the labels
     // are due.
-    void fileScanned(const QString& folder, const QString& name);
+    void fileScanned(const QString& folder, const QString& name, double size = 0);
     // The labels are refreshed at most every kLabelMs (and at the end); the
     // counters go to the host with every file.
     bool labelsDue() const;
@@ -136,6 +141,7 @@ private:
     ScanProgress m_progress;
     qint64 m_walkMs = 0, m_indexMs = 0;
     bool m_readMp3Tags = true;
+    const std::atomic<bool>* m_stopFlag = nullptr;
     bool m_readFiles = true;         // some content analysis wants the files opened
     QuorvaneSDK::FileQuorvane m_row; // reused for every file
 

@@ -119,7 +119,7 @@ void ScanEngine::walkTree(const QString& start, const QString& startCatalogueNam
         for (const TreeItem& item : *items) {
             // Tested at every entry, folders included, so that nothing after
             // a stop is cleared without being written again.
-            if (!m_adding) {
+            if (!m_adding || stopAsked()) {
                 set_ScanningInProcess(false);
                 return;
             }
@@ -186,7 +186,7 @@ void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
     row.Description = m_descriptions->description(row.Extension);
     row.Media.id = m_media.id;
 
-    fileScanned(folder.shown, name);
+    fileScanned(folder.shown, name, row.Size);
     if (!m_freshMedium)
         m_main.delete_File(m_media.id, row.FolderName, row.Name);
     m_main.set_Files(row);
@@ -231,7 +231,7 @@ void ScanEngine::catalogueAudioTracks() {
         return;
     const Date now = Date::now();
     for (int track = 1; track <= count; ++track) {
-        if (!m_adding) {
+        if (!m_adding || stopAsked()) {
             set_ScanningInProcess(false);
             return;
         }

@@ -2,8 +2,8 @@
 // OK, FAILED (with what was found) or SKIPPED; the exit status is 0 when
 // nothing failed and 2 otherwise.
 
-#include "CatalogueSession.h"
 #include "CliErrors.h"
+#include "CliSession.h"
 #include "DbCommands.h"
 #include "Output.h"
 
@@ -274,9 +274,8 @@ private:
 } // namespace
 
 int dbCheck(const ParsedArgs& a) {
-    CatalogueSession session(false);
+    CliSession session(false);
     Database& db = session.db();
-    quietServerNotices(db);
     const QList<Check> checks = Checker(db).run();
     bool sound = true;
     for (const Check& c : checks)

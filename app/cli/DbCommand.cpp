@@ -1,10 +1,13 @@
 // db info | check | upgrade | compact | purge-previews | use
 
-#include "CatalogueSession.h"
 #include "CliErrors.h"
+#include "CliSession.h"
 #include "Commands.h"
 #include "DbCommands.h"
 #include "Output.h"
+
+#include "ConnectionSettings.h"
+#include "ProgramStart.h"
 
 #include "foundation/BaseFolder.h"
 #include "foundation/DatabaseConnection.h"
@@ -44,8 +47,9 @@ const char* const kHelp =
 } // namespace
 
 int dbInfo(const ParsedArgs& a) {
+    QuorvaneApp::startSdk();
     Database db;
-    DatabaseConnection().set_DBParameters(db);
+    QuorvaneApp::ConnectionSettings::stored().applyTo(db);
     QJsonObject o{{QStringLiteral("Engine"), Database::lookUp_DataBaseName(db.get_DBPredefinito())},
                   {QStringLiteral("HostPath"), db.get_DBHostPath()},
                   {QStringLiteral("ConnectionString"), db.get_ConnectionString(true)},
@@ -58,7 +62,7 @@ int dbInfo(const ParsedArgs& a) {
     }
     bool reachable = false;
     try {
-        CatalogueSession session(false);
+        CliSession session(false);
         reachable = true;
         std::optional<Recordset> rs = session.db().get_Recordset(
             QStringLiteral("SELECT (SELECT count(*) FROM Media) AS M, (SELECT count(*) FROM Files "

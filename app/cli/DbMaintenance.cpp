@@ -1,7 +1,7 @@
 // db upgrade, db compact, db purge-previews.
 
-#include "CatalogueSession.h"
 #include "CliErrors.h"
+#include "CliSession.h"
 #include "DbCommands.h"
 #include "Output.h"
 
@@ -30,7 +30,7 @@ qint64 count(Database& db, const QString& table, qint32 type) {
 } // namespace
 
 int dbUpgrade(const ParsedArgs&) {
-    CatalogueSession session(false);
+    CliSession session(false);
     const SchemaUpgrade::Outcome outcome = SchemaUpgrade(session.db()).run();
     for (const QString& s : outcome.applied)
         printOut(QStringLiteral("applied %1").arg(s));
@@ -43,7 +43,7 @@ int dbUpgrade(const ParsedArgs&) {
 }
 
 int dbCompact(const ParsedArgs&) {
-    CatalogueSession session(false);
+    CliSession session(false);
     clearSdkError();
     if (!session.db().CompactRepairDatabase())
         throw WorkError(withSdkReason(QStringLiteral("cannot compact the catalogue")));
@@ -59,7 +59,7 @@ int dbPurgePreviews(const ParsedArgs& a) {
         types.append(static_cast<qint32>(Preview::Text));
     if (images || !text)
         types.append(static_cast<qint32>(Preview::Image));
-    CatalogueSession session;
+    CliSession session;
     Database& db = session.db();
     qint64 removed = 0;
     for (const QString& table :

@@ -5,6 +5,7 @@
 #include "CatalogueQueries.h"
 #include "CliErrors.h"
 #include "Commands.h"
+#include "FileExport.h"
 #include "MediaEdit.h"
 #include "Output.h"
 #include "RecordJson.h"
@@ -15,6 +16,7 @@
 namespace QuorvaneCli {
 
 using namespace QuorvaneSDK;
+using namespace QuorvaneApp;
 
 namespace {
 
@@ -64,9 +66,9 @@ int listFolders(const Media& media, const QStringList& folders, bool json) {
     return ExitOk;
 }
 
-int listFolder(CatalogueSession& session, const Media& media, const QString& folder,
+int listFolder(CliSession& session, const Media& media, const QString& folder,
                const QStringList& children, bool json) {
-    const QList<FileQuorvane> files = folderFiles(session, media, folder);
+    const QList<FileQuorvane> files = QuorvaneApp::folderFiles(session.main(), media, folder);
     if (json) {
         QJsonArray fileArray;
         for (const FileQuorvane& f : files)
@@ -99,7 +101,7 @@ int runLs(const QStringList& args) {
             QStringLiteral("ls needs a medium ID and at most one folder (try --help)"));
     const qint32 id = parseId(a.positionals.first(), QStringLiteral("ID"));
     const bool json = a.has(QStringLiteral("json"));
-    CatalogueSession session;
+    CliSession session;
     const Media media = requireMedia(session, id);
     const QStringList folders = mediaFolders(session, id);
     if (a.positionals.size() == 1)

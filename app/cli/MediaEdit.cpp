@@ -16,8 +16,7 @@ namespace {
 // a parameter and written by key: saving the whole record would look the
 // medium up by serial number or, for media without one, by the new label,
 // and so could add a second medium instead of renaming this one.
-void updateColumn(CatalogueSession& session, qint32 id, const QString& column,
-                  const QString& value) {
+void updateColumn(CliSession& session, qint32 id, const QString& column, const QString& value) {
     PreparedStatement update = session.db().prepare(
         QStringLiteral("UPDATE Media SET %1 = ? WHERE IDMedia = ?").arg(column),
         QStringLiteral("quorvane-cli.update_Media"));
@@ -30,11 +29,11 @@ void updateColumn(CatalogueSession& session, qint32 id, const QString& column,
 
 } // namespace
 
-bool mediaExists(CatalogueSession& session, qint32 id) {
+bool mediaExists(CliSession& session, qint32 id) {
     return session.main().get_Media(QString(), QString(), id, false).id == id;
 }
 
-Media requireMedia(CatalogueSession& session, qint32 id) {
+Media requireMedia(CliSession& session, qint32 id) {
     const Media m = session.main().get_Media(QString(), QString(), id, true);
     if (m.id != id)
         throw WorkError(QStringLiteral("no medium with ID %1").arg(id));
@@ -45,7 +44,7 @@ int renameMedia(qint32 id, const QString& label) {
     const QString clean = CleanSqlText(label);
     if (clean.isEmpty())
         throw UsageError(QStringLiteral("the label must not be empty"));
-    CatalogueSession session;
+    CliSession session;
     const Media m = requireMedia(session, id);
     const Media holder = session.main().get_Media(QString(), clean, 0, false);
     if (holder.id != 0 && holder.id != id)
@@ -59,7 +58,7 @@ int renameMedia(qint32 id, const QString& label) {
 
 int regroupMedia(qint32 id, const QString& group) {
     const QString clean = CleanSqlText(group);
-    CatalogueSession session;
+    CliSession session;
     requireMedia(session, id);
     updateColumn(session, id, QStringLiteral("MediaGroup"), clean);
     printMessage(clean.isEmpty()
