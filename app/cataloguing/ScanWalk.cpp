@@ -11,6 +11,7 @@
 
 #include "catalogue/ArchiveText.h"
 #include "catalogue/CdIdentifier.h"
+#include "catalogue/FolderRow.h"
 #include "catalogue/Main.h"
 #include "foundation/Database.h"
 #include "foundation/Helpers.h"
@@ -31,7 +32,7 @@ using namespace QuorvaneSDK;
 
 namespace {
 
-const QString kVirtualName = QStringLiteral("##nullfile##");
+const QString kVirtualName = folderRowName();
 
 // Local time, whole seconds.
 Date localDate(qint64 seconds) {

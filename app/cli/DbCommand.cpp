@@ -9,6 +9,7 @@
 #include "ConnectionSettings.h"
 #include "ProgramStart.h"
 
+#include "catalogue/CatalogueMaintenance.h"
 #include "foundation/BaseFolder.h"
 #include "foundation/DatabaseConnection.h"
 #include "foundation/Impostazioni.h"
@@ -64,16 +65,11 @@ int dbInfo(const ParsedArgs& a) {
     try {
         CliSession session(false);
         reachable = true;
-        std::optional<Recordset> rs = session.db().get_Recordset(
-            QStringLiteral("SELECT (SELECT count(*) FROM Media) AS M, (SELECT count(*) FROM Files "
-                           "WHERE FileName <> '##nullfile##') AS F, (SELECT count(*) FROM "
-                           "FilesContained) AS C"),
-            QStringLiteral("quorvane-cli.db_info"), true);
-        if (rs && rs->RecordCount() > 0) {
-            rs->MoveFirst();
-            o.insert(QStringLiteral("Media"), rs->toLongLong(QStringLiteral("M")));
-            o.insert(QStringLiteral("Files"), rs->toLongLong(QStringLiteral("F")));
-            o.insert(QStringLiteral("ContainedFiles"), rs->toLongLong(QStringLiteral("C")));
+        if (const std::optional<CatalogueCounts> counts =
+                CatalogueMaintenance(session.db()).get_CatalogueCounts()) {
+            o.insert(QStringLiteral("Media"), counts->media);
+            o.insert(QStringLiteral("Files"), counts->files);
+            o.insert(QStringLiteral("ContainedFiles"), counts->containedFiles);
         }
     } catch (const WorkError& e) {
         o.insert(QStringLiteral("Problem"), e.message());

@@ -5,29 +5,12 @@
 #include "DbCommands.h"
 #include "Output.h"
 
+#include "catalogue/CatalogueMaintenance.h"
 #include "foundation/SchemaUpgrade.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace QuorvaneCli {
 
 using namespace QuorvaneSDK;
-
-namespace {
-
-qint64 count(Database& db, const QString& table, qint32 type) {
-    std::optional<Recordset> rs = db.get_Recordset(
-        QStringLiteral("SELECT count(*) AS N FROM %1 WHERE Type = %2").arg(table).arg(type),
-        QStringLiteral("quorvane-cli.purge_Previews"));
-    if (!rs || rs->RecordCount() == 0)
-        throw WorkError(withSdkReason(QStringLiteral("cannot count the previews")));
-    rs->MoveFirst();
-    return rs->toLongLong(QStringLiteral("N"));
-}
-
-} // namespace
 
 int dbUpgrade(const ParsedArgs&) {
     CliSession session(false);
@@ -54,28 +37,15 @@ int dbCompact(const ParsedArgs&) {
 int dbPurgePreviews(const ParsedArgs& a) {
     const bool text = a.has(QStringLiteral("text"));
     const bool images = a.has(QStringLiteral("images"));
-    QList<qint32> types;
-    if (text || !images)
-        types.append(static_cast<qint32>(Preview::Text));
-    if (images || !text)
-        types.append(static_cast<qint32>(Preview::Image));
+    const PreviewPurge what = text == images ? PreviewPurge::Any
+                              : text         ? PreviewPurge::Texts
+                                             : PreviewPurge::Images;
     CliSession session;
-    Database& db = session.db();
-    qint64 removed = 0;
-    for (const QString& table :
-         {QStringLiteral("PreviewFile"), QStringLiteral("PreviewFileContained")}) {
-        for (qint32 type : types) {
-            const qint64 n = count(db, table, type);
-            clearSdkError();
-            if (db.execute_Sql(
-                      QStringLiteral("DELETE FROM %1 WHERE Type = %2").arg(table).arg(type),
-                      QStringLiteral("quorvane-cli.purge_Previews"))
-                    .Number != 0)
-                throw WorkError(withSdkReason(QStringLiteral("cannot delete the previews")));
-            removed += n;
-        }
-    }
-    printOut(QStringLiteral("%1 previews deleted").arg(removed));
+    clearSdkError();
+    const std::optional<qint64> removed = CatalogueMaintenance(session.db()).purge_Previews(what);
+    if (!removed)
+        throw WorkError(withSdkReason(QStringLiteral("cannot delete the previews")));
+    printOut(QStringLiteral("%1 previews deleted").arg(*removed));
     return ExitOk;
 }
 
