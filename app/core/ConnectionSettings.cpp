@@ -49,6 +49,13 @@ bool ConnectionSettings::knownEngine() const {
     return engine == SqlSyntax::Access2000 || engine == SqlSyntax::SqlServer;
 }
 
+bool ConnectionSettings::sameCatalogue(const ConnectionSettings& o) const {
+    if (engine != o.engine || hostPath != o.hostPath)
+        return false;
+    return engine != SqlSyntax::SqlServer ||
+           (databaseName == o.databaseName && userName == o.userName);
+}
+
 void ConnectionSettings::applyTo(Database& db) const {
     db.set_DBPredefinito(engine);
     if (knownEngine()) {

@@ -29,6 +29,9 @@ struct ConnectionSettings {
                                          const QString& userName, const QString& password);
 
     bool knownEngine() const;
+    // Whether both name the same catalogue (engine, host or file, and on
+    // PostgreSQL database and user), whatever their other values.
+    bool sameCatalogue(const ConnectionSettings& other) const;
     // Gives the database these values (a blank host keeps its default).
     void applyTo(QuorvaneSDK::Database& database) const;
     // Writes the engine's keys and then the engine choice to Database.ini.

@@ -29,11 +29,22 @@ Failure checkConnection(const ConnectionSettings& settings) {
     Database db;
     settings.applyTo(db);
     Failure f;
-    if (!db.test_Connection()) {
+    f.catalogue = describeCatalogue(db);
+    // A missing SQLite file is told by the test itself (and never created).
+    if (db.get_DBPredefinito() == SqlSyntax::SqlServer && !db.get_EmptyRecordSet(true)) {
         f.stage = Stage::Connect;
-        f.catalogue = describeCatalogue(db);
-        f.reason = watch.reason();
+    } else if (!db.test_Connection()) {
+        // Reached, but the test query fails: no catalogue there yet (or a
+        // missing file, which is a connection that cannot be made).
+        f.stage = db.get_DBPredefinito() == SqlSyntax::Access2000 &&
+                          !QFileInfo::exists(db.get_DBHostPath())
+                      ? Stage::Connect
+                      : Stage::Test;
     }
+    if (f.failed())
+        f.reason = watch.reason();
+    else
+        f.catalogue.clear();
     return f;
 }
 

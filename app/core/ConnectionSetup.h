@@ -13,7 +13,10 @@
 namespace QuorvaneApp {
 
 // Opens a connection with these settings and runs the test query. Stage
-// None when the catalogue answers. Nothing is created, upgraded or stored.
+// None when the catalogue answers; Connect when no connection can be made
+// (a missing SQLite file included); Test when the database answers but the
+// test query fails (no catalogue there yet: useConnection() sets it up).
+// Nothing is created, upgraded or stored.
 Failure checkConnection(const ConnectionSettings& settings);
 
 struct UseOptions {

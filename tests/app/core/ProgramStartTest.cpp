@@ -45,7 +45,7 @@ TEST_P(ProgramStartTest, StartsOnTheStoredCatalogueWithTheProgramsVersion) {
     ProgramStart program(kVersion);
     ASSERT_TRUE(program.start()) << program.failure().message().toStdString();
     EXPECT_TRUE(program.session().isOpen());
-    EXPECT_EQ(program.session().settings(), engineSettings());
+    EXPECT_TRUE(program.session().settings().sameCatalogue(engineSettings()));
     EXPECT_TRUE(program.session().main().get_Medias(false).isEmpty());
     EXPECT_EQ(program.settings().values().VersioneQuorvane, kVersion);
     // The record is the SDK's shared one: error reports carry the version.

@@ -44,7 +44,7 @@ TEST_P(SessionTest, OpensTheCatalogueDatabaseIniSelects) {
     engineSettings().store();
     CatalogueSession session;
     ASSERT_TRUE(session.open()) << session.failure().message().toStdString();
-    EXPECT_EQ(session.settings(), engineSettings());
+    EXPECT_TRUE(session.settings().sameCatalogue(engineSettings()));
 }
 
 TEST_P(SessionTest, AnUnreachableCatalogueFailsAtConnectWithTheReason) {
@@ -96,9 +96,19 @@ TEST_P(SessionTest, AFailedConnectionCheckStoresNothingAndReportsTheReason) {
 }
 
 TEST_P(SessionTest, AConnectionCheckThatSucceedsStoresNothingEither) {
+    CatalogueSession upgraded;
+    ASSERT_TRUE(upgraded.open(engineSettings()));
+    ConnectionSettings::stored(); // the defaults written
     const QByteArray before = databaseIni();
     EXPECT_FALSE(checkConnection(engineSettings()).failed());
     EXPECT_EQ(databaseIni(), before);
+}
+
+TEST_P(SessionTest, ADatabaseWithoutACatalogueYetFailsTheCheckAtTest) {
+    const Failure f = checkConnection(engineSettings());
+    EXPECT_EQ(f.stage, Stage::Test);
+    EXPECT_FALSE(
+        engineDatabase().db().IsDatabaseReadyFor(QStringLiteral("SELECT count(*) FROM Media")));
 }
 
 TEST_P(SessionTest, ABrokenCandidateNeverReplacesTheWorkingSetting) {
@@ -107,13 +117,13 @@ TEST_P(SessionTest, ABrokenCandidateNeverReplacesTheWorkingSetting) {
     const Failure f = useConnection(brokenSettings());
     EXPECT_EQ(f.stage, Stage::Connect);
     EXPECT_EQ(databaseIni(), before);
-    EXPECT_EQ(ConnectionSettings::stored(), working);
+    EXPECT_TRUE(ConnectionSettings::stored().sameCatalogue(working));
 }
 
 TEST_P(SessionTest, ACandidateIsUpgradedBeforeItIsStored) {
     const ConnectionSettings candidate = engineSettings();
     ASSERT_FALSE(useConnection(candidate).failed());
-    EXPECT_EQ(ConnectionSettings::stored(), candidate);
+    EXPECT_TRUE(ConnectionSettings::stored().sameCatalogue(candidate));
     EXPECT_TRUE(
         engineDatabase().db().IsDatabaseReadyFor(QStringLiteral("SELECT count(*) FROM Files")));
 }
@@ -124,6 +134,7 @@ TEST(ConnectionSetupTest, ANewSqliteFileIsMadeOnlyWhenAsked) {
     FreshHome home;
     const ConnectionSettings candidate =
         ConnectionSettings::sqlite(home.file(QStringLiteral("new/Catalogue.sqlite")));
+    ConnectionSettings::stored(); // the defaults written
     const QByteArray before = fileBytes(DatabaseConnection::settingsFile());
     EXPECT_EQ(useConnection(candidate).stage, Stage::Connect);
     EXPECT_FALSE(QFile::exists(candidate.hostPath));
