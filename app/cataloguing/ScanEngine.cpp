@@ -234,9 +234,7 @@ bool ScanEngine::settleUpdatedMedium() {
     if (clean) {
         // By the medium's own key: the serial number may be shared
         // ("[noserialnumber]") and would name another medium.
-        const ErrorObject e = m_main.execute_Sql(
-            QStringLiteral("delete from Files where IDMedia = ") + QString::number(m_media.id));
-        m_freshMedium = e.Number == 0;
+        m_freshMedium = m_main.delete_AllFiles(m_media.id);
     }
     // The stored row keeps its key and code.
     m_main.set_Media(m_media);

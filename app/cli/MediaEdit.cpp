@@ -4,30 +4,10 @@
 #include "Output.h"
 
 #include "foundation/Helpers.h"
-#include "foundation/PreparedStatement.h"
 
 namespace QuorvaneCli {
 
 using namespace QuorvaneSDK;
-
-namespace {
-
-// One column of one medium changed by key. The label or group is bound as
-// a parameter and written by key: saving the whole record would look the
-// medium up by serial number or, for media without one, by the new label,
-// and so could add a second medium instead of renaming this one.
-void updateColumn(CliSession& session, qint32 id, const QString& column, const QString& value) {
-    PreparedStatement update = session.db().prepare(
-        QStringLiteral("UPDATE Media SET %1 = ? WHERE IDMedia = ?").arg(column),
-        QStringLiteral("quorvane-cli.update_Media"));
-    update.bind(0, value);
-    update.bind(1, id);
-    clearSdkError();
-    if (update.exec().Number != 0)
-        throw WorkError(withSdkReason(QStringLiteral("cannot change medium %1").arg(id)));
-}
-
-} // namespace
 
 bool mediaExists(CliSession& session, qint32 id) {
     return session.main().get_Media(QString(), QString(), id, false).id == id;
@@ -50,7 +30,9 @@ int renameMedia(qint32 id, const QString& label) {
     if (holder.id != 0 && holder.id != id)
         throw WorkError(
             QStringLiteral("medium %1 is already labelled \"%2\"").arg(holder.id).arg(clean));
-    updateColumn(session, id, QStringLiteral("MediaName"), clean);
+    clearSdkError();
+    if (!session.main().rename_Media(id, clean))
+        throw WorkError(withSdkReason(QStringLiteral("cannot change medium %1").arg(id)));
     printMessage(
         QStringLiteral("medium %1 renamed from \"%2\" to \"%3\"").arg(id).arg(m.Label, clean));
     return ExitOk;
@@ -60,7 +42,9 @@ int regroupMedia(qint32 id, const QString& group) {
     const QString clean = CleanSqlText(group);
     CliSession session;
     requireMedia(session, id);
-    updateColumn(session, id, QStringLiteral("MediaGroup"), clean);
+    clearSdkError();
+    if (!session.main().set_MediaGroup(id, clean))
+        throw WorkError(withSdkReason(QStringLiteral("cannot change medium %1").arg(id)));
     printMessage(clean.isEmpty()
                      ? QStringLiteral("medium %1 taken out of its group").arg(id)
                      : QStringLiteral("medium %1 put into group \"%2\"").arg(id).arg(clean));
