@@ -3,9 +3,9 @@
 // write nothing beside its destination folder.
 
 #include "FuzzWorkFolder.h"
-#include "catalogue/RarExtraction.h"
-#include "catalogue/RarHeaderReader.h"
-#include "catalogue/rarFiles.h"
+#include "archives/RarExtraction.h"
+#include "archives/RarHeaderReader.h"
+#include "archives/rarFiles.h"
 
 #include <QBuffer>
 #include <QByteArray>

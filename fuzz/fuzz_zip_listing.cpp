@@ -3,7 +3,7 @@
 // destination folder and nowhere else.
 
 #include "FuzzWorkFolder.h"
-#include "catalogue/ZipArchive.h"
+#include "archives/ZipArchive.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -6,12 +6,8 @@
 
 namespace QuorvaneSDK::CatalogueSql {
 
-Database& db() {
-    return Database::current();
-}
-
-SqlSyntax dialect() {
-    return db().get_DBPredefinito();
+SqlSyntax dialect(const Database& db) {
+    return db.get_DBPredefinito();
 }
 
 QString quoted(const QString& text) {
@@ -23,7 +19,8 @@ QString cleanedQuoted(const QString& text) {
 }
 
 QString number(double value) {
-    return Database::get_FormatoNumerico(value, dialect());
+    // Both dialects write numbers alike, so no database is asked.
+    return Database::get_FormatoNumerico(value, SqlSyntax::Access2000);
 }
 
 QString quotedNumber(double value) {
@@ -34,27 +31,27 @@ static Date clamped(const Date& date) {
     return ClampDate1900(date);
 }
 
-QString dateLiteral(const Date& date) {
-    return Database::FormattaDataSQLSyntax(clamped(date), dialect(), false);
+QString dateLiteral(const Date& date, SqlSyntax dialect) {
+    return Database::FormattaDataSQLSyntax(clamped(date), dialect, false);
 }
 
 QString dateText(const Date& date) {
     return clamped(date).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString boolean(bool value) {
-    return Database::convert_BooleanToDataBase(value);
+QString boolean(bool value, SqlSyntax dialect) {
+    return Database::convert_BooleanToDataBase(value, dialect);
 }
 
-Recordset query(const QString& sql, const QString& routine) {
-    std::optional<Recordset> rs = db().get_Recordset(sql, routine);
+Recordset query(Database& db, const QString& sql, const QString& routine) {
+    std::optional<Recordset> rs = db.get_Recordset(sql, routine);
     if (!rs)
         throw CatalogueError(Errors::shared().get_LastError(), routine);
     return std::move(*rs);
 }
 
-double firstValue(const QString& sql, const QString& routine, const QString& column) {
-    const Recordset rs = query(sql, routine);
+double firstValue(Database& db, const QString& sql, const QString& routine, const QString& column) {
+    const Recordset rs = query(db, sql, routine);
     if (rs.RecordCount() == 0 || rs.isNull(column))
         return 0;
     return rs.toDouble(column);

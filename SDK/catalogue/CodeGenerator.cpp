@@ -22,8 +22,8 @@ QString existsSql(const QString& code, Item item) {
 
 } // namespace
 
-CodeGenerator::CodeGenerator(std::function<void(const QString&)> raiseError)
-    : m_raiseError(std::move(raiseError)), m_engine(seededEngine()) {
+CodeGenerator::CodeGenerator(Database& db, std::function<void(const QString&)> raiseError)
+    : m_db(db), m_raiseError(std::move(raiseError)), m_engine(seededEngine()) {
 }
 
 QString CodeGenerator::candidate() {
@@ -43,8 +43,8 @@ QString CodeGenerator::get_EAN13(Item TypeItem) {
 bool CodeGenerator::exists_EAN13(const QString& Code, Item TypeItem) {
     if (TypeItem != Item::Media && TypeItem != Item::File)
         return false;
-    const std::optional<Recordset> rs = CatalogueSql::db().get_Recordset(
-        existsSql(Code, TypeItem), QStringLiteral("QuorvaneSDK.exists_EAN13"));
+    const std::optional<Recordset> rs =
+        m_db.get_Recordset(existsSql(Code, TypeItem), QStringLiteral("QuorvaneSDK.exists_EAN13"));
     if (!rs) {
         // The code then counts as free, as the check could not be made.
         m_raiseError(Errors::shared().get_LastError().Description + QStringLiteral("\r\n") +

@@ -10,10 +10,13 @@
 
 namespace QuorvaneSDK {
 
+class Database;
+
 class CodeGenerator {
 public:
     // raiseError receives the message of the Error event ("description\r\nroutine").
-    explicit CodeGenerator(std::function<void(const QString&)> raiseError);
+    // The uniqueness check asks db, which outlives the generator.
+    CodeGenerator(Database& db, std::function<void(const QString&)> raiseError);
 
     QString get_EAN13(Item TypeItem);
 
@@ -23,6 +26,7 @@ public:
 private:
     bool exists_EAN13(const QString& Code, Item TypeItem);
 
+    Database& m_db;
     std::function<void(const QString&)> m_raiseError;
     // Seeded once from the system's entropy source, never re-seeded per draw.
     std::mt19937_64 m_engine;

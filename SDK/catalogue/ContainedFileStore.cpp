@@ -90,15 +90,15 @@ QString eventText(const QString& description, const char* routine) {
 
 } // namespace
 
-ContainedFileStore::ContainedFileStore(FileStore& files,
+ContainedFileStore::ContainedFileStore(Database& db, FileStore& files,
                                        std::function<void(const QString&)> raiseError)
-    : m_files(files), m_raiseError(std::move(raiseError)) {
+    : m_db(db), m_files(files), m_raiseError(std::move(raiseError)) {
 }
 
 void ContainedFileStore::set_FilesCompressed(
     FileQuorvaneCompressed& FileQuorvaneCompressedToUpdate) {
     const FileQuorvaneCompressed& c = FileQuorvaneCompressedToUpdate;
-    Database& database = db();
+    Database& database = m_db;
     const QString name = CleanSqlText(c.Name);
     if (name.isEmpty()) {
         // Nothing is stored, so nothing may hang on "the entry just appended".
@@ -125,19 +125,19 @@ void ContainedFileStore::set_FilesCompressed(
 }
 
 qint32 ContainedFileStore::get_LastIDFileCompressed() {
-    Database& database = db();
+    Database& database = m_db;
     if (const std::optional<qint32> own =
             m_lastKey.getSent(database, m_statements.existingAppender(database, Sql::AppendEntry)))
         return *own;
-    return static_cast<qint32>(firstValue(Sql::lastId,
+    return static_cast<qint32>(firstValue(m_db, Sql::lastId,
                                           QStringLiteral("QuorvaneSDK.get_LastIDFileCompressed"),
                                           QStringLiteral("Ultimo")));
 }
 
 FileQuorvaneCompressed ContainedFileStore::get_FileCompressed(qint32 IDFileContained,
                                                               bool LoadParentFile) {
-    const Recordset rs =
-        query(Sql::entryById(IDFileContained), QStringLiteral("QuorvaneSDK.get_FileCompressed"));
+    const Recordset rs = query(m_db, Sql::entryById(IDFileContained),
+                               QStringLiteral("QuorvaneSDK.get_FileCompressed"));
     if (rs.RecordCount() == 0)
         return FileQuorvaneCompressed{};
     FileQuorvaneCompressed c = entryFromRow(rs);
@@ -158,7 +158,7 @@ FileQuorvaneCompressed ContainedFileStore::entryRecord(const Recordset& rs) cons
 
 qint64 ContainedFileStore::get_SumOfCompressedContainedFiles(qint32 IDFile) {
     const std::optional<Recordset> rs =
-        db().get_Recordset(Sql::compressedSum(IDFile),
+        m_db.get_Recordset(Sql::compressedSum(IDFile),
                            QStringLiteral("QuorvaneSDK.get_SumOfCompressedContainedFiles"));
     if (!rs) {
         m_raiseError(eventText(Errors::shared().get_LastError().Description,
@@ -181,7 +181,7 @@ ContainedFileStore::get_ListOfCompressedContainedFiles(qint32 IDFile) {
     try {
         // One query for the entries; the archive's own record is read once,
         // as every entry of the list shares it.
-        Recordset rs = query(Sql::entriesOf(IDFile),
+        Recordset rs = query(m_db, Sql::entriesOf(IDFile),
                              QStringLiteral("QuorvaneSDK.get_ListOfCompressedContainedFiles"));
         if (rs.RecordCount() == 0)
             return list;

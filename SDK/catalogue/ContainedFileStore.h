@@ -18,7 +18,9 @@ class FileStore;
 class ContainedFileStore {
 public:
     // raiseError receives the message of the Error event ("description\r\nroutine").
-    ContainedFileStore(FileStore& files, std::function<void(const QString&)> raiseError);
+    // Every statement goes to db, which outlives the store.
+    ContainedFileStore(Database& db, FileStore& files,
+                       std::function<void(const QString&)> raiseError);
 
     void set_FilesCompressed(FileQuorvaneCompressed& FileQuorvaneCompressedToUpdate);
     qint32 get_LastIDFileCompressed();
@@ -31,6 +33,7 @@ public:
     QList<FileQuorvaneCompressed> get_ListOfCompressedContainedFiles(qint32 IDFile);
 
 private:
+    Database& m_db;
     FileStore& m_files;
     std::function<void(const QString&)> m_raiseError;
     AppendedKey m_lastKey;

@@ -70,13 +70,13 @@ qint64 monotonicMs() {
 
 } // namespace
 
-FileStore::FileStore(MediaStore& media, ExtensionLookup extension)
-    : m_media(media), m_extension(std::move(extension)), m_ticks(monotonicMs) {
+FileStore::FileStore(Database& db, MediaStore& media, ExtensionLookup extension)
+    : m_db(db), m_media(media), m_extension(std::move(extension)), m_ticks(monotonicMs) {
 }
 
 void FileStore::set_Files(FileQuorvane& FileToAppend) {
     const FileQuorvane& f = FileToAppend;
-    Database& database = db();
+    Database& database = m_db;
     RowAppender& row = m_statements.appender(database, Sql::AppendFile, Sql::appendFile);
     row.setInt(0, f.Media.id);
     row.setText(1, CleanSqlText(f.FolderName));
@@ -94,16 +94,16 @@ void FileStore::set_Files(FileQuorvane& FileToAppend) {
 }
 
 qint32 FileStore::get_LastIDFile() {
-    Database& database = db();
+    Database& database = m_db;
     if (const std::optional<qint32> own =
             m_lastKey.getSent(database, m_statements.existingAppender(database, Sql::AppendFile)))
         return *own;
-    return static_cast<qint32>(firstValue(Sql::lastId, QStringLiteral("QuorvaneSDK.get_LastIDFile"),
-                                          QStringLiteral("Ultimo")));
+    return static_cast<qint32>(firstValue(
+        m_db, Sql::lastId, QStringLiteral("QuorvaneSDK.get_LastIDFile"), QStringLiteral("Ultimo")));
 }
 
 FileQuorvane FileStore::get_File(qint32 IDFile) {
-    const Recordset rs = query(Sql::fileById(IDFile), QStringLiteral("QuorvaneSDK.get_File"));
+    const Recordset rs = query(m_db, Sql::fileById(IDFile), QStringLiteral("QuorvaneSDK.get_File"));
     if (rs.RecordCount() == 0)
         return FileQuorvane{};
     return fileFromRow(rs);
@@ -142,19 +142,19 @@ Extension FileStore::extensionInfo(const QString& extension) const {
 }
 
 void FileStore::rename_Files(FileQuorvane& FileToModify) {
-    db().execute_Sql(Sql::rename(FileToModify), QStringLiteral("QuorvaneSDK.rename_Files"), true,
+    m_db.execute_Sql(Sql::rename(FileToModify), QStringLiteral("QuorvaneSDK.rename_Files"), true,
                      60);
 }
 
 void FileStore::delete_Files(qint32 IDFile) {
-    PreparedStatement& del = m_statements.statement(db(), Sql::DeleteById, Sql::deleteById,
+    PreparedStatement& del = m_statements.statement(m_db, Sql::DeleteById, Sql::deleteById,
                                                     QStringLiteral("QuorvaneSDK.delete_Files"));
     del.bind(0, QVariant(IDFile));
     del.exec();
 }
 
 void FileStore::delete_File(qint32 IDMedia, const QString& FolderName, const QString& FileName) {
-    PreparedStatement& del = m_statements.statement(db(), Sql::DeleteByName, Sql::deleteByName,
+    PreparedStatement& del = m_statements.statement(m_db, Sql::DeleteByName, Sql::deleteByName,
                                                     QStringLiteral("QuorvaneSDK.delete_File"));
     del.bind(0, QVariant(IDMedia));
     del.bind(1, FolderName);
@@ -164,7 +164,7 @@ void FileStore::delete_File(qint32 IDMedia, const QString& FolderName, const QSt
 
 void FileStore::delete_FolderFiles(qint32 IDMedia, const QString& FolderName) {
     PreparedStatement& del =
-        m_statements.statement(db(), Sql::DeleteFolder, Sql::deleteFolder,
+        m_statements.statement(m_db, Sql::DeleteFolder, Sql::deleteFolder,
                                QStringLiteral("QuorvaneSDK.delete_FolderFiles"));
     del.bind(0, QVariant(IDMedia));
     del.bind(1, FolderName);
@@ -172,17 +172,17 @@ void FileStore::delete_FolderFiles(qint32 IDMedia, const QString& FolderName) {
 }
 
 qint32 FileStore::get_NumberOfContainedFiles(qint32 IDContainerFile) {
-    return static_cast<qint32>(firstValue(Sql::containedCount(IDContainerFile),
+    return static_cast<qint32>(firstValue(m_db, Sql::containedCount(IDContainerFile),
                                           QStringLiteral("QuorvaneSDK.get_NumberOfContainedFiles"),
                                           QStringLiteral("Tot")));
 }
 
 ErrorObject FileStore::execute_Sql(const QString& SqlString) {
-    return db().execute_Sql(SqlString, QStringLiteral("QuorvaneSDK.execute_Sql"), false, 120);
+    return m_db.execute_Sql(SqlString, QStringLiteral("QuorvaneSDK.execute_Sql"), false, 120);
 }
 
 bool FileStore::delete_AllFiles(qint32 IDMedia) {
-    PreparedStatement del = db().prepare(QStringLiteral("delete from Files where IDMedia = ?"),
+    PreparedStatement del = m_db.prepare(QStringLiteral("delete from Files where IDMedia = ?"),
                                          QStringLiteral("QuorvaneSDK.delete_AllFiles"));
     del.bind(0, QVariant(IDMedia));
     return del.exec().Number == 0;
@@ -190,7 +190,8 @@ bool FileStore::delete_AllFiles(qint32 IDMedia) {
 
 QStringList FileStore::get_MediaFolders(const Media& media) {
     Recordset rs =
-        query(QStringLiteral("SELECT ") + quoted(media.Label) +
+        query(m_db,
+              QStringLiteral("SELECT ") + quoted(media.Label) +
                   QStringLiteral(" || TMP.FolderFullPath AS FolderFullPath FROM (SELECT DISTINCT "
                                  "FolderName AS FolderFullPath FROM Files WHERE IDMedia = ") +
                   QString::number(media.id) + QStringLiteral(") AS TMP"),

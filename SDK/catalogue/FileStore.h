@@ -21,7 +21,8 @@ public:
     using ExtensionLookup = std::function<Extension(const QString&)>;
     using TickSource = std::function<qint64()>;
 
-    FileStore(MediaStore& media, ExtensionLookup extension);
+    // Every statement goes to db, which outlives the store.
+    FileStore(Database& db, MediaStore& media, ExtensionLookup extension);
 
     void set_Files(FileQuorvane& FileToAppend);
     qint32 get_LastIDFile();
@@ -57,6 +58,7 @@ public:
 private:
     Media currentMedium(qint32 IDMedia);
 
+    Database& m_db;
     MediaStore& m_media;
     ExtensionLookup m_extension;
     TickSource m_ticks;

@@ -1,7 +1,7 @@
 #pragma once
 // Prepared statements and row appenders of one store, kept for the
-// database they were made on and made again when the current database
-// changes (or the one they belonged to is gone, even if a new object took
+// database they were made on and made again when asked for another
+// database (or the one they belonged to is gone, even if a new object took
 // its address).
 
 #include "foundation/PreparedStatement.h"

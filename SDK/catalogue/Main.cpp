@@ -1,7 +1,6 @@
 #include "catalogue/Main.h"
 
 #include "analysis/AssociationsClass.h"
-#include "catalogue/CdIdentifier.h"
 #include "catalogue/CodeGenerator.h"
 #include "catalogue/ContainedFileStore.h"
 #include "catalogue/FileStore.h"
@@ -11,7 +10,9 @@
 #include "catalogue/PreviewStore.h"
 #include "catalogue/SearchStore.h"
 #include "catalogue/WordIndex.h"
+#include "devices/CdIdentifier.h"
 #include "foundation/BaseFolder.h"
+#include "foundation/Database.h"
 
 #include <QDir>
 
@@ -19,22 +20,25 @@
 
 namespace QuorvaneSDK {
 
-Main::Main(QObject* parent) : QObject(parent) {
+Main::Main(QObject* parent) : Main(Database::current(), parent) {
+}
+
+Main::Main(Database& db, QObject* parent) : QObject(parent), m_db(db) {
     // The work folder of the archive handling; each scan works in a folder
     // of its own below it, so nothing is deleted here.
     QDir().mkpath(baseFolder() + QStringLiteral("/Uncompress"));
 
     auto raise = [this](const QString& message) { raiseError(message); };
-    m_media = std::make_unique<MediaStore>();
+    m_media = std::make_unique<MediaStore>(db);
     m_files = std::make_unique<FileStore>(
-        *m_media, [this](const QString& extension) { return get_Extension(extension); });
-    m_contained = std::make_unique<ContainedFileStore>(*m_files, raise);
-    m_codes = std::make_unique<CodeGenerator>(raise);
-    m_mp3 = std::make_unique<Mp3TagStore>([this] { return get_LastIDFile(); });
+        db, *m_media, [this](const QString& extension) { return get_Extension(extension); });
+    m_contained = std::make_unique<ContainedFileStore>(db, *m_files, raise);
+    m_codes = std::make_unique<CodeGenerator>(db, raise);
+    m_mp3 = std::make_unique<Mp3TagStore>(db, [this] { return get_LastIDFile(); });
     auto textExtractor = [this]() -> NX_TextExtractor::Extractor& { return extractor(); };
-    m_words = std::make_unique<WordIndex>(textExtractor);
-    m_previews = std::make_unique<PreviewStore>(textExtractor);
-    m_search = std::make_unique<SearchStore>(*m_files, *m_contained);
+    m_words = std::make_unique<WordIndex>(db, textExtractor);
+    m_previews = std::make_unique<PreviewStore>(db, textExtractor);
+    m_search = std::make_unique<SearchStore>(db, *m_files, *m_contained);
 }
 
 Main::~Main() = default;

@@ -3,7 +3,9 @@
 // files, MP3 tags, words and previews, with the formatting helpers and codes. A thin facade: each
 // area is a store (MediaStore, FileStore, ContainedFileStore, CodeGenerator) that keeps its own
 // SQL; Main holds them and the object's state (the medium of the last get_File, the text extractor
-// made on first use).
+// made on first use). Every statement goes to the Database the object was
+// given, which must outlive it; a connection made elsewhere (another thread,
+// a connection check) never redirects it.
 //
 // Errors: operations without handling of their own throw CatalogueError
 // when their query fails (the database layer has reported it already);
@@ -29,6 +31,7 @@ class Extractor;
 
 namespace QuorvaneSDK {
 
+class Database;
 class MediaStore;
 class FileStore;
 class ContainedFileStore;
@@ -43,8 +46,15 @@ class Main : public QObject {
     Q_OBJECT
 
 public:
+    // Works on db for its whole life.
+    explicit Main(Database& db, QObject* parent = nullptr);
+    // Works on the calling thread's current database (Database::current())
+    // as it is now, and keeps that one.
     explicit Main(QObject* parent = nullptr);
     ~Main() override;
+
+    // The database every statement of this object goes to.
+    Database& database() const { return m_db; }
 
     // --- formatting and codes ---
     FormattedSize FormatSize(double Size, bool LeaveOriginal = false) const;
@@ -166,6 +176,7 @@ signals:
 private:
     void raiseError(const QString& message);
 
+    Database& m_db;
     std::unique_ptr<MediaStore> m_media;
     std::unique_ptr<FileStore> m_files;
     std::unique_ptr<ContainedFileStore> m_contained;

@@ -21,22 +21,23 @@ QString size(double bytes) {
     return quotedNumber(std::isfinite(bytes) ? std::round(bytes) : 0.0);
 }
 
-QString insertMedia(const Media& m) {
+QString insertMedia(const Media& m, SqlSyntax dialect) {
     return QStringLiteral("INSERT INTO Media(MediaName, MediaSerialNumber, MediaisNetwork, "
                           "MediaEan13, MediaSize, MediaUsedSpace, MediaFreeSpace, "
                           "MediaType,MediaPartitionType, MediaDescription, MediaGroup)VALUES (") +
            quoted(m.Label) + QLatin1Char(',') + quoted(m.SerialNumber) + QLatin1Char(',') +
-           boolean(m.IsNetworkDrive) + QLatin1Char(',') + quoted(m.EAN13) + QLatin1Char(',') +
-           size(m.Space_Capacity) + QLatin1Char(',') + size(m.Space_Used) + QLatin1Char(',') +
-           size(m.Space_Free) + QLatin1Char(',') + QString::number(static_cast<qint32>(m.Type)) +
-           QLatin1Char(',') + quoted(m.PartitionType) + QLatin1Char(',') + quoted(m.Description) +
-           QLatin1Char(',') + quoted(m.Group) + QLatin1Char(')');
+           boolean(m.IsNetworkDrive, dialect) + QLatin1Char(',') + quoted(m.EAN13) +
+           QLatin1Char(',') + size(m.Space_Capacity) + QLatin1Char(',') + size(m.Space_Used) +
+           QLatin1Char(',') + size(m.Space_Free) + QLatin1Char(',') +
+           QString::number(static_cast<qint32>(m.Type)) + QLatin1Char(',') +
+           quoted(m.PartitionType) + QLatin1Char(',') + quoted(m.Description) + QLatin1Char(',') +
+           quoted(m.Group) + QLatin1Char(')');
 }
 
-QString updateMedia(const Media& m) {
+QString updateMedia(const Media& m, SqlSyntax dialect) {
     return QStringLiteral("Update Media SET MediaName = ") + quoted(m.Label) +
            QStringLiteral(",MediaSerialNumber = ") + quoted(m.SerialNumber) +
-           QStringLiteral(",MediaisNetwork = ") + boolean(m.IsNetworkDrive) +
+           QStringLiteral(",MediaisNetwork = ") + boolean(m.IsNetworkDrive, dialect) +
            QStringLiteral(",MediaEan13 = ") + quoted(m.EAN13) + QStringLiteral(",MediaSize = ") +
            size(m.Space_Capacity) + QStringLiteral(",MediaUsedSpace = ") + size(m.Space_Used) +
            QStringLiteral(",MediaFreeSpace = ") + size(m.Space_Free) +
@@ -111,8 +112,8 @@ QString deleteMediaFiles(qint32 id) {
 
 // A figure of the statistics: 0 when the query fails (already reported)
 // or gives no row or NULL.
-double figure(const QString& sql, const QString& routine, const QString& column) {
-    const std::optional<Recordset> rs = db().get_Recordset(sql, routine);
+double figure(Database& db, const QString& sql, const QString& routine, const QString& column) {
+    const std::optional<Recordset> rs = db.get_Recordset(sql, routine);
     if (!rs || rs->RecordCount() == 0 || rs->isNull(column))
         return 0;
     return rs->toDouble(column);
@@ -139,12 +140,16 @@ Media mediaFromRow(const Recordset& rs) {
 
 } // namespace
 
+MediaStore::MediaStore(Database& db) : m_db(db) {
+}
+
 bool MediaStore::set_Media(Media& MediaToUpdate) {
     if (MediaToUpdate.SerialNumber.trimmed().isEmpty())
         return false;
-    const QString sql = exists_Media(MediaToUpdate) ? Sql::updateMedia(MediaToUpdate)
-                                                    : Sql::insertMedia(MediaToUpdate);
-    return db().execute_Sql(sql, QStringLiteral("QuorvaneSDK.Main.set_Media"), true, 60).Number ==
+    const QString sql = exists_Media(MediaToUpdate)
+                            ? Sql::updateMedia(MediaToUpdate, dialect(m_db))
+                            : Sql::insertMedia(MediaToUpdate, dialect(m_db));
+    return m_db.execute_Sql(sql, QStringLiteral("QuorvaneSDK.Main.set_Media"), true, 60).Number ==
            0;
 }
 
@@ -152,7 +157,7 @@ bool MediaStore::exists_Media(const Media& NewMedia) {
     const QString sql = NewMedia.SerialNumber != noSerialNumber()
                             ? Sql::idBySerial(NewMedia.SerialNumber)
                             : Sql::idByName(NewMedia.Label);
-    return query(sql, QStringLiteral("QuorvaneSDK.exists_Media")).RecordCount() > 0;
+    return query(m_db, sql, QStringLiteral("QuorvaneSDK.exists_Media")).RecordCount() > 0;
 }
 
 Media MediaStore::get_Media(const QString& SerialNumber, const QString& Label, qint32 id,
@@ -160,7 +165,7 @@ Media MediaStore::get_Media(const QString& SerialNumber, const QString& Label, q
     if (id < 1) {
         const QString sql =
             Label.trimmed().isEmpty() ? Sql::idBySerial(SerialNumber) : Sql::idByName(Label);
-        const Recordset rs = query(sql, QStringLiteral("QuorvaneSDK.get_Media"));
+        const Recordset rs = query(m_db, sql, QStringLiteral("QuorvaneSDK.get_Media"));
         if (rs.RecordCount() > 0)
             id = rs.toLong(QStringLiteral("IDMedia"));
     }
@@ -169,7 +174,7 @@ Media MediaStore::get_Media(const QString& SerialNumber, const QString& Label, q
 
 Media MediaStore::get_MediaByID(qint32 IDMedia, bool getStatistics) {
     const Recordset rs =
-        query(Sql::mediaById(IDMedia), QStringLiteral("QuorvaneSDK.get_MediaByID"));
+        query(m_db, Sql::mediaById(IDMedia), QStringLiteral("QuorvaneSDK.get_MediaByID"));
     if (rs.RecordCount() == 0)
         return Media{};
     Media m = mediaFromRow(rs);
@@ -179,7 +184,7 @@ Media MediaStore::get_MediaByID(qint32 IDMedia, bool getStatistics) {
 }
 
 MediaList MediaStore::get_Medias(bool getStatistics) {
-    Recordset rs = query(Sql::allMedia(), QStringLiteral("QuorvaneSDK.get_Medias"));
+    Recordset rs = query(m_db, Sql::allMedia(), QStringLiteral("QuorvaneSDK.get_Medias"));
     MediaList list;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         Media m = mediaFromRow(rs);
@@ -191,7 +196,7 @@ MediaList MediaStore::get_Medias(bool getStatistics) {
 }
 
 QStringList MediaStore::get_MediaGroups() {
-    Recordset rs = query(Sql::groups(), QStringLiteral("QuorvaneSDK.get_MediaGroups"));
+    Recordset rs = query(m_db, Sql::groups(), QStringLiteral("QuorvaneSDK.get_MediaGroups"));
     QStringList groups;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
         groups.append(rs.text(QStringLiteral("MediaGroup")));
@@ -199,7 +204,7 @@ QStringList MediaStore::get_MediaGroups() {
 }
 
 qint32 MediaStore::get_MediasLabel(QStringList& MediaLabels) {
-    Recordset rs = query(Sql::labels(), QStringLiteral("QuorvaneSDK.get_MediasLabel"));
+    Recordset rs = query(m_db, Sql::labels(), QStringLiteral("QuorvaneSDK.get_MediasLabel"));
     if (rs.RecordCount() == 0)
         return 0;
     MediaLabels.clear();
@@ -218,13 +223,13 @@ FormattedSize MediaStore::get_QuorvaneTotalCapacity() {
 
 void MediaStore::delete_Media(qint32 IDMedia) {
     // The schema's cascades remove the medium's files and everything on them.
-    db().execute_Sql(Sql::deleteMedia(IDMedia), QStringLiteral("QuorvaneSDK.delete_Media"), true,
+    m_db.execute_Sql(Sql::deleteMedia(IDMedia), QStringLiteral("QuorvaneSDK.delete_Media"), true,
                      60);
 }
 
 void MediaStore::delete_MediaFiles(const QString& MediaSerialNumber) {
     const Media m = get_Media(MediaSerialNumber, QString(), 0, false);
-    db().execute_Sql(Sql::deleteMediaFiles(m.id), QStringLiteral("QuorvaneSDK.delete_MediaFiles"),
+    m_db.execute_Sql(Sql::deleteMediaFiles(m.id), QStringLiteral("QuorvaneSDK.delete_MediaFiles"),
                      true, 60);
 }
 
@@ -234,13 +239,13 @@ MediaStatistics MediaStore::get_MediaStatistics(qint32 IDMedia) {
     s.FilesSize = get_MediaFilesSize_MByte(IDMedia);
     s.FilesSizeAverage = get_MediaFilesAverage(IDMedia);
     s.NumberOfDirectories =
-        figure(Sql::folderCount(IDMedia), QStringLiteral("QuorvaneSDK.get_MediaStatistics"),
+        figure(m_db, Sql::folderCount(IDMedia), QStringLiteral("QuorvaneSDK.get_MediaStatistics"),
                QStringLiteral("Conto"));
     return s;
 }
 
 double MediaStore::get_MediaFilesCount(qint32 IDMedia) {
-    return figure(Sql::filesCount(IDMedia), QStringLiteral("QuorvaneSDK.get_MediaFilesCount"),
+    return figure(m_db, Sql::filesCount(IDMedia), QStringLiteral("QuorvaneSDK.get_MediaFilesCount"),
                   QStringLiteral("Tot"));
 }
 
@@ -249,12 +254,12 @@ double MediaStore::get_MediaFilesSize_MByte(qint32 IDMedia) {
 }
 
 double MediaStore::get_MediaFilesAverage(qint32 IDMedia) {
-    return figure(Sql::filesAverage(IDMedia), QStringLiteral("QuorvaneSDK.get_MediaFilesAverage"),
-                  QStringLiteral("Tot"));
+    return figure(m_db, Sql::filesAverage(IDMedia),
+                  QStringLiteral("QuorvaneSDK.get_MediaFilesAverage"), QStringLiteral("Tot"));
 }
 
 std::optional<double> MediaStore::filesSizeMByte(qint32 IDMedia) {
-    const std::optional<Recordset> rs = db().get_Recordset(
+    const std::optional<Recordset> rs = m_db.get_Recordset(
         Sql::filesSizeMByte(IDMedia), QStringLiteral("QuorvaneSDK.get_MediaFilesSize_MByte"));
     if (!rs)
         return std::nullopt;
@@ -267,7 +272,7 @@ qint32 MediaStore::mediumIdWithCode(const QString& ean13) {
     if (ean13.trimmed().isEmpty())
         return 0;
     const std::optional<Recordset> rs =
-        db().get_Recordset(Sql::idByCode(ean13), QStringLiteral("QuorvaneSDK.mediumIdWithCode"));
+        m_db.get_Recordset(Sql::idByCode(ean13), QStringLiteral("QuorvaneSDK.mediumIdWithCode"));
     if (!rs || rs->RecordCount() != 1)
         return 0;
     return rs->toLong(QStringLiteral("IDMedia"));
@@ -288,12 +293,12 @@ bool updateMediaColumn(Database& database, qint32 id, const QString& column, con
 } // namespace
 
 bool MediaStore::rename_Media(qint32 IDMedia, const QString& NewLabel) {
-    return updateMediaColumn(db(), IDMedia, QStringLiteral("MediaName"), NewLabel,
+    return updateMediaColumn(m_db, IDMedia, QStringLiteral("MediaName"), NewLabel,
                              QStringLiteral("QuorvaneSDK.rename_Media"));
 }
 
 bool MediaStore::set_MediaGroup(qint32 IDMedia, const QString& NewGroup) {
-    return updateMediaColumn(db(), IDMedia, QStringLiteral("MediaGroup"), NewGroup,
+    return updateMediaColumn(m_db, IDMedia, QStringLiteral("MediaGroup"), NewGroup,
                              QStringLiteral("QuorvaneSDK.set_MediaGroup"));
 }
 

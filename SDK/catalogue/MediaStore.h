@@ -12,8 +12,13 @@
 
 namespace QuorvaneSDK {
 
+class Database;
+
 class MediaStore {
 public:
+    // Every statement goes to db, which outlives the store.
+    explicit MediaStore(Database& db);
+
     static QString notGroupedText() { return QStringLiteral("**not yet grouped**"); }
     static QString noSerialNumber() { return QStringLiteral("[noserialnumber]"); }
 
@@ -45,6 +50,8 @@ public:
 
 private:
     std::optional<double> filesSizeMByte(qint32 IDMedia);
+
+    Database& m_db;
 };
 
 } // namespace QuorvaneSDK

@@ -83,7 +83,8 @@ void fillFromRow(MP3Tags& tags, const Recordset& rs) {
 
 } // namespace
 
-Mp3TagStore::Mp3TagStore(std::function<qint32()> lastIdFile) : m_lastIdFile(std::move(lastIdFile)) {
+Mp3TagStore::Mp3TagStore(Database& db, std::function<qint32()> lastIdFile)
+    : m_db(db), m_lastIdFile(std::move(lastIdFile)) {
 }
 
 QString Mp3TagStore::cleanTag(const QString& text) {
@@ -128,7 +129,7 @@ void Mp3TagStore::set_Mp3Tags(MP3Tags& NewFileMp3, Targets Target) {
     const MP3Tags& t = NewFileMp3;
     if (t.IDFile < 1)
         return;
-    Database& database = db();
+    Database& database = m_db;
     PreparedStatement& insert =
         m_statements.statement(database, static_cast<int>(Target), Sql::insert(Target),
                                QStringLiteral("QuorvaneSDK.set_Mp3Tags"));
@@ -162,7 +163,7 @@ MP3Tags Mp3TagStore::get_FileMP3Info(qint32 IDFile, qint32 IDFileCompressed) {
     }
     tags.IDFile = id;
     const Recordset rs =
-        query(Sql::select(target, id), QStringLiteral("QuorvaneSDK.get_FileMP3Info"));
+        query(m_db, Sql::select(target, id), QStringLiteral("QuorvaneSDK.get_FileMP3Info"));
     if (rs.RecordCount() > 0)
         fillFromRow(tags, rs);
     return tags;
@@ -177,8 +178,8 @@ bool Mp3TagStore::get_FileHasMP3Info(qint32 IDFile, qint32 IDFileCompressed) {
         target = Targets::FileContained;
         id = IDFileCompressed;
     }
-    return firstValue(Sql::count(target, id), QStringLiteral("QuorvaneSDK.get_FileHasMP3Info"),
-                      QStringLiteral("Tot")) > 0;
+    return firstValue(m_db, Sql::count(target, id),
+                      QStringLiteral("QuorvaneSDK.get_FileHasMP3Info"), QStringLiteral("Tot")) > 0;
 }
 
 } // namespace QuorvaneSDK

@@ -14,7 +14,8 @@ namespace QuorvaneSDK {
 class Mp3TagStore {
 public:
     // lastIdFile gives the key of the file this object appended last.
-    explicit Mp3TagStore(std::function<qint32()> lastIdFile);
+    // Every statement goes to db, which outlives the store.
+    Mp3TagStore(Database& db, std::function<qint32()> lastIdFile);
 
     // Reads the file and fills the record, IDFile from lastIdFile; texts are
     // cleaned: codes 0 and 1 removed, trimmed, every pair of blanks deleted.
@@ -31,6 +32,7 @@ public:
     static QString cleanTag(const QString& text);
 
 private:
+    Database& m_db;
     std::function<qint32()> m_lastIdFile;
     HotStatements m_statements;
 };

@@ -139,8 +139,8 @@ QString PreviewStore::truncationMarker() {
     return QStringLiteral("\r\n##########TRUNCATED##########");
 }
 
-PreviewStore::PreviewStore(std::function<NX_TextExtractor::Extractor&()> extractor)
-    : m_extractor(std::move(extractor)) {
+PreviewStore::PreviewStore(Database& db, std::function<NX_TextExtractor::Extractor&()> extractor)
+    : m_db(db), m_extractor(std::move(extractor)) {
 }
 
 ItemPreview PreviewStore::handle_Preview(ItemPreview& Preview) {
@@ -183,7 +183,7 @@ void PreviewStore::set_PreviewImage(const QString& path, qint32 key, Targets tar
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return;
-    Database& database = db();
+    Database& database = m_db;
     PreparedStatement& insert = m_statements.statement(
         database, Sql::InsertImage + static_cast<int>(target), Sql::insertImage(target),
         QStringLiteral("QuorvaneSDK.set_PreviewImage"));
@@ -196,7 +196,7 @@ void PreviewStore::set_PreviewImage(const QString& path, qint32 key, Targets tar
 
 bool PreviewStore::replace(qint32 key, Targets target, Preview type, PreparedStatement& insert,
                            const QString& deleteOlder, const QString& routine) {
-    Database& database = db();
+    Database& database = m_db;
     auto run = [&database, &routine](const QString& sql) {
         return database.execute_Sql(sql, routine, false).Number == 0;
     };
@@ -241,7 +241,7 @@ void PreviewStore::set_PreviewText(const QString& TextFileName, qint32 key, Targ
     text.remove(QChar(0));
     const QString routine = QStringLiteral("QuorvaneSDK.set_PreviewText");
     PreparedStatement& insert = m_statements.statement(
-        db(), Sql::InsertText + static_cast<int>(target), Sql::insertText(target), routine);
+        m_db, Sql::InsertText + static_cast<int>(target), Sql::insertText(target), routine);
     insert.bind(0, key);
     insert.bind(1, text);
     // Every older preview of the key, image too, goes once the text is in.
@@ -249,7 +249,7 @@ void PreviewStore::set_PreviewText(const QString& TextFileName, qint32 key, Targ
 }
 
 QString PreviewStore::get_PreviewText(qint32 key, Targets target) {
-    const std::optional<Recordset> rs = db().get_Recordset(
+    const std::optional<Recordset> rs = m_db.get_Recordset(
         Sql::selectText(target, key), QStringLiteral("QuorvaneSDK.get_PreviewText"));
     if (!rs || rs->RecordCount() == 0 || rs->isNull(QStringLiteral("PreviewText")))
         return QString();
@@ -257,7 +257,7 @@ QString PreviewStore::get_PreviewText(qint32 key, Targets target) {
 }
 
 QImage PreviewStore::get_PreviewImage(qint32 key, Targets target) {
-    const std::optional<Recordset> rs = db().get_Recordset(
+    const std::optional<Recordset> rs = m_db.get_Recordset(
         Sql::selectImage(target, key), QStringLiteral("QuorvaneSDK.get_PreviewImage"));
     if (!rs || rs->RecordCount() == 0)
         return QImage();

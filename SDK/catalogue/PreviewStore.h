@@ -25,7 +25,8 @@ public:
     // Ends a text preview that was cut.
     static QString truncationMarker();
 
-    explicit PreviewStore(std::function<NX_TextExtractor::Extractor&()> extractor);
+    // Every statement goes to db, which outlives the store.
+    PreviewStore(Database& db, std::function<NX_TextExtractor::Extractor&()> extractor);
 
     // Stores what Preview.Post asks for, then reads what Preview.Get asks
     // for into the caller's record. Returns a copy of it when something
@@ -51,6 +52,7 @@ private:
     QString previewText(const QString& TextFileName, qint16 TextMaxSizeKB,
                         const QString& TextToParse);
 
+    Database& m_db;
     std::function<NX_TextExtractor::Extractor&()> m_extractor;
     HotStatements m_statements;
 };

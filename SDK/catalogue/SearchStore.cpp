@@ -19,20 +19,20 @@ constexpr qsizetype kKeysPerBatch = 500;
 
 // The SQLite index is used when its tables are there: a catalogue whose
 // upgrade stopped before them is still searched, by plain scan.
-SearchSql::IndexUse indexUse(bool enabled) {
+SearchSql::IndexUse indexUse(Database& db, bool enabled) {
     SearchSql::IndexUse use;
-    if (!enabled || dialect() != SqlSyntax::Access2000)
+    if (!enabled || dialect(db) != SqlSyntax::Access2000)
         return use;
     const std::optional<Recordset> rs =
-        db().get_Recordset(SearchSql::indexPresent(), QStringLiteral("QuorvaneSDK.search"), true);
+        db.get_Recordset(SearchSql::indexPresent(), QStringLiteral("QuorvaneSDK.search"), true);
     use.sqliteTrigram = rs && rs->RecordCount() > 0;
     return use;
 }
 
 } // namespace
 
-SearchStore::SearchStore(FileStore& files, ContainedFileStore& contained)
-    : m_files(files), m_contained(contained) {
+SearchStore::SearchStore(Database& db, FileStore& files, ContainedFileStore& contained)
+    : m_db(db), m_files(files), m_contained(contained) {
 }
 
 QList<FileQuorvane> SearchStore::search(SearchCriteria& MyCriteria, bool SearchInCompressed,
@@ -41,7 +41,7 @@ QList<FileQuorvane> SearchStore::search(SearchCriteria& MyCriteria, bool SearchI
     if (SearchInMP3)
         return search_MP3(MyCriteria);
     QList<FileQuorvane> result =
-        filesOf(SearchSql::files(MyCriteria, dialect(), indexUse(m_indexEnabled)),
+        filesOf(SearchSql::files(MyCriteria, dialect(m_db), indexUse(m_db, m_indexEnabled)),
                 QStringLiteral("QuorvaneSDK.search"));
     if (!SearchInCompressed)
         return result;
@@ -62,8 +62,9 @@ QList<FileQuorvane> SearchStore::search(SearchCriteria& MyCriteria, bool SearchI
 
 QList<FileQuorvaneCompressed> SearchStore::search_Compressed(SearchCriteriaCompressed& MyCriteria,
                                                              bool LoadParentFile) {
-    Recordset rs = query(SearchSql::contained(MyCriteria, dialect(), indexUse(m_indexEnabled)),
-                         QStringLiteral("QuorvaneSDK.search_Compressed"));
+    Recordset rs =
+        query(m_db, SearchSql::contained(MyCriteria, dialect(m_db), indexUse(m_db, m_indexEnabled)),
+              QStringLiteral("QuorvaneSDK.search_Compressed"));
     QList<FileQuorvaneCompressed> result;
     result.reserve(rs.RecordCount());
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
@@ -74,11 +75,12 @@ QList<FileQuorvaneCompressed> SearchStore::search_Compressed(SearchCriteriaCompr
 }
 
 QList<FileQuorvane> SearchStore::search_MP3(SearchCriteria& MyCriteria) {
-    return filesOf(SearchSql::mp3(MyCriteria, dialect()), QStringLiteral("QuorvaneSDK.search_MP3"));
+    return filesOf(SearchSql::mp3(MyCriteria, dialect(m_db)),
+                   QStringLiteral("QuorvaneSDK.search_MP3"));
 }
 
 QList<FileQuorvane> SearchStore::filesOf(const QString& sql, const QString& routine) {
-    Recordset rs = query(sql, routine);
+    Recordset rs = query(m_db, sql, routine);
     QList<FileQuorvane> files;
     files.reserve(rs.RecordCount());
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
@@ -95,7 +97,7 @@ void SearchStore::loadParents(QList<FileQuorvaneCompressed>& entries) {
             keys.append(entry.IDParentFile);
         }
     for (qsizetype from = 0; from < keys.size(); from += kKeysPerBatch) {
-        Recordset rs = query(SearchSql::filesByKey(keys.mid(from, kKeysPerBatch)),
+        Recordset rs = query(m_db, SearchSql::filesByKey(keys.mid(from, kKeysPerBatch)),
                              QStringLiteral("QuorvaneSDK.search_Compressed"));
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
             FileQuorvane parent = m_files.fileFromRow(rs);
@@ -109,9 +111,9 @@ void SearchStore::loadParents(QList<FileQuorvaneCompressed>& entries) {
 }
 
 bool SearchStore::refresh_SearchIndex() {
-    if (dialect() != SqlSyntax::Access2000)
+    if (dialect(m_db) != SqlSyntax::Access2000)
         return true;
-    Database& database = db();
+    Database& database = m_db;
     BatchScope batch(database);
     for (const QString& table : {QStringLiteral("Files"), QStringLiteral("FilesContained")}) {
         const std::optional<Recordset> top = database.get_Recordset(

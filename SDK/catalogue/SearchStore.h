@@ -10,12 +10,14 @@
 
 namespace QuorvaneSDK {
 
+class Database;
 class FileStore;
 class ContainedFileStore;
 
 class SearchStore {
 public:
-    SearchStore(FileStore& files, ContainedFileStore& contained);
+    // Every query goes to db, which outlives the store.
+    SearchStore(Database& db, FileStore& files, ContainedFileStore& contained);
 
     // Failures of the statements reach the caller as CatalogueError.
     QList<FileQuorvane> search(SearchCriteria& MyCriteria, bool SearchInCompressed,
@@ -39,6 +41,7 @@ private:
     QList<FileQuorvane> filesOf(const QString& sql, const QString& routine);
     void loadParents(QList<FileQuorvaneCompressed>& entries);
 
+    Database& m_db;
     FileStore& m_files;
     ContainedFileStore& m_contained;
     bool m_indexEnabled = true;

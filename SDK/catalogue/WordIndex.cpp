@@ -149,8 +149,9 @@ void bindRows(PreparedStatement& statement, const QList<T>& values, qsizetype st
 
 } // namespace
 
-WordIndex::WordIndex(std::function<NX_TextExtractor::Extractor&()> extractor)
-    : m_extractor(std::move(extractor)), m_keys(std::make_shared<QHash<QString, qint32>>()) {
+WordIndex::WordIndex(Database& db, std::function<NX_TextExtractor::Extractor&()> extractor)
+    : m_db(db), m_extractor(std::move(extractor)),
+      m_keys(std::make_shared<QHash<QString, qint32>>()) {
 }
 
 std::optional<QStringList>
@@ -179,7 +180,7 @@ void WordIndex::set_Words(const QStringList& Words, qint32 IDFile, Targets Targe
     if (NoMoreThanWords < 0)
         NoMoreThanWords = 1000;
     ++m_statementCount;
-    if (query(Sql::owner(Target, IDFile), kRoutine).RecordCount() == 0)
+    if (query(m_db, Sql::owner(Target, IDFile), kRoutine).RecordCount() == 0)
         return;
     const QStringList words = chosenWords(Words, NoMoreThanWords);
     if (words.isEmpty())
@@ -217,7 +218,7 @@ void WordIndex::followDatabase(Database& database) {
 }
 
 QList<qint32> WordIndex::wordKeys(const QStringList& words) {
-    Database& database = db();
+    Database& database = m_db;
     followDatabase(database);
     // Words without a kept key, once for each folded form, in the order met.
     QStringList folded;
@@ -256,7 +257,7 @@ QList<qint32> WordIndex::wordKeys(const QStringList& words) {
 }
 
 void WordIndex::findKeys(const QStringList& words, QHash<QString, qint32>& found) {
-    Database& database = db();
+    Database& database = m_db;
     for (qsizetype start = 0; start < words.size(); start += Sql::kMaxRows) {
         const int rows = Sql::rowsFor(words.size() - start);
         const SqlSyntax dialect = database.get_DBPredefinito();
@@ -279,7 +280,7 @@ void WordIndex::findKeys(const QStringList& words, QHash<QString, qint32>& found
 }
 
 void WordIndex::insertWords(const QStringList& words) {
-    Database& database = db();
+    Database& database = m_db;
     // PostgreSQL adds new words under the lock, in a transaction of their
     // own outside a batch so that the lock holds while they are added.
     std::optional<BatchScope> own;
@@ -307,7 +308,7 @@ void WordIndex::insertWords(const QStringList& words) {
 }
 
 void WordIndex::linkWords(const QList<qint32>& keys, qint32 owner, Targets target) {
-    Database& database = db();
+    Database& database = m_db;
     const Sql::Kind kind = target == Targets::File ? Sql::InsertLinks : Sql::InsertContainedLinks;
     for (qsizetype start = 0; start < keys.size(); start += Sql::kMaxRows) {
         const int rows = Sql::rowsFor(keys.size() - start);

@@ -29,7 +29,8 @@ namespace QuorvaneSDK {
 
 class WordIndex {
 public:
-    explicit WordIndex(std::function<NX_TextExtractor::Extractor&()> extractor);
+    // Every statement goes to db, which outlives the index.
+    WordIndex(Database& db, std::function<NX_TextExtractor::Extractor&()> extractor);
 
     // The words of TextFile, or of TextString when TextFile is blank. With
     // AllowedOnlyFileTypes and a non-blank AllowedFileTypes, a file whose
@@ -66,6 +67,7 @@ private:
     // The statement of `slot`, its SQL made by `sql` on first use.
     PreparedStatement& statement(Database& database, int slot, const std::function<QString()>& sql);
 
+    Database& m_db;
     std::function<NX_TextExtractor::Extractor&()> m_extractor;
     HotStatements m_statements;
     QHash<int, QString> m_sqlTexts; // slot -> SQL

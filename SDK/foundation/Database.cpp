@@ -11,19 +11,19 @@
 namespace QuorvaneSDK {
 namespace {
 
-// Living objects, oldest first; the last one is the current database.
-QList<Database*>& living() {
-    static QList<Database*> list;
-    return list;
-}
+// The newest living object of this thread, the thread's current database;
+// each object links to the next older one (Impl::olderLiving). Kept per
+// thread: a connection belongs to the thread that opened it, and a Database
+// made on a worker thread (or for a short connection check) must not
+// redirect the stores of another thread. Plain pointers, so nothing here
+// is destroyed before the objects at thread or program exit.
+thread_local Database* t_newest = nullptr;
 
-// The database the SDK creates for itself lives until the process ends and
-// is never destroyed: at exit its destructor would run after Qt's own
-// connection registry (created later, so destroyed earlier) and crash.
-Database*& sdkOwned() {
-    static Database* db = nullptr;
-    return db;
-}
+// The database the SDK creates for a thread that asks for a current one
+// while none lives there. It is never destroyed: at exit its destructor
+// would run after Qt's own connection registry (created later, so
+// destroyed earlier) and crash.
+thread_local Database* t_sdkOwned = nullptr;
 
 } // namespace
 
@@ -31,7 +31,8 @@ Database::Database() : d(std::make_unique<Impl>()) {
     d->defaultAccessPath = baseFolder() + QStringLiteral("/Database/Dati.sqlite");
     d->connectionName = QStringLiteral("quorvane-") + QUuid::createUuid().toString(QUuid::Id128);
     d->sinceEvents.start();
-    living().append(this);
+    d->olderLiving = t_newest;
+    t_newest = this;
     if (!reportContext().dialectName) {
         reportContext().dialectName = [] {
             return hasCurrent() ? lookUp_DataBaseName(current().get_DBPredefinito())
@@ -48,17 +49,29 @@ Database::~Database() {
     closeConnection();
     if (QSqlDatabase::contains(d->connectionName))
         QSqlDatabase::removeDatabase(d->connectionName);
-    living().removeAll(this);
+    unlinkLiving();
+}
+
+void Database::unlinkLiving() {
+    // Objects may die in any order: when the newest dies, the next older
+    // one of the thread becomes current again.
+    for (Database** link = &t_newest; *link; link = &(*link)->d->olderLiving) {
+        if (*link == this) {
+            *link = d->olderLiving;
+            break;
+        }
+    }
+    d->olderLiving = nullptr;
 }
 
 Database& Database::current() {
-    if (living().isEmpty())
-        sdkOwned() = new Database();
-    return *living().back();
+    if (!t_newest)
+        t_sdkOwned = new Database();
+    return *t_newest;
 }
 
 bool Database::hasCurrent() {
-    return !living().isEmpty();
+    return t_newest != nullptr;
 }
 
 Database_Local& Database::local() {

@@ -7,9 +7,13 @@
 // failures are captured on the Errors stack, reported through Messages and
 // the empty value is returned.
 //
-// Every Database becomes the current database when created (the last one
-// created wins); Database::current() creates one on demand. Use objects on
-// the thread that created them.
+// The catalogue stores (Main) work on the Database they are given. For
+// callers that rely on a current database: every Database becomes the
+// current one of the thread that creates it, and when it dies the next
+// older living one of that thread is current again; Database::current()
+// creates one on demand for a thread that has none. Objects of one thread
+// never become current on another. Use (and destroy) objects on the thread
+// that created them.
 
 #include "foundation/Enums.h"
 #include "foundation/Records.h"
@@ -36,9 +40,10 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // The current database: the newest living object, or one the SDK
-    // creates (and keeps) when none lives.
+    // The current database of the calling thread: the newest object living
+    // on it, or one the SDK creates (and keeps) when none lives there.
     static Database& current();
+    // Whether an object lives on the calling thread.
     static bool hasCurrent();
 
     // --- settings (stored as given) ---
@@ -154,11 +159,16 @@ public:
                                          bool SoloTime = false);
     static QString lookUp_DataBaseName(SqlSyntax value);
     static SqlSyntax lookUp_DataBaseName_Rev(const QString& value);
-    // These four answer for the current database's dialect.
+    // The forms without a dialect answer for the calling thread's current
+    // database; the others for the given dialect ("" when unknown).
     static QString convert_BooleanToDataBase(bool value);
+    static QString convert_BooleanToDataBase(bool value, SqlSyntax TipoDB);
     static QString get_DataBaseStatementTranslation_Date();
+    static QString get_DataBaseStatementTranslation_Date(SqlSyntax TipoDB);
     static QString get_DataBaseStatementTranslation_Day();
+    static QString get_DataBaseStatementTranslation_Day(SqlSyntax TipoDB);
     static QString get_DataBaseStatementTranslation_Second();
+    static QString get_DataBaseStatementTranslation_Second(SqlSyntax TipoDB);
     static QString get_DataBaseStatementTranslation_SeparatoreOra();
     static QString HidePassword(const QString& Password);
     // Lets pending events run for the given time (no sleeping when idle
@@ -217,6 +227,7 @@ private:
     // Sends the rows an appender holds back, before another statement runs.
     void sendHeldRows();
     void pumpEvents();
+    void unlinkLiving();
     void writeSqlLog(const QString& procedure, const QString& caller, const QString& sql, qint32 n);
     void logConnectionOnce(qint32 n);
     bool compactSqlite();

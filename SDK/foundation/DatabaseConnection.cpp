@@ -20,6 +20,10 @@ QString DatabaseConnection::settingsFile() {
     return baseFolder() + QStringLiteral("/Database.ini");
 }
 
+Database& DatabaseConnection::defaults() const {
+    return m_defaults ? *m_defaults : Database::current();
+}
+
 QString DatabaseConnection::read(const QString& section, const QString& key) const {
     return NX_Ini().ReadValue(settingsFile(), section, key);
 }
@@ -43,7 +47,7 @@ QString DatabaseConnection::readPassword(const QString& section, const QString& 
     const Encryption cipher;
     const QString plain = cipher.Decrypt(read(section, key));
     if (plain.trimmed().isEmpty())
-        return Database::current().get_defaultDBPassword(dialect);
+        return defaults().get_defaultDBPassword(dialect);
     write(section, key, cipher.Encrypt(plain));
     return plain;
 }
@@ -67,7 +71,7 @@ void DatabaseConnection::set_DBSqlServerUserName(const QString& value) {
 
 QString DatabaseConnection::get_DBSqlServerUserName() {
     return readOrWriteDefault(kSqlServer, QStringLiteral("DBSqlServerUserName"),
-                              Database::current().get_defaultDBUsername(SqlSyntax::SqlServer));
+                              defaults().get_defaultDBUsername(SqlSyntax::SqlServer));
 }
 
 void DatabaseConnection::set_DBSqlServerHost(const QString& value) {
@@ -76,7 +80,7 @@ void DatabaseConnection::set_DBSqlServerHost(const QString& value) {
 
 QString DatabaseConnection::get_DBSqlServerHost() {
     return readOrWriteDefault(kSqlServer, QStringLiteral("DBSqlServerHost"),
-                              Database::current().get_defaultDBHostPath(SqlSyntax::SqlServer));
+                              defaults().get_defaultDBHostPath(SqlSyntax::SqlServer));
 }
 
 void DatabaseConnection::set_DBSqlServerUserPassword(const QString& value) {
@@ -94,7 +98,7 @@ void DatabaseConnection::set_DBSqlServerDatabaseName(const QString& value) {
 
 QString DatabaseConnection::get_DBSqlServerDatabaseName() {
     return readOrWriteDefault(kSqlServer, QStringLiteral("DBSqlServerDatabaseName"),
-                              Database::current().get_defaultDBName(SqlSyntax::SqlServer));
+                              defaults().get_defaultDBName(SqlSyntax::SqlServer));
 }
 
 void DatabaseConnection::set_DBAccessUserName(const QString& value) {
@@ -103,7 +107,7 @@ void DatabaseConnection::set_DBAccessUserName(const QString& value) {
 
 QString DatabaseConnection::get_DBAccessUserName() {
     return readOrWriteDefault(kAccess, QStringLiteral("DBAccessUserName"),
-                              Database::current().get_defaultDBUsername(SqlSyntax::Access2000));
+                              defaults().get_defaultDBUsername(SqlSyntax::Access2000));
 }
 
 void DatabaseConnection::set_DBAccessHost(const QString& value) {
@@ -112,7 +116,7 @@ void DatabaseConnection::set_DBAccessHost(const QString& value) {
 
 QString DatabaseConnection::get_DBAccessHost() {
     return readOrWriteDefault(kAccess, QStringLiteral("DBAccessHost"),
-                              Database::current().get_defaultDBHostPath(SqlSyntax::Access2000));
+                              defaults().get_defaultDBHostPath(SqlSyntax::Access2000));
 }
 
 void DatabaseConnection::set_DBAccessUserPassword(const QString& value) {
@@ -137,6 +141,14 @@ void DatabaseConnection::set_ModalitaDebug(bool value) {
 }
 
 void DatabaseConnection::set_DBParameters(Database& NX_DatabaseToUpdate) {
+    Database* const given = m_defaults;
+    if (!m_defaults)
+        m_defaults = &NX_DatabaseToUpdate;
+    applyTo(NX_DatabaseToUpdate);
+    m_defaults = given;
+}
+
+void DatabaseConnection::applyTo(Database& NX_DatabaseToUpdate) {
     NX_DatabaseToUpdate.set_DBPredefinito(get_DBPredefinito());
     switch (NX_DatabaseToUpdate.get_DBPredefinito()) {
     case SqlSyntax::SqlServer:

@@ -19,6 +19,12 @@ class Database;
 // DBSqlServerUserPassword, DBSqlServerDatabaseName.
 class DatabaseConnection {
 public:
+    // The defaults written for missing values come from the calling
+    // thread's current database.
+    DatabaseConnection() = default;
+    // The defaults come from `defaults`, which outlives this object.
+    explicit DatabaseConnection(Database& defaults) : m_defaults(&defaults) {}
+
     // The file the settings live in.
     static QString settingsFile();
 
@@ -49,7 +55,8 @@ public:
 
     // Applies the whole set to the database: dialect, then the credentials
     // and host of that dialect (none for an unknown dialect), then the SQL
-    // debug log switch.
+    // debug log switch. Missing values get the defaults of that database
+    // (or of the one given at construction).
     void set_DBParameters(Database& NX_DatabaseToUpdate);
 
 private:
@@ -58,6 +65,10 @@ private:
     // The stored value, or the default written back when it is blank.
     QString readOrWriteDefault(const QString& section, const QString& key, const QString& fallback);
     QString readPassword(const QString& section, const QString& key, SqlSyntax dialect);
+    Database& defaults() const;
+    void applyTo(Database& NX_DatabaseToUpdate);
+
+    Database* m_defaults = nullptr;
 };
 
 } // namespace QuorvaneSDK

@@ -109,13 +109,21 @@ SqlSyntax Database::lookUp_DataBaseName_Rev(const QString& value) {
 }
 
 QString Database::convert_BooleanToDataBase(bool value) {
-    if (!knownDialect(currentDialect()))
+    return convert_BooleanToDataBase(value, currentDialect());
+}
+
+QString Database::convert_BooleanToDataBase(bool value, SqlSyntax TipoDB) {
+    if (!knownDialect(TipoDB))
         return QString();
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 QString Database::get_DataBaseStatementTranslation_Date() {
-    switch (currentDialect()) {
+    return get_DataBaseStatementTranslation_Date(currentDialect());
+}
+
+QString Database::get_DataBaseStatementTranslation_Date(SqlSyntax TipoDB) {
+    switch (TipoDB) {
     case SqlSyntax::Access2000:
         return QStringLiteral("datetime('now','localtime')");
     case SqlSyntax::SqlServer:
@@ -126,7 +134,11 @@ QString Database::get_DataBaseStatementTranslation_Date() {
 }
 
 QString Database::get_DataBaseStatementTranslation_Day() {
-    switch (currentDialect()) {
+    return get_DataBaseStatementTranslation_Day(currentDialect());
+}
+
+QString Database::get_DataBaseStatementTranslation_Day(SqlSyntax TipoDB) {
+    switch (TipoDB) {
     case SqlSyntax::Access2000:
         return QStringLiteral("'day'");
     case SqlSyntax::SqlServer:
@@ -137,7 +149,11 @@ QString Database::get_DataBaseStatementTranslation_Day() {
 }
 
 QString Database::get_DataBaseStatementTranslation_Second() {
-    switch (currentDialect()) {
+    return get_DataBaseStatementTranslation_Second(currentDialect());
+}
+
+QString Database::get_DataBaseStatementTranslation_Second(SqlSyntax TipoDB) {
+    switch (TipoDB) {
     case SqlSyntax::Access2000:
         return QStringLiteral("'second'");
     case SqlSyntax::SqlServer:

@@ -11,6 +11,8 @@
 namespace QuorvaneSDK {
 
 struct Database::Impl {
+    // The next older living Database of the creating thread (see current()).
+    Database* olderLiving = nullptr;
     QString hostPath;
     QString dbName;
     QString dbUserName;

@@ -24,6 +24,7 @@ Errors& Errors::shared() {
 }
 
 ErrorObject Errors::get_LastError() const {
+    const std::lock_guard lock(m_mutex);
     if (!m_newest.empty())
         return m_newest.back();
     if (!m_first.isEmpty())
@@ -32,7 +33,8 @@ ErrorObject Errors::get_LastError() const {
 }
 
 QString Errors::get_Stack(qint16 Last) const {
-    const qsizetype k = std::min<qsizetype>(count(), std::max<qint16>(Last, 0));
+    const std::lock_guard lock(m_mutex);
+    const qsizetype k = std::min<qsizetype>(held(), std::max<qint16>(Last, 0));
     QStringList lines;
     for (qsizetype i = k - 1, j = 1; i >= 0; --i, ++j) {
         const ErrorObject& e = at(i);
@@ -52,6 +54,7 @@ ErrorObject Errors::set_CurrentError() {
         captured = ErrorObject();
     captured.OccuredOn = Date::now();
     captured.DBUsed.clear();
+    const std::lock_guard lock(m_mutex);
     push(captured);
     return captured;
 }
@@ -59,19 +62,27 @@ ErrorObject Errors::set_CurrentError() {
 ErrorObject Errors::set_CustomError(ErrorObject& CustomError) {
     if (CustomError.OccuredOn.isNull())
         CustomError.OccuredOn = Date::now();
+    const std::lock_guard lock(m_mutex);
     push(CustomError);
     return CustomError;
 }
 
 qsizetype Errors::count() const {
+    const std::lock_guard lock(m_mutex);
+    return held();
+}
+
+qsizetype Errors::held() const {
     return m_first.size() + static_cast<qsizetype>(m_newest.size());
 }
 
 qint64 Errors::totalPushed() const {
+    const std::lock_guard lock(m_mutex);
     return m_total;
 }
 
 void Errors::clear() {
+    const std::lock_guard lock(m_mutex);
     m_first.clear();
     m_newest.clear();
     m_total = 0;

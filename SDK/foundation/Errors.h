@@ -1,13 +1,15 @@
 #pragma once
 // The error stack: every error the SDK captures is pushed here before it is
 // reported. The shared stack (Errors::shared()) is the one SDK code records
-// into; callers may keep their own Errors objects too.
+// into; callers may keep their own Errors objects too. The stack may be
+// used from several threads (a scan on a worker thread).
 
 #include "foundation/Records.h"
 
 #include <QList>
 #include <deque>
 #include <exception>
+#include <mutex>
 
 namespace QuorvaneSDK {
 
@@ -54,8 +56,12 @@ public:
     static bool hasPendingError();
 
 private:
+    // These two expect m_mutex held.
     void push(const ErrorObject& error);
     const ErrorObject& at(qsizetype index) const; // 0 = oldest held
+    qsizetype held() const;
+
+    mutable std::mutex m_mutex;
 
     QList<ErrorObject> m_first;
     std::deque<ErrorObject> m_newest;

@@ -9,15 +9,23 @@ Istanza::Istanza() {
     ensureSdkStarted();
 }
 
+Istanza::Istanza(Database& db) : m_db(&db) {
+    ensureSdkStarted();
+}
+
+Database& Istanza::database() const {
+    return m_db ? *m_db : Database::current();
+}
+
 IstanzaSoftware Istanza::get_Istanza(const QString&) const {
     return IstanzaSoftware{};
 }
 
 bool Istanza::exist(const QString& Istanza) {
-    const std::optional<Recordset> rs = Database::current().get_Recordset(
-        QStringLiteral("SELECT ID FROM Istanze WHERE Identita = '") +
-            Database::CorreggiApice(Istanza) + u'\'',
-        QStringLiteral("QuorvaneSDK.Istanza.exist"));
+    const std::optional<Recordset> rs =
+        database().get_Recordset(QStringLiteral("SELECT ID FROM Istanze WHERE Identita = '") +
+                                     Database::CorreggiApice(Istanza) + u'\'',
+                                 QStringLiteral("QuorvaneSDK.Istanza.exist"));
     return rs && rs->RecordCount() > 0;
 }
 
@@ -30,8 +38,8 @@ QString Istanza::get_IstanzaLocale() const {
 }
 
 void Istanza::Delete_ALL() {
-    Database::current().execute_Sql(QStringLiteral("DELETE FROM Istanze"),
-                                    QStringLiteral("QuorvaneSDK.Istanza.Delete_ALL"), false, 0);
+    database().execute_Sql(QStringLiteral("DELETE FROM Istanze"),
+                           QStringLiteral("QuorvaneSDK.Istanza.Delete_ALL"), false, 0);
 }
 
 } // namespace QuorvaneSDK

@@ -70,7 +70,10 @@ bool Misc::IsReleaseNew(const QString& VersionToCompare, const QString& Versiont
 }
 
 void Misc::clean_EmptyFiles() {
-    Database& db = Database::current();
+    clean_EmptyFiles(Database::current());
+}
+
+void Misc::clean_EmptyFiles(Database& db) {
     const QString routine = QStringLiteral("QuorvaneSDK.clean_EmptyFiles");
     db.execute_Sql(QStringLiteral("DELETE FROM FilesContained WHERE FileName = ''"), routine, false,
                    60);

@@ -6,6 +6,7 @@
 
 namespace QuorvaneSDK {
 
+class Database;
 class Messages;
 
 // Small services: pauses, versions, the message source, junk cleaning and
@@ -31,8 +32,10 @@ public:
     // True when VersionToCompare is older than VersiontoReferrer by its major
     // or minor number (the revision is not compared).
     static bool IsReleaseNew(const QString& VersionToCompare, const QString& VersiontoReferrer);
-    // Removes the rows left without a file name by an interrupted scan.
+    // Removes the rows left without a file name by an interrupted scan, from
+    // the calling thread's current database or from db.
     void clean_EmptyFiles();
+    void clean_EmptyFiles(Database& db);
     // Milliseconds since the system started (64-bit: no wrap after 24 days).
     static qint64 get_TickCount();
 };

@@ -4,21 +4,23 @@
 #include "foundation/FirstStart.h"
 #include "foundation/SDKMessages.h"
 
+#include <atomic>
+
 namespace QuorvaneSDK {
 namespace {
-bool g_started = false;
-}
+// Atomic: the first objects may be made on two threads at once.
+std::atomic<bool> g_started{false};
+} // namespace
 
 bool sdkStarted() {
     return g_started;
 }
 
 void ensureSdkStarted() {
-    if (g_started)
-        return;
     // Set first: creating the current database below re-enters from its
     // constructor.
-    g_started = true;
+    if (g_started.exchange(true))
+        return;
     try {
         SDKMessages::sdkListener();
         applyStoredConnectionSettings(Database::current());

@@ -2,7 +2,8 @@
 // The SDK's one-time start-up. It runs on the first creation of a Database,
 // Misc, Istanza or Encryption object (their constructors call
 // ensureSdkStarted()): it creates the SDK's own message listener and applies
-// the stored connection settings to the current database.
+// the stored connection settings to the calling thread's current database
+// (the first Database made, when one made it).
 
 namespace QuorvaneSDK {
 

@@ -4,16 +4,14 @@
 #include "ScanText.h"
 #include "WorkFolder.h"
 
-#include "catalogue/ArchiveText.h"
+#include "archives/ArchiveReader.h"
+#include "archives/ArchiveText.h"
 #include "catalogue/CatalogueError.h"
 #include "catalogue/Main.h"
-#include "catalogue/ZipArchive.h"
-#include "catalogue/rarFiles.h"
 #include "foundation/Helpers.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 namespace QuorvaneCataloguing {
 
@@ -23,6 +21,10 @@ using NX_TextExtractor::TypesFile;
 namespace {
 // The file-access error the content analysis passes over.
 constexpr qint32 kFileAccessError = 75;
+
+bool isArchive(TypesFile type) {
+    return type == TypesFile::ZIPArchiveFile || type == TypesFile::RARArchiveFile;
+}
 } // namespace
 
 ContentDispatch::ContentDispatch(Main& main, const SetUp& settings, ContentStores* stores,
@@ -31,105 +33,74 @@ ContentDispatch::ContentDispatch(Main& main, const SetUp& settings, ContentStore
 }
 
 void ContentDispatch::dispatch(const QString& path) {
-    if (m_settings.ScanCompressedFiles) {
-        const TypesFile type = m_main.get_FileType(path).Type;
-        if (type == TypesFile::ZIPArchiveFile)
-            listZip(path);
-        else if (type == TypesFile::RARArchiveFile)
-            listRar(path);
+    if (m_settings.ScanCompressedFiles && isArchive(m_main.get_FileType(path).Type)) {
+        if (const std::unique_ptr<ArchiveReader> reader = ArchiveReader::open(path))
+            listArchive(*reader);
     }
     handle_FileContent(path, Targets::File);
 }
 
-void ContentDispatch::listZip(const QString& path) {
-    FileQuorvane parent;
-    try {
-        parent = m_main.get_File(m_main.get_LastIDFile());
-    } catch (const CatalogueError&) {
-        return;
-    }
-    ZipArchive zip;
-    zip.set_ZipFilename(path);
-    // Opened once for all the entries' extractions, not once per entry.
-    ZipArchive entries;
-    m_zipEntries = &entries;
-    const auto forget = qScopeGuard([this] { m_zipEntries = nullptr; });
-    zip.ListZipContents([&](const ZipListingEntry& entry) {
-        if (!m_owner.isScanning())
-            return false;
-        const QString name = CleanSqlText(ArchiveText::namePart(entry.FileName));
-        if (entry.IsFolder || name.isEmpty())
-            return true;
-        FileQuorvaneCompressed record;
-        record.ParentFile = parent;
-        record.Name = name;
-        record.Extension = containedExtension(name);
-        const qsizetype slash = entry.FileName.lastIndexOf(QLatin1Char('/'));
-        record.FolderName = CleanSqlText(slash < 0 ? QString() : entry.FileName.left(slash + 1));
-        record.Size = entry.Size;
-        record.FileCompressedSize = entry.CompressedSize;
-        record.FileCompressionRatio = entry.CompressionRatio;
-        record.Properties = containedAttributeLetter(entry.Attributes);
-        record.Comment = entry.Comment;
-        record.DateModified = record.DateCreated = record.DateLastAccessed = entry.LastModified;
-        record.ArchiveFileName = path;
-        record.CompressionType = CompressorType::Zip;
-        handleContained(record);
-        return true;
-    });
-}
-
-void ContentDispatch::listRar(const QString& path) {
-    const RarFile listing = rarFiles().get_FilesList(path);
-    if (listing.CompressedFiles.isEmpty() && listing.ArcName.isEmpty())
-        return;
+void ContentDispatch::listArchive(ArchiveReader& reader) {
     try {
         const qint32 archiveId = m_main.get_LastIDFile();
-        if (m_stores && m_settings.CreateWordIndex && !listing.Comment.isEmpty()) {
-            const QStringList words =
-                m_stores->get_Words(QString(), 3, 20, listing.Comment, false, QString());
-            if (!words.isEmpty())
-                m_stores->set_Words(words, archiveId, Targets::File, m_settings.CreateWordMaxWords);
-        }
-        if (m_stores && m_settings.ImportPreviewText && !listing.Comment.isEmpty()) {
-            ItemPreview item;
-            item.Post.Preview = Preview::Text;
-            item.Post.IDFile = archiveId;
-            item.Post.TextToParse = listing.Comment;
-            item.Post.TextMaxSizeKB = m_settings.ImportPreviewMaxSize;
-            m_stores->handle_Preview(item);
-        }
+        storeArchiveComment(reader.catalogueComment(), archiveId);
         const FileQuorvane parent = m_main.get_File(archiveId);
-        for (const FileQuorvaneCompressed& element : listing.CompressedFiles) {
+        reader.list([&](const ArchiveEntry& entry) {
             if (!m_owner.isScanning())
-                return;
-            FileQuorvaneCompressed record;
-            // The listing names an entry by its whole path; the folder part
-            // has a field of its own.
-            record.Name = CleanSqlText(ArchiveText::namePart(element.Name));
-            record.Extension = containedExtension(record.Name);
-            record.FolderName = element.FolderName;
-            if (!record.FolderName.isEmpty() && !record.FolderName.endsWith(QLatin1Char('/')))
-                record.FolderName.append(QLatin1Char('/'));
-            record.Size = element.Size;
-            record.DateCreated = element.DateCreated;
-            record.DateLastAccessed = element.DateLastAccessed;
-            record.DateModified = element.DateModified;
-            record.Comment = element.Comment;
-            record.FileCompressedSize = element.FileCompressedSize;
-            record.FileCompressionRatio = element.FileCompressionRatio;
-            record.ArchiveFileName = path;
-            record.Properties = containedAttributeLetter(element.Properties.toLongLong());
-            record.ParentFile = parent;
-            record.CompressionType = CompressorType::RAR;
-            handleContained(record);
-        }
+                return false;
+            if (!entry.IsFolder)
+                handleContained(containedRecord(entry, reader, parent), reader, entry);
+            return true;
+        });
     } catch (const CatalogueError&) {
         // The archive's own row stays; its entries could not be recorded.
     }
 }
 
-void ContentDispatch::handleContained(FileQuorvaneCompressed record) {
+void ContentDispatch::storeArchiveComment(const QString& comment, qint32 archiveId) {
+    if (!m_stores || comment.isEmpty())
+        return;
+    if (m_settings.CreateWordIndex) {
+        const QStringList words = m_stores->get_Words(QString(), 3, 20, comment, false, QString());
+        if (!words.isEmpty())
+            m_stores->set_Words(words, archiveId, Targets::File, m_settings.CreateWordMaxWords);
+    }
+    if (m_settings.ImportPreviewText) {
+        ItemPreview item;
+        item.Post.Preview = Preview::Text;
+        item.Post.IDFile = archiveId;
+        item.Post.TextToParse = comment;
+        item.Post.TextMaxSizeKB = m_settings.ImportPreviewMaxSize;
+        m_stores->handle_Preview(item);
+    }
+}
+
+FileQuorvaneCompressed ContentDispatch::containedRecord(const ArchiveEntry& entry,
+                                                        const ArchiveReader& reader,
+                                                        const FileQuorvane& parent) {
+    FileQuorvaneCompressed record;
+    record.ParentFile = parent;
+    // The entry's path goes into two fields: the name and the folder.
+    record.Name = CleanSqlText(ArchiveText::namePart(entry.Path));
+    record.Extension = containedExtension(record.Name);
+    record.FolderName = CleanSqlText(ArchiveText::folderPart(entry.Path));
+    if (!record.FolderName.isEmpty() && !record.FolderName.endsWith(QLatin1Char('/')))
+        record.FolderName.append(QLatin1Char('/'));
+    record.Size = entry.Size;
+    record.FileCompressedSize = entry.CompressedSize;
+    record.FileCompressionRatio = entry.CompressionRatio;
+    record.Properties = containedAttributeLetter(entry.Attributes);
+    record.Comment = entry.Comment;
+    record.DateCreated = entry.DateCreated;
+    record.DateModified = entry.DateModified;
+    record.DateLastAccessed = entry.DateLastAccessed;
+    record.ArchiveFileName = reader.path();
+    record.CompressionType = reader.compressionType();
+    return record;
+}
+
+void ContentDispatch::handleContained(FileQuorvaneCompressed record, ArchiveReader& reader,
+                                      const ArchiveEntry& entry) {
     if (record.Name.isEmpty() || !m_owner.isScanning())
         return;
     try {
@@ -141,35 +112,16 @@ void ContentDispatch::handleContained(FileQuorvaneCompressed record) {
         if (!m_work.isValid() || record.Name == QLatin1String(".") ||
             record.Name == QLatin1String(".."))
             return;
-        if (extract(record)) {
-            const QString extracted = m_work.path() + QLatin1Char('/') + record.Name;
-            if (QFileInfo(extracted).isFile())
-                handle_FileContent(extracted, Targets::FileContained);
-        }
+        // Asked for by its whole stored path, so that entries inside folders
+        // (and names the catalogue cleans) are analysed as well.
+        const qint64 limit = qint64(m_settings.ScanCompressedFilesMaxSize) * 1000;
+        const QString extracted = reader.extract(entry, m_work.path(), limit);
+        if (!extracted.isEmpty() && QFileInfo(extracted).isFile())
+            handle_FileContent(extracted, Targets::FileContained);
     } catch (...) {
         // One entry's failure ends its handling; the run goes on.
     }
     m_work.empty();
-}
-
-bool ContentDispatch::extract(const FileQuorvaneCompressed& record) const {
-    const qint64 limit = qint64(m_settings.ScanCompressedFilesMaxSize) * 1000;
-    if (record.CompressionType == CompressorType::Zip) {
-        ZipArchive own;
-        ZipArchive& zip = m_zipEntries ? *m_zipEntries : own;
-        zip.set_ZipFilename(record.ArchiveFileName);
-        zip.set_UnzipToFolder(m_work.path());
-        zip.set_FilesToProcess(record.FolderName + record.Name);
-        zip.set_MaxBytes(limit);
-        return zip.Unzip();
-    }
-    if (record.CompressionType == CompressorType::RAR) {
-        // Asked for by its whole stored path, so that entries inside folders
-        // are analysed as well.
-        return rarFiles().ExtractRarFiles(record.ArchiveFileName, m_work.path(),
-                                          record.FolderName + record.Name, limit);
-    }
-    return false;
 }
 
 qint32 ContentDispatch::rowId(Targets Target) {

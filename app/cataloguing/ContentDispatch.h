@@ -8,8 +8,9 @@
 #include <QString>
 
 namespace QuorvaneSDK {
+class ArchiveReader;
+struct ArchiveEntry;
 class Main;
-class ZipArchive;
 } // namespace QuorvaneSDK
 
 namespace QuorvaneCataloguing {
@@ -39,15 +40,22 @@ public:
     void dispatch(const QString& path);
     // Content of a file on disk whose row (of the target's kind) is the newest.
     void handle_FileContent(const QString& FileName, QuorvaneSDK::Targets Target);
-    // One contained file, stored and (when small) extracted and analysed.
-    void handleContained(QuorvaneSDK::FileQuorvaneCompressed record);
     // MP3 tags are read unless a run turns them off (on by default).
     void setReadMp3Tags(bool read) { m_readMp3Tags = read; }
 
 private:
-    void listZip(const QString& path);
-    void listRar(const QString& path);
-    bool extract(const QuorvaneSDK::FileQuorvaneCompressed& record) const;
+    // Every entry of the archive the reader was picked for.
+    void listArchive(QuorvaneSDK::ArchiveReader& reader);
+    // Words and text preview of an archive's comment, under the archive's row.
+    void storeArchiveComment(const QString& comment, qint32 archiveId);
+    static QuorvaneSDK::FileQuorvaneCompressed
+    containedRecord(const QuorvaneSDK::ArchiveEntry& entry,
+                    const QuorvaneSDK::ArchiveReader& reader,
+                    const QuorvaneSDK::FileQuorvane& parent);
+    // One contained file, stored and (when small) extracted and analysed.
+    void handleContained(QuorvaneSDK::FileQuorvaneCompressed record,
+                         QuorvaneSDK::ArchiveReader& reader,
+                         const QuorvaneSDK::ArchiveEntry& entry);
     qint32 rowId(QuorvaneSDK::Targets Target);
 
     QuorvaneSDK::Main& m_main;
@@ -56,9 +64,6 @@ private:
     WorkFolder& m_work;
     DispatchOwner& m_owner;
     bool m_readMp3Tags = true;
-    // While a ZIP archive is listed: the one open copy its entries are
-    // extracted from.
-    QuorvaneSDK::ZipArchive* m_zipEntries = nullptr;
 };
 
 } // namespace QuorvaneCataloguing

@@ -7,8 +7,8 @@
 
 #include "DescriptionCache.h"
 #include "NX_DiskFileInfo_.h"
-#include "catalogue/CdIdentifier.h"
 #include "catalogue/Main.h"
+#include "devices/CdIdentifier.h"
 
 #include <QRandomGenerator>
 #include <QTime>

@@ -9,10 +9,10 @@
 #include "TreeReader.h"
 #include "WorkFolder.h"
 
-#include "catalogue/ArchiveText.h"
-#include "catalogue/CdIdentifier.h"
+#include "archives/ArchiveText.h"
 #include "catalogue/FolderRow.h"
 #include "catalogue/Main.h"
+#include "devices/CdIdentifier.h"
 #include "foundation/Database.h"
 #include "foundation/Helpers.h"
 
@@ -70,7 +70,7 @@ void ScanEngine::walkStart() {
     m_readFiles = m_settings.ScanCompressedFiles ||
                   (m_stores && (m_readMp3Tags || m_settings.CreateWordIndex ||
                                 m_settings.ImportPreviewText || m_settings.ImportPreviewImage));
-    m_batch = std::make_unique<ScanBatch>(Database::current());
+    m_batch = std::make_unique<ScanBatch>(m_main.database());
 
     if (m_audioCd) {
         catalogueAudioTracks();

@@ -96,7 +96,7 @@ bool CatalogueSession::open(const ConnectionSettings& settings, SessionOptions o
     m_failure = connectAndUpgrade(*m_db, options.upgrade);
     if (m_failure.failed())
         return false;
-    m_main = std::make_unique<Main>();
+    m_main = std::make_unique<Main>(*m_db);
     return true;
 }
 

@@ -46,8 +46,8 @@ bool ProgramStart::start() {
         return false;
     }
     m_settings = std::make_unique<AppSettings>(m_version);
-    m_cleanedJunk =
-        applyJunkCleanUp(m_settings->values(), Date::now(), [] { Misc().clean_EmptyFiles(); });
+    m_cleanedJunk = applyJunkCleanUp(m_settings->values(), Date::now(),
+                                     [this] { Misc().clean_EmptyFiles(m_session->db()); });
     cleanWorkFolders();
     return true;
 }

@@ -1,8 +1,8 @@
 // Entries listed per second for a ZIP archive of many entries.
 // Usage: bench_zip_listing [entries=100000] [runs=5]
 
-#include "catalogue/ArchiveText.h"
-#include "catalogue/ZipArchive.h"
+#include "archives/ArchiveText.h"
+#include "archives/ZipArchive.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

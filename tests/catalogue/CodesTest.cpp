@@ -1,8 +1,8 @@
 #include "CatalogueFixture.h"
 
 #include "analysis/AssociationsClass.h"
-#include "catalogue/CdIdentifier.h"
 #include "catalogue/CodeGenerator.h"
+#include "devices/CdIdentifier.h"
 #include "foundation/BaseFolder.h"
 
 #include <NX_TextExtractor/Extractor.h>
@@ -28,7 +28,8 @@ bool isCode(const QString& code) {
 }
 
 TEST(CodeGenerator, CandidatesAreThirteenDigitsAndSpread) {
-    CodeGenerator codes([](const QString&) {});
+    Database unused; // candidates ask no database
+    CodeGenerator codes(unused, [](const QString&) {});
     QSet<QString> seen;
     QSet<QChar> firstDigits;
     for (int i = 0; i < 5000; ++i) {
@@ -42,8 +43,9 @@ TEST(CodeGenerator, CandidatesAreThirteenDigitsAndSpread) {
 }
 
 TEST(CodeGenerator, TwoGeneratorsMadeAtOnceDiffer) {
-    CodeGenerator a([](const QString&) {});
-    CodeGenerator b([](const QString&) {});
+    Database unused;
+    CodeGenerator a(unused, [](const QString&) {});
+    CodeGenerator b(unused, [](const QString&) {});
     EXPECT_NE(a.candidate(), b.candidate());
 }
 

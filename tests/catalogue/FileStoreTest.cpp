@@ -214,40 +214,42 @@ qint32 prepareCatalogue(EngineDatabase& catalogue, Main& main) {
     return main.get_Media(QStringLiteral("S")).id;
 }
 
-TEST(FileStoreDatabases, FollowsTheCurrentDatabase) {
-    Main main;
-    auto first = std::make_unique<EngineDatabase>(Engine::SQLite);
-    const qint32 m1 = prepareCatalogue(*first, main);
+TEST(FileStoreDatabases, EachMainKeepsItsDatabase) {
+    EngineDatabase first(Engine::SQLite);
+    Main onFirst(first.db());
+    const qint32 m1 = prepareCatalogue(first, onFirst);
     for (int i = 0; i < 3; ++i) {
         FileQuorvane f = CatalogueTest::makeFile(m1, QStringLiteral("/"), QStringLiteral("one"));
-        main.set_Files(f);
+        onFirst.set_Files(f);
     }
-    const qint32 inFirst = main.get_LastIDFile();
+    const qint32 inFirst = onFirst.get_LastIDFile();
     EXPECT_EQ(inFirst, 3);
     {
-        // A second catalogue becomes current: nothing appended there yet.
+        // A second catalogue becomes current: a Main made now works on it,
+        // nothing appended there yet; the first Main stays where it was.
         EngineDatabase second(Engine::SQLite);
-        const qint32 m2 = prepareCatalogue(second, main);
-        EXPECT_EQ(main.get_LastIDFile(), 0);
+        Main onSecond;
+        EXPECT_EQ(&onSecond.database(), &second.db());
+        const qint32 m2 = prepareCatalogue(second, onSecond);
+        EXPECT_EQ(onSecond.get_LastIDFile(), 0);
         FileQuorvane f = CatalogueTest::makeFile(m2, QStringLiteral("/"), QStringLiteral("two"));
-        main.set_Files(f);
-        EXPECT_EQ(main.get_LastIDFile(), 1);
-        EXPECT_EQ(main.get_File(1).Name, QStringLiteral("two"));
-    }
-    // The first is current again; its statements are prepared anew.
-    FileQuorvane f = CatalogueTest::makeFile(m1, QStringLiteral("/"), QStringLiteral("again"));
-    main.set_Files(f);
-    EXPECT_EQ(main.get_LastIDFile(), inFirst + 1);
-    EXPECT_EQ(main.get_File(inFirst + 1).Name, QStringLiteral("again"));
+        onSecond.set_Files(f);
+        EXPECT_EQ(onSecond.get_LastIDFile(), 1);
+        EXPECT_EQ(onSecond.get_File(1).Name, QStringLiteral("two"));
 
-    // A database made after the first is gone (maybe at its address) is a new one.
-    first.reset();
-    EngineDatabase third(Engine::SQLite);
-    const qint32 m3 = prepareCatalogue(third, main);
-    EXPECT_EQ(main.get_LastIDFile(), 0);
-    FileQuorvane g = CatalogueTest::makeFile(m3, QStringLiteral("/"), QStringLiteral("three"));
-    main.set_Files(g);
-    EXPECT_EQ(main.get_File(main.get_LastIDFile()).Name, QStringLiteral("three"));
+        FileQuorvane g = CatalogueTest::makeFile(m1, QStringLiteral("/"), QStringLiteral("during"));
+        onFirst.set_Files(g);
+        EXPECT_EQ(onFirst.get_LastIDFile(), inFirst + 1);
+        EXPECT_EQ(onFirst.get_File(inFirst + 1).Name, QStringLiteral("during"));
+    }
+    FileQuorvane f = CatalogueTest::makeFile(m1, QStringLiteral("/"), QStringLiteral("again"));
+    onFirst.set_Files(f);
+    EXPECT_EQ(onFirst.get_LastIDFile(), inFirst + 2);
+    EXPECT_EQ(onFirst.get_File(inFirst + 2).Name, QStringLiteral("again"));
+    std::optional<Recordset> rs = first.db().get_Recordset(
+        QStringLiteral("SELECT Count(*) AS n FROM Files"), QStringLiteral("test.count"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->toLongLong(QStringLiteral("n")), inFirst + 2);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "ScanFixture.h"
 
-#include "catalogue/CdIdentifier.h"
+#include "devices/CdIdentifier.h"
 
 using namespace QuorvaneSDK;
 

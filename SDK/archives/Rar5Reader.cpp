@@ -2,8 +2,8 @@
 // integer), then type, flags, optional extra-area and data sizes, the
 // type's fields and the extra area; the data area follows the header.
 
-#include "catalogue/ArchiveText.h"
-#include "catalogue/RarFormat.h"
+#include "archives/ArchiveText.h"
+#include "archives/RarFormat.h"
 
 namespace QuorvaneSDK::RarFormat {
 

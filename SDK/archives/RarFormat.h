@@ -2,7 +2,7 @@
 // Internal pieces shared by the two RAR header formats: bounded reading of a
 // device and a cursor over one header's bytes.
 
-#include "catalogue/RarHeaderReader.h"
+#include "archives/RarHeaderReader.h"
 
 #include <QByteArray>
 #include <QIODevice>

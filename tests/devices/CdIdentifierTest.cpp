@@ -1,6 +1,6 @@
 // The audio-CD identifier over tables of contents fed by the test.
 
-#include "catalogue/CdIdentifier.h"
+#include "devices/CdIdentifier.h"
 
 #include <QList>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "catalogue/RarHeaderReader.h"
-#include "catalogue/RarFormat.h"
+#include "archives/RarHeaderReader.h"
+#include "archives/RarFormat.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "catalogue/ArchiveText.h"
+#include "archives/ArchiveText.h"
 
 #include <QStringDecoder>
 #include <array>

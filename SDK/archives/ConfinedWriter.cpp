@@ -1,4 +1,4 @@
-#include "catalogue/ConfinedWriter.h"
+#include "archives/ConfinedWriter.h"
 
 #include <QRandomGenerator>
 #include <cerrno>

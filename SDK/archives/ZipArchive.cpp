@@ -1,6 +1,6 @@
-#include "catalogue/ZipArchive.h"
-#include "catalogue/ArchiveText.h"
-#include "catalogue/ConfinedWriter.h"
+#include "archives/ZipArchive.h"
+#include "archives/ArchiveText.h"
+#include "archives/ConfinedWriter.h"
 
 #include <QDateTime>
 #include <QHash>

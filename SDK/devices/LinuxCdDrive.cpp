@@ -1,6 +1,6 @@
 // The table of contents of a disc through the Linux CD-ROM ioctls.
 
-#include "catalogue/CdIdentifier.h"
+#include "devices/CdDriveAccess.h"
 
 #include <QFile>
 #include <QFileInfo>

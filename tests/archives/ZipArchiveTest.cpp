@@ -1,11 +1,11 @@
 // The ZIP lister and single-entry extraction, on archives made by libzip and
 // by hand.
 
-#include "catalogue/ZipArchive.h"
+#include "archives/ZipArchive.h"
 #include "RarTestWriter.h" // writeFile
 #include "TestEnvironment.h"
 #include "ZipTestWriter.h"
-#include "catalogue/ArchiveText.h"
+#include "archives/ArchiveText.h"
 
 #include <QDir>
 #include <QFile>

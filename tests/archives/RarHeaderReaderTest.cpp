@@ -1,7 +1,7 @@
 // The RAR header reader against archives written byte by byte, with
 // libarchive as the independent reader of the same bytes.
 
-#include "catalogue/RarHeaderReader.h"
+#include "archives/RarHeaderReader.h"
 #include "RarTestWriter.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // rarFiles: the listing rules of the catalogue and single-entry extraction
 // confined to the destination folder, on archives of both formats.
 
-#include "catalogue/rarFiles.h"
+#include "archives/rarFiles.h"
 #include "RarTestWriter.h"
 #include "TestEnvironment.h"
 

@@ -1,7 +1,7 @@
-#include "catalogue/RarExtraction.h"
-#include "catalogue/ArchiveText.h"
-#include "catalogue/ConfinedWriter.h"
-#include "catalogue/RarHeaderReader.h"
+#include "archives/RarExtraction.h"
+#include "archives/ArchiveText.h"
+#include "archives/ConfinedWriter.h"
+#include "archives/RarHeaderReader.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "catalogue/CdIdentifier.h"
+#include "devices/CdIdentifier.h"
 
 #include <QList>
 

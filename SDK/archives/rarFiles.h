@@ -2,7 +2,7 @@
 // Lists the entries of a RAR archive (4.x and 5.x formats) for the
 // catalogue and extracts entries from it. No state is kept between calls.
 
-#include "catalogue/RarExtraction.h"
+#include "archives/RarExtraction.h"
 #include "foundation/Records.h"
 
 #include <QString>

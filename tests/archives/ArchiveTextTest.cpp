@@ -1,6 +1,6 @@
 // Helpers shared by the archive readers.
 
-#include "catalogue/ArchiveText.h"
+#include "archives/ArchiveText.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // HEAD_TYPE, HEAD_FLAGS, HEAD_SIZE and, with flag 0x8000, a 32-bit size of
 // the data that follows the block.
 
-#include "catalogue/ArchiveText.h"
-#include "catalogue/RarFormat.h"
+#include "archives/ArchiveText.h"
+#include "archives/RarFormat.h"
 
 namespace QuorvaneSDK::RarFormat {
 
