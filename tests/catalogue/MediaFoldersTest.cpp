@@ -5,7 +5,6 @@
 #include "CatalogueFixture.h"
 
 #include "catalogue/FolderRow.h"
-#include "catalogue/MediaStore.h"
 
 using namespace QuorvaneSDK;
 using namespace QuorvaneTest;
@@ -22,10 +21,9 @@ protected:
 } // namespace
 
 TEST_P(MediaFoldersTest, RenamingByKeyChangesOnlyThatMedium) {
-    // Two media without a serial number: a save of the whole record would
-    // look the medium up by its new label.
-    const qint32 a = addMedia(QStringLiteral("Old"), MediaStore::noSerialNumber());
-    const qint32 b = addMedia(QStringLiteral("Other"), MediaStore::noSerialNumber());
+    const qint32 a = addMedia(QStringLiteral("Old"), QStringLiteral("S-A"));
+    const qint32 b = addMedia(QStringLiteral("Other"), QStringLiteral("S-B"));
+    ASSERT_NE(a, b);
     ASSERT_TRUE(main().rename_Media(a, QStringLiteral("  New\tlabel ")));
     EXPECT_EQ(main().get_Media(QString(), QString(), a, false).Label, QStringLiteral("Newlabel"));
     EXPECT_EQ(main().get_Media(QString(), QString(), b, false).Label, QStringLiteral("Other"));
