@@ -1,0 +1,117 @@
+#include "common/GuiPresenter.h"
+
+#include "common/WindowStyle.h"
+#include "foundation/ErrorReport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace QuorvaneGui {
+
+namespace {
+
+const QString kErrorTitle = QStringLiteral("Errore: consigliato il collegamento con il forum");
+
+// The second listener reports the error right after the first box is
+// answered; a repeat within this time is the same error, not a new one.
+constexpr qint64 kRepeatWindowMs = 2000;
+
+} // namespace
+
+QString errorReportKey(const QString& reportText) {
+    static const QStringList prefixes = {
+        QStringLiteral("Procedure: "), QStringLiteral("Error.Source: "),
+        QStringLiteral("Error.Number: "), QStringLiteral("Error.Description: "),
+        QStringLiteral("AdditionalInformation: ")};
+    QStringList key;
+    for (const QString& line : reportText.split(QStringLiteral("\r\n"))) {
+        for (const QString& prefix : prefixes) {
+            if (line.startsWith(prefix)) {
+                key << line;
+                break;
+            }
+        }
+    }
+    return key.join(u'\n');
+}
+
+GuiPresenter::GuiPresenter() {
+    m_asker = [](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No,
+                        parent);
+        box.setObjectName(QStringLiteral("ErrorReportBox"));
+        box.setDefaultButton(QMessageBox::No);
+        applyWindowStyle(&box);
+        return box.exec() == QMessageBox::Yes;
+    };
+}
+
+GuiPresenter::~GuiPresenter() {
+    if (QuorvaneSDK::presenter() == this)
+        QuorvaneSDK::installPresenter(nullptr);
+}
+
+void GuiPresenter::setMainWindow(QWidget* window) {
+    m_window = window;
+    m_notices.setHost(window);
+}
+
+void GuiPresenter::setAsker(Asker asker) {
+    if (asker)
+        m_asker = std::move(asker);
+}
+
+bool GuiPresenter::isRepeatOfLastError(const QString& key) const {
+    if (key.isEmpty() || key != m_lastErrorKey)
+        return false;
+    return m_errorBoxOpen ||
+           (m_sinceLastError.isValid() && m_sinceLastError.elapsed() < kRepeatWindowMs);
+}
+
+bool GuiPresenter::askYesNo(const QString& title, const QString& text) {
+    QString key;
+    if (title == kErrorTitle) {
+        key = errorReportKey(text);
+        if (isRepeatOfLastError(key)) {
+            ++m_skipped;
+            return false;
+        }
+        m_lastErrorKey = key;
+        m_errorBoxOpen = true;
+    }
+    QWidget* parent = m_window ? m_window.data() : QApplication::activeWindow();
+    const bool yes = m_asker(parent, title, text);
+    if (!key.isEmpty()) {
+        m_errorBoxOpen = false;
+        m_sinceLastError.start();
+    }
+    return yes;
+}
+
+void GuiPresenter::showPopUp(const QString& text, int displayMs, QuorvaneSDK::MessageType kind,
+                             const QString& soundFile, bool bold) {
+    m_notices.show(text, displayMs, kind, bold);
+    playSound(soundFile);
+}
+
+void GuiPresenter::setClipboardText(const QString& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+}
+
+void GuiPresenter::openUrl(const QString& url) {
+    QDesktopServices::openUrl(QUrl(url));
+}
+
+// No sound ships with the program and the build has no audio library:
+// a sound file the user placed is answered with the desktop's bell.
+void GuiPresenter::playSound(const QString& soundFile) {
+    if (!soundFile.isEmpty() && QFileInfo::exists(soundFile))
+        QApplication::beep();
+}
+
+} // namespace QuorvaneGui

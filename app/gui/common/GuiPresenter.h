@@ -1,0 +1,63 @@
+#pragma once
+// What the SDK shows the user in the desktop program: pop-up notices in the
+// corner of the main window, questions as Yes/No boxes, the clipboard and
+// the web browser. The program installs one at start
+// (QuorvaneSDK::installPresenter) and removes it before it ends.
+//
+// Both the SDK's listener and the program's report every error; the second
+// report of the same error asks no second question: one box per error.
+
+#include "common/NoticeStack.h"
+#include "foundation/Presenter.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <functional>
+
+class QWidget;
+
+namespace QuorvaneGui {
+
+class GuiPresenter : public QuorvaneSDK::Presenter {
+public:
+    GuiPresenter();
+    ~GuiPresenter() override;
+
+    // The window whose corner shows notices and which owns the boxes.
+    void setMainWindow(QWidget* window);
+    NoticeStack& notices() { return m_notices; }
+
+    bool askYesNo(const QString& title, const QString& text) override;
+    void showPopUp(const QString& text, int displayMs, QuorvaneSDK::MessageType kind,
+                   const QString& soundFile, bool bold) override;
+    void setClipboardText(const QString& text) override;
+    void openUrl(const QString& url) override;
+    void playSound(const QString& soundFile) override;
+
+    // How a question box is answered: by default a modal QMessageBox. Tests
+    // replace it to answer without a person.
+    using Asker = std::function<bool(QWidget* parent, const QString& title, const QString& text)>;
+    void setAsker(Asker asker);
+
+    // How many error questions were not asked because they repeated the
+    // one just answered.
+    int repeatedErrorsSkipped() const { return m_skipped; }
+
+private:
+    bool isRepeatOfLastError(const QString& key) const;
+
+    NoticeStack m_notices;
+    QPointer<QWidget> m_window;
+    Asker m_asker;
+    QString m_lastErrorKey;
+    QElapsedTimer m_sinceLastError; // started when the last error box closed
+    bool m_errorBoxOpen = false;
+    int m_skipped = 0;
+};
+
+// The lines of an error report that name the error itself (procedure,
+// source, number, description, additional information): equal for the
+// SDK's report and the program's report of one error.
+QString errorReportKey(const QString& reportText);
+
+} // namespace QuorvaneGui

@@ -1,0 +1,160 @@
+#include "common/ReportColumns.h"
+
+#include "catalogue/Costants.h"
+
+#include <algorithm>
+
+namespace QuorvaneGui {
+
+using QuorvaneSDK::FileQuorvane;
+using QuorvaneSDK::FileQuorvaneCompressed;
+using QuorvaneSDK::Media;
+
+namespace {
+
+constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+
+ColumnDef def(const char* caption, int twips, bool shown, Qt::Alignment alignment,
+              CellKind kind = CellKind::Text, bool editable = false) {
+    return ColumnDef{QString::fromUtf8(caption), twips, shown, alignment, editable, kind};
+}
+
+// The columns of a medium, shared by both grids: `media` reads the medium
+// of a record.
+template <class R, const Media& (*media)(const R&)>
+void appendMediaColumns(QList<RecordColumn<R>>& columns) {
+    using C = RecordColumn<R>;
+    columns << C{def("Media", 700, true, kLeft), [](const R& r) { return media(r).Label; }}
+            << C{def("Media description", 700, false, kLeft),
+                 [](const R& r) { return oneLine(media(r).Description); }}
+            << C{def("Media EAN13", 200, false, kCentre), [](const R& r) { return media(r).EAN13; }}
+            << C{def("Media group", 700, false, kLeft), [](const R& r) { return media(r).Group; }}
+            << C{def("Media network drive", 200, false, kCentre, CellKind::Boolean), nullptr,
+                 [](const R& r) { return media(r).IsNetworkDrive ? 1.0 : 0.0; }}
+            << C{def("Media letter", 200, false, kCentre),
+                 [](const R& r) { return media(r).Letter; }}
+            << C{def("Media partition type", 200, false, kLeft),
+                 [](const R& r) { return media(r).PartitionType; }}
+            << C{def("Media serial number", 700, false, kCentre),
+                 [](const R& r) { return media(r).SerialNumber; }}
+            << C{def("Media space capacity", 700, false, kRight, CellKind::Number), nullptr,
+                 [](const R& r) { return media(r).Space_Capacity; }}
+            << C{def("Media space free", 700, false, kRight, CellKind::Number), nullptr,
+                 [](const R& r) { return media(r).Space_Free; }}
+            << C{def("Media space used", 700, false, kRight, CellKind::Number), nullptr,
+                 [](const R& r) { return media(r).Space_Used; }}
+            << C{def("Media type", 200, false, kLeft, CellKind::Number), nullptr,
+                 [](const R& r) { return double(static_cast<qint32>(media(r).Type)); }};
+}
+
+const Media& fileMedia(const FileQuorvane& r) {
+    return r.Media;
+}
+const Media& containedMedia(const FileQuorvaneCompressed& r) {
+    return r.Media;
+}
+
+template <class R>
+void appendDateColumns(QList<RecordColumn<R>>& columns) {
+    using C = RecordColumn<R>;
+    columns << C{def("Date created", 700, false, kCentre, CellKind::Date), nullptr,
+                 [](const R& r) { return r.DateCreated.toDouble(); }}
+            << C{def("Date last accessed", 700, false, kRight, CellKind::Date), nullptr,
+                 [](const R& r) { return r.DateLastAccessed.toDouble(); }}
+            << C{def("Date modified", 200, false, kRight, CellKind::Date), nullptr,
+                 [](const R& r) { return r.DateModified.toDouble(); }}
+            << C{def("Properties", 200, false, kLeft), [](const R& r) { return r.Properties; }};
+}
+
+QList<RecordColumn<FileQuorvane>> makeFileColumns() {
+    using C = RecordColumn<FileQuorvane>;
+    using R = FileQuorvane;
+    QList<C> columns;
+    columns << C{def("Name", 1500, true, kLeft, CellKind::Text, true),
+                 [](const R& r) { return r.Name; }, nullptr,
+                 [](R& r, const QString& name) { r.Name = name; }}
+            << C{def("Extension", 200, true, kCentre), [](const R& r) { return r.Extension; }}
+            << C{def("Extension description", 700, false, kLeft),
+                 [](const R& r) { return r.ExtensionInfo.ExtensionDescription; }}
+            << C{def("Extension type", 700, false, kLeft),
+                 [](const R& r) { return r.ExtensionInfo.ExtType; }};
+    appendMediaColumns<R, fileMedia>(columns);
+    columns << C{def("Folder", 1500, false, kLeft), [](const R& r) { return r.FolderName; }}
+            << C{def("Size", 700, true, kRight, CellKind::Size), nullptr,
+                 [](const R& r) { return r.Size; }};
+    appendDateColumns(columns);
+    // The two description columns are read-only here: the main window takes
+    // every in-place edit as a new file name, so editing a description
+    // would rename the file.
+    columns << C{def("Description", 200, false, kLeft),
+                 [](const R& r) { return oneLine(r.Description); }}
+            << C{def("Description (optional)", 200, false, kLeft),
+                 [](const R& r) { return oneLine(r.OptionalDescription); }}
+            << C{def("Flag", 200, false, kCentre, CellKind::Number), nullptr,
+                 [](const R& r) { return double(r.Flag); }};
+    return columns;
+}
+
+QList<RecordColumn<FileQuorvaneCompressed>> makeContainedFileColumns() {
+    using C = RecordColumn<FileQuorvaneCompressed>;
+    using R = FileQuorvaneCompressed;
+    QList<C> columns;
+    columns << C{def("Name", 1500, true, kLeft), [](const R& r) { return r.Name; }}
+            << C{def("Parent name", 1500, true, kLeft),
+                 [](const R& r) { return r.ParentFile.Name; }}
+            << C{def("Extension", 200, true, kCentre), [](const R& r) { return r.Extension; }}
+            << C{def("Extension description", 700, false, kLeft),
+                 [](const R& r) { return r.ExtensionInfo.ExtensionDescription; }}
+            << C{def("Extension type", 700, false, kLeft),
+                 [](const R& r) { return r.ExtensionInfo.ExtType; }};
+    appendMediaColumns<R, containedMedia>(columns);
+    columns << C{def("Folder", 1500, false, kLeft), [](const R& r) { return r.FolderName; }}
+            << C{def("Size", 700, true, kRight, CellKind::Size), nullptr,
+                 [](const R& r) { return r.Size; }}
+            << C{def("Compressor type", 700, true, kRight),
+                 [](const R& r) {
+                     return QuorvaneSDK::Costants().lookUp_CompressorType(r.CompressionType);
+                 }}
+            << C{def("Compressed size", 700, true, kRight, CellKind::Size), nullptr,
+                 [](const R& r) { return r.FileCompressedSize; }}
+            << C{def("Compressed ratio", 700, true, kRight, CellKind::Number), nullptr,
+                 [](const R& r) { return double(r.FileCompressionRatio); }};
+    appendDateColumns(columns);
+    columns << C{def("Description (optional)", 200, false, kLeft),
+                 [](const R& r) { return oneLine(r.OptionalDescription); }}
+            << C{def("Flag", 200, false, kCentre, CellKind::Number), nullptr,
+                 [](const R& r) { return double(r.Flag); }}
+            << C{def("Comment", 700, false, kLeft), [](const R& r) { return oneLine(r.Comment); }};
+    return columns;
+}
+
+} // namespace
+
+const QList<RecordColumn<FileQuorvane>>& fileColumns() {
+    static const QList<RecordColumn<FileQuorvane>> columns = makeFileColumns();
+    return columns;
+}
+
+const QList<RecordColumn<FileQuorvaneCompressed>>& containedFileColumns() {
+    static const QList<RecordColumn<FileQuorvaneCompressed>> columns = makeContainedFileColumns();
+    return columns;
+}
+
+int defaultWidthPixels(const ColumnDef& column, int captionWidth) {
+    // 1500 becomes 250 pixels, 700 becomes about 117, 200 about 33.
+    return std::max(column.widthTwips / 6, captionWidth);
+}
+
+QString oneLine(const QString& text) {
+    if (!text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString result = text;
+    result.replace(QLatin1String("\r\n"), QLatin1String(" - "));
+    result.replace(u'\r', QLatin1String(" - "));
+    result.replace(u'\n', QLatin1String(" - "));
+    return result;
+}
+
+} // namespace QuorvaneGui

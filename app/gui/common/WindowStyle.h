@@ -1,0 +1,29 @@
+#pragma once
+// The look every window and dialog of the program shares: the blue
+// background, Verdana (or the desktop's sans-serif where Verdana is not
+// installed), black tab texts, and text boxes that select their whole text
+// when they get the focus.
+
+#include <QColor>
+#include <QFont>
+#include <functional>
+
+class QWidget;
+
+namespace QuorvaneGui {
+
+// RGB(138, 168, 228).
+QColor windowBackground();
+// Verdana in the given point size when installed, else the desktop's font.
+QFont windowFont(qreal pointSize = -1);
+
+// Applies the common styling to a window and its children; call it once
+// when the window is built. Text boxes created later in the window select
+// their text on focus too.
+void applyWindowStyle(QWidget* window);
+
+// A step run by applyWindowStyle after its own, for what lives outside
+// this library (the proportional resize of the window's controls).
+void setWindowStyleExtension(std::function<void(QWidget* window)> extension);
+
+} // namespace QuorvaneGui
