@@ -3,7 +3,9 @@
 #include "catalogue/CatalogueSql.h"
 #include "catalogue/MediaStore.h"
 #include "foundation/Helpers.h"
+#include "foundation/PreparedStatement.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -177,6 +179,30 @@ qint32 FileStore::get_NumberOfContainedFiles(qint32 IDContainerFile) {
 
 ErrorObject FileStore::execute_Sql(const QString& SqlString) {
     return m_db.execute_Sql(SqlString, QStringLiteral("QuorvaneSDK.execute_Sql"), false, 120);
+}
+
+bool FileStore::delete_AllFiles(qint32 IDMedia) {
+    PreparedStatement del = m_db.prepare(QStringLiteral("delete from Files where IDMedia = ?"),
+                                         QStringLiteral("QuorvaneSDK.delete_AllFiles"));
+    del.bind(0, QVariant(IDMedia));
+    return del.exec().Number == 0;
+}
+
+QStringList FileStore::get_MediaFolders(const Media& media) {
+    Recordset rs =
+        query(m_db,
+              QStringLiteral("SELECT ") + quoted(media.Label) +
+                  QStringLiteral(" || TMP.FolderFullPath AS FolderFullPath FROM (SELECT DISTINCT "
+                                 "FolderName AS FolderFullPath FROM Files WHERE IDMedia = ") +
+                  QString::number(media.id) + QStringLiteral(") AS TMP"),
+              QStringLiteral("QuorvaneSDK.CreaTree_Folders"));
+    QStringList folders;
+    folders.reserve(rs.RecordCount());
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        folders.append(rs.text(QStringLiteral("FolderFullPath")));
+    // Binary order on both engines, whatever the server's collation.
+    std::sort(folders.begin(), folders.end());
+    return folders;
 }
 
 void FileStore::setTickSource(TickSource ticks) {

@@ -9,6 +9,7 @@
 #include "foundation/Records.h"
 #include "foundation/Recordset.h"
 
+#include <QStringList>
 #include <functional>
 
 namespace QuorvaneSDK {
@@ -35,6 +36,14 @@ public:
     void delete_FolderFiles(qint32 IDMedia, const QString& FolderName);
     qint32 get_NumberOfContainedFiles(qint32 IDContainerFile);
     ErrorObject execute_Sql(const QString& SqlString);
+    // Every row of the medium (files and folder rows, with what hangs on
+    // them). False when the statement failed (reported).
+    bool delete_AllFiles(qint32 IDMedia);
+    // The folders of a medium for its tree: the label followed by one
+    // catalogue folder name each ("Disc" + "/a/b/"), in binary order;
+    // folders without files too (each has its folder row). Throws
+    // CatalogueError when the query fails.
+    QStringList get_MediaFolders(const Media& media);
 
     // The medium of the last get_File, reused for 20 seconds while files
     // of the same medium are read.

@@ -146,6 +146,18 @@ void Main::delete_MediaFiles(const QString& MediaSerialNumber) {
     m_media->delete_MediaFiles(MediaSerialNumber);
 }
 
+bool Main::rename_Media(qint32 IDMedia, const QString& NewLabel) {
+    const bool done = m_media->rename_Media(IDMedia, NewLabel);
+    m_files->forgetCurrentMedium();
+    return done;
+}
+
+bool Main::set_MediaGroup(qint32 IDMedia, const QString& NewGroup) {
+    const bool done = m_media->set_MediaGroup(IDMedia, NewGroup);
+    m_files->forgetCurrentMedium();
+    return done;
+}
+
 // --- files ---
 
 void Main::set_Files(FileQuorvane& FileToAppend) {
@@ -182,6 +194,14 @@ qint32 Main::get_NumberOfContainedFiles(qint32 IDContainerFile) {
 
 ErrorObject Main::execute_Sql(const QString& SqlString) {
     return m_files->execute_Sql(SqlString);
+}
+
+bool Main::delete_AllFiles(qint32 IDMedia) {
+    return m_files->delete_AllFiles(IDMedia);
+}
+
+QStringList Main::get_MediaFolders(const Media& media) {
+    return m_files->get_MediaFolders(media);
 }
 
 void Main::setTickSource(std::function<qint64()> ticks) {

@@ -91,6 +91,9 @@ public:
     // The schema's cascades remove the medium's files and all that hangs on them.
     void delete_Media(qint32 IDMedia);
     void delete_MediaFiles(const QString& MediaSerialNumber);
+    // The label or group of one medium, by its key; false when not stored.
+    bool rename_Media(qint32 IDMedia, const QString& NewLabel);
+    bool set_MediaGroup(qint32 IDMedia, const QString& NewGroup);
 
     // --- files ---
     void set_Files(FileQuorvane& FileToAppend);
@@ -104,6 +107,10 @@ public:
     void delete_FolderFiles(qint32 IDMedia, const QString& FolderName);
     qint32 get_NumberOfContainedFiles(qint32 IDContainerFile);
     ErrorObject execute_Sql(const QString& SqlString);
+    // Every row of the medium in Files (a clean rescan); false when not done.
+    bool delete_AllFiles(qint32 IDMedia);
+    // The folder tree's rows: label + catalogue folder name, binary order.
+    QStringList get_MediaFolders(const Media& media);
 
     // --- contained files ---
     void set_FilesCompressed(FileQuorvaneCompressed& FileQuorvaneCompressedToUpdate);

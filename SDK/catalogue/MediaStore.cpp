@@ -2,6 +2,8 @@
 
 #include "catalogue/CatalogueSql.h"
 #include "catalogue/Formatting.h"
+#include "foundation/Helpers.h"
+#include "foundation/PreparedStatement.h"
 
 #include <cmath>
 
@@ -274,6 +276,30 @@ qint32 MediaStore::mediumIdWithCode(const QString& ean13) {
     if (!rs || rs->RecordCount() != 1)
         return 0;
     return rs->toLong(QStringLiteral("IDMedia"));
+}
+
+namespace {
+
+// One text column of one medium, by key, the value bound.
+bool updateMediaColumn(Database& database, qint32 id, const QString& column, const QString& value,
+                       const QString& routine) {
+    PreparedStatement update = database.prepare(
+        QStringLiteral("UPDATE Media SET %1 = ? WHERE IDMedia = ?").arg(column), routine);
+    update.bind(0, CleanSqlText(value));
+    update.bind(1, QVariant(id));
+    return update.exec().Number == 0;
+}
+
+} // namespace
+
+bool MediaStore::rename_Media(qint32 IDMedia, const QString& NewLabel) {
+    return updateMediaColumn(m_db, IDMedia, QStringLiteral("MediaName"), NewLabel,
+                             QStringLiteral("QuorvaneSDK.rename_Media"));
+}
+
+bool MediaStore::set_MediaGroup(qint32 IDMedia, const QString& NewGroup) {
+    return updateMediaColumn(m_db, IDMedia, QStringLiteral("MediaGroup"), NewGroup,
+                             QStringLiteral("QuorvaneSDK.set_MediaGroup"));
 }
 
 } // namespace QuorvaneSDK

@@ -41,6 +41,13 @@ public:
     double get_MediaFilesSize_MByte(qint32 IDMedia);
     double get_MediaFilesAverage(qint32 IDMedia);
 
+    // The label or the group of one medium, changed by its key: saving the
+    // whole record finds the medium by serial number or, without one, by
+    // the new label, and could add a second medium instead. The text passes
+    // CleanSqlText. False when the statement failed (reported).
+    bool rename_Media(qint32 IDMedia, const QString& NewLabel);
+    bool set_MediaGroup(qint32 IDMedia, const QString& NewGroup);
+
 private:
     std::optional<double> filesSizeMByte(qint32 IDMedia);
 

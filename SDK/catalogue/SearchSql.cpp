@@ -1,5 +1,6 @@
 #include "catalogue/SearchSql.h"
 
+#include "catalogue/FolderRow.h"
 #include "foundation/Database.h"
 
 #include <cmath>
@@ -9,7 +10,7 @@ namespace QuorvaneSDK::SearchSql {
 
 namespace {
 
-const QString kNullFile = QStringLiteral("'##nullfile##'");
+const QString kNullFile = QLatin1Char('\'') + folderRowName() + QLatin1Char('\'');
 
 QString literal(const QString& text) {
     return QLatin1Char('\'') + Database::CorreggiApice(Database::removeNul(text)) +

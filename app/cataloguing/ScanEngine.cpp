@@ -71,8 +71,11 @@ void ScanEngine::NewFileScanned(const QString& NewFile) {
     fileScanned(QString(), NewFile);
 }
 
-void ScanEngine::fileScanned(const QString& folder, const QString& name) {
+void ScanEngine::fileScanned(const QString& folder, const QString& name, double size) {
     m_progress.files = ++m_fileCounter;
+    m_progress.folders = m_folderCounter;
+    m_progress.bytes += size;
+    m_progress.elapsedMs = m_runClock.elapsed();
     m_pendingFolder = folder;
     m_pendingName = name;
     m_fileLabelStale = true;
@@ -83,6 +86,7 @@ void ScanEngine::fileScanned(const QString& folder, const QString& name) {
 
 void ScanEngine::NewFileArchivedScanned(const QString& NewFile) {
     m_progress.archivedFiles = ++m_archivedCounter;
+    m_progress.elapsedMs = m_runClock.elapsed();
     m_pendingArchived = NewFile;
     m_archivedLabelStale = true;
     if (labelsDue())
@@ -230,9 +234,7 @@ bool ScanEngine::settleUpdatedMedium() {
     if (clean) {
         // By the medium's own key: the serial number may be shared
         // ("[noserialnumber]") and would name another medium.
-        const ErrorObject e = m_main.execute_Sql(
-            QStringLiteral("delete from Files where IDMedia = ") + QString::number(m_media.id));
-        m_freshMedium = e.Number == 0;
+        m_freshMedium = m_main.delete_AllFiles(m_media.id);
     }
     // The stored row keeps its key and code.
     m_main.set_Media(m_media);

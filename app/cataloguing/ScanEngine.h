@@ -15,6 +15,7 @@
 #include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QHash>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -51,6 +52,9 @@ public:
     // off here (the command line's --no-mp3). With every kind of content
     // analysis off no file is opened.
     void setReadMp3Tags(bool read) { m_readMp3Tags = read; }
+    // A flag another thread may set to end the run; it is tested at every
+    // entry, as set_AddingProcess(false) is.
+    void setStopFlag(const std::atomic<bool>* flag) { m_stopFlag = flag; }
 
     void setInfo(const QString& DriveLabel, const QString& DriveGroup,
                  const QString& DriveDescription, const QString& PathToStart,
@@ -80,7 +84,8 @@ public:
     qint64 indexMs() const { return m_indexMs; }
 
 private:
-    bool isScanning() const override { return m_scanning; }
+    bool isScanning() const override { return m_scanning && !stopAsked(); }
+    bool stopAsked() const { return m_stopFlag && m_stopFlag->load(std::memory_order_relaxed); }
     void showErrorPopUp(const QString& text) override;
     void wroteRows(int rows) override;
 
@@ -111,7 +116,7 @@ private:
                          bool deleteOld = true);
     // Progress of one file; its path is put together only when the labels
     // are due.
-    void fileScanned(const QString& folder, const QString& name);
+    void fileScanned(const QString& folder, const QString& name, double size = 0);
     // The labels are refreshed at most every kLabelMs (and at the end); the
     // counters go to the host with every file.
     bool labelsDue() const;
@@ -142,6 +147,7 @@ private:
     ScanProgress m_progress;
     qint64 m_walkMs = 0, m_indexMs = 0;
     bool m_readMp3Tags = true;
+    const std::atomic<bool>* m_stopFlag = nullptr;
     bool m_readFiles = true;         // some content analysis wants the files opened
     QuorvaneSDK::FileQuorvane m_row; // reused for every file
 

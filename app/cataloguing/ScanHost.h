@@ -18,6 +18,9 @@ struct ScanProgress {
     QString Label_TimeElapsed;         // "Elapsed n seconds"
     qint32 files = 0;
     qint32 archivedFiles = 0;
+    qint32 folders = 0; // folders entered, the start folder included
+    double bytes = 0;   // sizes of the files catalogued
+    qint64 elapsedMs = 0;
 };
 
 class ScanHost {

@@ -10,6 +10,7 @@
 #include "WorkFolder.h"
 
 #include "archives/ArchiveText.h"
+#include "catalogue/FolderRow.h"
 #include "catalogue/Main.h"
 #include "devices/CdIdentifier.h"
 #include "foundation/Database.h"
@@ -31,7 +32,7 @@ using namespace QuorvaneSDK;
 
 namespace {
 
-const QString kVirtualName = QStringLiteral("##nullfile##");
+const QString kVirtualName = folderRowName();
 
 // Local time, whole seconds.
 Date localDate(qint64 seconds) {
@@ -121,7 +122,7 @@ void ScanEngine::walkTree(const QString& start, const QString& startCataloguePat
         for (const TreeItem& item : *items) {
             // Tested at every entry, folders included, so that nothing after
             // a stop is cleared without being written again.
-            if (!m_adding) {
+            if (!m_adding || stopAsked()) {
                 set_ScanningInProcess(false);
                 return;
             }
@@ -202,7 +203,7 @@ void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
     row.Description = m_descriptions->description(row.Extension);
     row.Media.id = m_media.id;
 
-    fileScanned(folder.shown, name);
+    fileScanned(folder.shown, name, row.Size);
     if (!m_freshMedium && !folder.cleared)
         m_main.delete_File(m_media.id, row.FolderName, row.Name);
     m_main.set_Files(row);
@@ -247,7 +248,7 @@ void ScanEngine::catalogueAudioTracks() {
         return;
     const Date now = Date::now();
     for (int track = 1; track <= count; ++track) {
-        if (!m_adding) {
+        if (!m_adding || stopAsked()) {
             set_ScanningInProcess(false);
             return;
         }

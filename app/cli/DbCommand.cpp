@@ -1,11 +1,15 @@
 // db info | check | upgrade | compact | purge-previews | use
 
-#include "CatalogueSession.h"
 #include "CliErrors.h"
+#include "CliSession.h"
 #include "Commands.h"
 #include "DbCommands.h"
 #include "Output.h"
 
+#include "ConnectionSettings.h"
+#include "ProgramStart.h"
+
+#include "catalogue/CatalogueMaintenance.h"
 #include "foundation/BaseFolder.h"
 #include "foundation/DatabaseConnection.h"
 #include "foundation/Impostazioni.h"
@@ -44,8 +48,9 @@ const char* const kHelp =
 } // namespace
 
 int dbInfo(const ParsedArgs& a) {
+    QuorvaneApp::startSdk();
     Database db;
-    DatabaseConnection().set_DBParameters(db);
+    QuorvaneApp::ConnectionSettings::stored().applyTo(db);
     QJsonObject o{{QStringLiteral("Engine"), Database::lookUp_DataBaseName(db.get_DBPredefinito())},
                   {QStringLiteral("HostPath"), db.get_DBHostPath()},
                   {QStringLiteral("ConnectionString"), db.get_ConnectionString(true)},
@@ -58,18 +63,13 @@ int dbInfo(const ParsedArgs& a) {
     }
     bool reachable = false;
     try {
-        CatalogueSession session(false);
+        CliSession session(false);
         reachable = true;
-        std::optional<Recordset> rs = session.db().get_Recordset(
-            QStringLiteral("SELECT (SELECT count(*) FROM Media) AS M, (SELECT count(*) FROM Files "
-                           "WHERE FileName <> '##nullfile##') AS F, (SELECT count(*) FROM "
-                           "FilesContained) AS C"),
-            QStringLiteral("quorvane-cli.db_info"), true);
-        if (rs && rs->RecordCount() > 0) {
-            rs->MoveFirst();
-            o.insert(QStringLiteral("Media"), rs->toLongLong(QStringLiteral("M")));
-            o.insert(QStringLiteral("Files"), rs->toLongLong(QStringLiteral("F")));
-            o.insert(QStringLiteral("ContainedFiles"), rs->toLongLong(QStringLiteral("C")));
+        if (const std::optional<CatalogueCounts> counts =
+                CatalogueMaintenance(session.db()).get_CatalogueCounts()) {
+            o.insert(QStringLiteral("Media"), counts->media);
+            o.insert(QStringLiteral("Files"), counts->files);
+            o.insert(QStringLiteral("ContainedFiles"), counts->containedFiles);
         }
     } catch (const WorkError& e) {
         o.insert(QStringLiteral("Problem"), e.message());

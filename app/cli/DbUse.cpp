@@ -3,59 +3,57 @@
 // before Database.ini is changed, so a mistyped one never replaces a
 // working setting.
 
-#include "CatalogueSession.h"
 #include "CliErrors.h"
+#include "CliSession.h"
 #include "DbCommands.h"
 #include "Output.h"
 
-#include "foundation/DatabaseConnection.h"
-#include "foundation/SchemaUpgrade.h"
+#include "ConnectionSetup.h"
 
 #include <QFileInfo>
 #include <QTextStream>
 
 namespace QuorvaneCli {
 
-using namespace QuorvaneSDK;
+using namespace QuorvaneApp;
 
 namespace {
 
-void openAndUpgrade(Database& db) {
-    clearSdkError();
-    if (!db.get_EmptyRecordSet(true))
-        throw WorkError(withSdkReason(QStringLiteral("cannot open %1").arg(describeCatalogue(db))));
-    quietServerNotices(db);
-    const SchemaUpgrade::Outcome outcome = SchemaUpgrade(db).run();
-    warnFailedUserScripts(outcome);
-    if (!outcome.ok())
-        throw WorkError(QStringLiteral("cannot bring %1 up to date: %2")
-                            .arg(describeCatalogue(db), outcome.error.simplified()));
-    clearSdkError();
-    if (!db.test_Connection())
-        throw WorkError(withSdkReason(QStringLiteral("cannot use %1").arg(describeCatalogue(db))));
+QString withReason(const QString& what, const QString& reason) {
+    return reason.isEmpty() ? what : what + QStringLiteral(": ") + reason;
+}
+
+// The candidate is opened, upgraded and tested; only then stored.
+void use(const ConnectionSettings& settings, bool create) {
+    UseOptions options;
+    options.createMissingFile = create;
+    const Failure f = useConnection(settings, options);
+    printWarnings(f.warnings);
+    switch (f.stage) {
+    case Stage::None:
+        return;
+    case Stage::Create:
+        throw WorkError(
+            withReason(QStringLiteral("cannot create %1").arg(settings.hostPath), f.reason));
+    case Stage::Upgrade:
+        throw WorkError(
+            QStringLiteral("cannot bring %1 up to date: %2").arg(f.catalogue, f.reason));
+    case Stage::Test:
+        throw WorkError(withReason(QStringLiteral("cannot use %1").arg(f.catalogue), f.reason));
+    default:
+        throw WorkError(withReason(QStringLiteral("cannot open %1").arg(f.catalogue), f.reason));
+    }
 }
 
 int useSqlite(const ParsedArgs& a) {
     if (a.positionals.size() != 3)
         throw UsageError(QStringLiteral("db use sqlite needs one PATH (try --help)"));
     const QString path = QFileInfo(a.positionals.at(2)).absoluteFilePath();
-    if (!QFileInfo::exists(path)) {
-        if (!a.has(QStringLiteral("create")))
-            throw WorkError(
-                QStringLiteral("no catalogue file %1 (--create makes a new one)").arg(path));
-        clearSdkError();
-        if (!Database::createCatalogueFile(path))
-            throw WorkError(withSdkReason(QStringLiteral("cannot create %1").arg(path)));
-    }
-    {
-        Database db;
-        db.set_DBPredefinito(SqlSyntax::Access2000);
-        db.set_HostPath(path);
-        openAndUpgrade(db);
-    }
-    DatabaseConnection settings;
-    settings.set_DBAccessHost(path);
-    settings.set_DBPredefinito(SqlSyntax::Access2000);
+    const bool create = a.has(QStringLiteral("create"));
+    if (!QFileInfo::exists(path) && !create)
+        throw WorkError(
+            QStringLiteral("no catalogue file %1 (--create makes a new one)").arg(path));
+    use(ConnectionSettings::sqlite(path), create);
     printMessage(QStringLiteral("now using the SQLite file %1").arg(path));
     return ExitOk;
 }
@@ -76,21 +74,7 @@ int usePostgresql(const ParsedArgs& a) {
         throw UsageError(QStringLiteral("host, database and user must not be empty"));
     const QString password =
         a.has(QStringLiteral("password-stdin")) ? passwordFromStdin() : QString();
-    {
-        Database db;
-        db.set_DBPredefinito(SqlSyntax::SqlServer);
-        db.set_HostPath(host);
-        db.set_DBName(name);
-        db.set_DBUserName(user);
-        db.set_DBPassword(password);
-        openAndUpgrade(db);
-    }
-    DatabaseConnection settings;
-    settings.set_DBSqlServerHost(host);
-    settings.set_DBSqlServerDatabaseName(name);
-    settings.set_DBSqlServerUserName(user);
-    settings.set_DBSqlServerUserPassword(password);
-    settings.set_DBPredefinito(SqlSyntax::SqlServer);
+    use(ConnectionSettings::postgresql(host, name, user, password), false);
     printMessage(
         QStringLiteral("now using the PostgreSQL database %1 on %2 as %3").arg(name, host, user));
     return ExitOk;

@@ -1,12 +1,11 @@
 // export ID [--format csv|json]: the files of a medium.
 
 #include "ArgParser.h"
-#include "CatalogueQueries.h"
 #include "CliErrors.h"
 #include "Commands.h"
+#include "FileExport.h"
 #include "MediaEdit.h"
 #include "Output.h"
-#include "RecordJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +13,7 @@
 namespace QuorvaneCli {
 
 using namespace QuorvaneSDK;
+using namespace QuorvaneApp;
 
 namespace {
 
@@ -22,39 +22,6 @@ const char* const kHelp =
     "\n"
     "Writes every file of medium ID (folder rows left out) to stdout, by\n"
     "folder and name: CSV with a header line (the default) or a JSON array.\n";
-
-// A CSV field, quoted when it holds a separator, a quote or a line end.
-QString csvField(const QString& value) {
-    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) &&
-        !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')))
-        return value;
-    QString quoted = value;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString csv(const QList<FileQuorvane>& files) {
-    QString out = QStringLiteral("id,Media,FolderName,Name,Extension,Size,DateCreated,DateModified,"
-                                 "DateLastAccessed,Properties,Description\r\n");
-    for (const FileQuorvane& f : files) {
-        const QStringList fields{QString::number(f.id),
-                                 f.Media.Label,
-                                 f.FolderName,
-                                 f.Name,
-                                 f.Extension,
-                                 QString::number(f.Size, 'f', 0),
-                                 dateText(f.DateCreated),
-                                 dateText(f.DateModified),
-                                 dateText(f.DateLastAccessed),
-                                 f.Properties,
-                                 f.Description};
-        QStringList cells;
-        for (const QString& v : fields)
-            cells.append(csvField(v));
-        out += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    }
-    return out;
-}
 
 } // namespace
 
@@ -71,17 +38,13 @@ int runExport(const QStringList& args) {
     if (format != QLatin1String("csv") && format != QLatin1String("json"))
         throw UsageError(QStringLiteral("unknown export format \"%1\" (csv or json)").arg(format));
     const qint32 id = parseId(a.positionals.first(), QStringLiteral("ID"));
-    CatalogueSession session;
+    CliSession session;
     const Media media = requireMedia(session, id);
-    const QList<FileQuorvane> files = mediaFiles(session, media);
-    if (format == QLatin1String("json")) {
-        QJsonArray array;
-        for (const FileQuorvane& f : files)
-            array.append(fileJson(f));
-        printJson(QJsonDocument(array));
-    } else {
-        printOut(csv(files));
-    }
+    const QList<FileQuorvane> files = mediaFiles(session.main(), media);
+    if (format == QLatin1String("json"))
+        printJson(QJsonDocument(filesJson(files)));
+    else
+        printOut(filesCsv(files));
     return ExitOk;
 }
 

@@ -1,8 +1,8 @@
 // groups: the groups of the media.
 
 #include "ArgParser.h"
-#include "CatalogueSession.h"
 #include "CliErrors.h"
+#include "CliSession.h"
 #include "Commands.h"
 #include "Output.h"
 
@@ -25,7 +25,7 @@ int runGroups(const QStringList& args) {
         return printHelp(kHelp);
     if (!a.positionals.isEmpty())
         throw UsageError(QStringLiteral("groups takes no arguments (try --help)"));
-    CatalogueSession session;
+    CliSession session;
     const QStringList groups = session.main().get_MediaGroups();
     if (a.has(QStringLiteral("json")))
         printJson(QJsonDocument(QJsonArray::fromStringList(groups)));

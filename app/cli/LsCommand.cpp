@@ -2,9 +2,9 @@
 // one of its folders, as the browser's tree and list show them.
 
 #include "ArgParser.h"
-#include "CatalogueQueries.h"
 #include "CliErrors.h"
 #include "Commands.h"
+#include "FileExport.h"
 #include "MediaEdit.h"
 #include "Output.h"
 #include "RecordJson.h"
@@ -15,6 +15,7 @@
 namespace QuorvaneCli {
 
 using namespace QuorvaneSDK;
+using namespace QuorvaneApp;
 
 namespace {
 
@@ -24,6 +25,22 @@ const char* const kHelp = "Usage: quorvane-cli ls ID [FOLDER] [--json]\n"
                           "With FOLDER (a catalogue name as the first form lists it; a missing\n"
                           "final \"/\" is added): its sub-folders, then its files with size and\n"
                           "modification date.\n";
+
+// Every folder name of the medium, in binary order.
+QStringList mediaFolders(CliSession& session, const Media& media) {
+    QStringList rows;
+    try {
+        clearSdkError();
+        rows = session.main().get_MediaFolders(media);
+    } catch (const CatalogueError&) {
+        throw WorkError(
+            withSdkReason(QStringLiteral("cannot read the folders of medium %1").arg(media.id)));
+    }
+    // Each row is the label followed by the folder's catalogue name.
+    for (QString& row : rows)
+        row.remove(0, media.Label.size());
+    return rows;
+}
 
 bool isSeparator(QChar c) {
     return c == QLatin1Char('/') || c == QLatin1Char('\\');
@@ -64,9 +81,9 @@ int listFolders(const Media& media, const QStringList& folders, bool json) {
     return ExitOk;
 }
 
-int listFolder(CatalogueSession& session, const Media& media, const QString& folder,
+int listFolder(CliSession& session, const Media& media, const QString& folder,
                const QStringList& children, bool json) {
-    const QList<FileQuorvane> files = folderFiles(session, media, folder);
+    const QList<FileQuorvane> files = QuorvaneApp::folderFiles(session.main(), media, folder);
     if (json) {
         QJsonArray fileArray;
         for (const FileQuorvane& f : files)
@@ -99,9 +116,9 @@ int runLs(const QStringList& args) {
             QStringLiteral("ls needs a medium ID and at most one folder (try --help)"));
     const qint32 id = parseId(a.positionals.first(), QStringLiteral("ID"));
     const bool json = a.has(QStringLiteral("json"));
-    CatalogueSession session;
+    CliSession session;
     const Media media = requireMedia(session, id);
-    const QStringList folders = mediaFolders(session, id);
+    const QStringList folders = mediaFolders(session, media);
     if (a.positionals.size() == 1)
         return listFolders(media, folders, json);
     const QString folder = resolveFolder(folders, a.positionals.at(1));

@@ -2,8 +2,8 @@
 // | media delete ID [--yes]
 
 #include "ArgParser.h"
-#include "CatalogueSession.h"
 #include "CliErrors.h"
+#include "CliSession.h"
 #include "Commands.h"
 #include "MediaEdit.h"
 #include "Output.h"
@@ -17,6 +17,7 @@
 namespace QuorvaneCli {
 
 using namespace QuorvaneSDK;
+using namespace QuorvaneApp;
 
 namespace {
 
@@ -38,7 +39,7 @@ QString sizeText(Main& main, double bytes) {
 }
 
 int list(const ParsedArgs& a) {
-    CatalogueSession session;
+    CliSession session;
     const MediaList media = session.main().get_Medias(true);
     if (a.has(QStringLiteral("json"))) {
         QJsonArray array;
@@ -62,7 +63,7 @@ int list(const ParsedArgs& a) {
 }
 
 int show(const ParsedArgs& a, qint32 id) {
-    CatalogueSession session;
+    CliSession session;
     const Media m = requireMedia(session, id);
     if (a.has(QStringLiteral("json"))) {
         printJson(QJsonDocument(mediaJson(m, true)));
@@ -109,7 +110,7 @@ bool confirmOnTerminal(const Media& m) {
 }
 
 int remove(const ParsedArgs& a, qint32 id) {
-    CatalogueSession session;
+    CliSession session;
     const Media m = requireMedia(session, id);
     if (!a.has(QStringLiteral("yes")) && !confirmOnTerminal(m))
         throw UsageError(QStringLiteral("not deleted: confirm with --yes"));

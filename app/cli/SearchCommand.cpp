@@ -1,8 +1,8 @@
 // search [NAME...]: the find window's criteria on the command line.
 
 #include "ArgParser.h"
-#include "CatalogueSession.h"
 #include "CliErrors.h"
+#include "CliSession.h"
 #include "Commands.h"
 #include "Output.h"
 #include "RecordJson.h"
@@ -17,6 +17,7 @@
 namespace QuorvaneCli {
 
 using namespace QuorvaneSDK;
+using namespace QuorvaneApp;
 
 namespace {
 
@@ -162,7 +163,7 @@ bool applyMp3(const ParsedArgs& a, SearchCriteria& c) {
     return true;
 }
 
-void printResults(CatalogueSession& session, const QList<FileQuorvane>& files, bool json) {
+void printResults(CliSession& session, const QList<FileQuorvane>& files, bool json) {
     if (json) {
         QJsonArray array;
         for (const FileQuorvane& f : files)
@@ -200,7 +201,7 @@ int runSearch(const QStringList& args) {
     if (a.has(QStringLiteral("media")) && label.isEmpty())
         throw UsageError(QStringLiteral("--media needs a medium's label"));
 
-    CatalogueSession session;
+    CliSession session;
     if (!label.isEmpty()) {
         // An unknown label would otherwise search every medium.
         c.Media = session.main().get_Media(QString(), label, 0, false);

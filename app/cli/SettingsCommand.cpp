@@ -5,6 +5,8 @@
 #include "Commands.h"
 #include "Output.h"
 
+#include "ProgramStart.h"
+
 #include "foundation/Impostazioni.h"
 #include "foundation/SettingsText.h"
 
@@ -133,6 +135,7 @@ int runSettings(const QStringList& args) {
     const QStringList& p = a.positionals;
     if (p.size() > 2)
         throw UsageError(QStringLiteral("settings takes at most KEY and VALUE (try --help)"));
+    QuorvaneApp::startSdk();
     Impostazioni store;
     SetUp values = store.get_Values(true);
     if (p.isEmpty()) {

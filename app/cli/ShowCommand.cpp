@@ -2,10 +2,10 @@
 // window shows about one file or one entry of an archive.
 
 #include "ArgParser.h"
-#include "CatalogueSession.h"
 #include "CliErrors.h"
+#include "CliSession.h"
 #include "Commands.h"
-#include "FileExtras.h"
+#include "FileDetails.h"
 #include "Output.h"
 #include "RecordJson.h"
 
@@ -17,6 +17,7 @@
 namespace QuorvaneCli {
 
 using namespace QuorvaneSDK;
+using namespace QuorvaneApp;
 
 namespace {
 
@@ -28,125 +29,100 @@ const char* const kHelp =
     "--save-image writes the stored image preview to FILE (its type from the\n"
     "file name's extension, PNG when it has none).\n";
 
-struct Shown {
-    QString name;
-    QString type;
-    QString folder;
-    double size = 0;
-    Date created, modified, accessed;
-    QString attributes;
-    QString media;
-    QJsonObject record;
-};
+QString printedDate(const Date& date) {
+    return dateText(date);
+}
 
-void printGeneral(Main& main, const Shown& s) {
-    const QList<QStringList> rows{
-        {QStringLiteral("Name:"), s.name},
-        {QStringLiteral("Type of file:"), s.type},
-        {QStringLiteral("Location:"), s.folder},
-        {QStringLiteral("Size:"), main.FormatSize(s.size).Formatted},
-        {QStringLiteral("Created on:"), dateText(s.created)},
-        {QStringLiteral("Modified on:"), dateText(s.modified)},
-        {QStringLiteral("Accessed on:"), dateText(s.accessed)},
-        {QStringLiteral("Attributes:"), s.attributes},
-        {QStringLiteral("Media:"), s.media},
-    };
+void printGeneral(Main& main, const FileDetails& d) {
     QString text;
-    for (const QStringList& r : rows)
-        text += r.at(0).leftJustified(18) + r.at(1) + QLatin1Char('\n');
+    for (const auto& [caption, value] : generalRows(main, d, printedDate))
+        text += caption.leftJustified(18) + value + QLatin1Char('\n');
     printOut(text.chopped(1));
 }
 
-void saveImage(const FileExtras& extras, const QString& path) {
-    if (extras.image.isNull())
+void printExtras(const FileDetails& d) {
+    QString text;
+    if (d.hasMp3) {
+        for (const auto& [caption, value] : d.mp3)
+            text += caption.leftJustified(18) + value + QLatin1Char('\n');
+    } else {
+        text += QStringLiteral("MP3:              Not an MP3 file\n");
+    }
+    text += QStringLiteral("Image preview:    %1\n")
+                .arg(d.image.isNull()
+                         ? QStringLiteral("none")
+                         : QStringLiteral("%1x%2").arg(d.image.width()).arg(d.image.height()));
+    if (d.previewText.isEmpty())
+        text += QStringLiteral("Text preview:     none\n");
+    else
+        text += QStringLiteral("Text preview:\n") + d.previewText + QLatin1Char('\n');
+    printOut(text);
+}
+
+void saveImage(const FileDetails& d, const QString& path) {
+    if (d.image.isNull())
         throw WorkError(QStringLiteral("no image preview is stored for this file"));
     const char* format = QFileInfo(path).suffix().isEmpty() ? "PNG" : nullptr;
-    if (!extras.image.save(path, format))
+    if (!d.image.save(path, format))
         throw WorkError(QStringLiteral("cannot write %1").arg(path));
 }
 
-int showFile(CatalogueSession& session, qint32 id, const ParsedArgs& a) {
+int showFile(CliSession& session, qint32 id, const ParsedArgs& a) {
     Main& main = session.main();
-    const FileQuorvane f = main.get_File(id);
-    if (f.id != id)
+    const std::optional<FileDetails> found = readFileDetails(main, id);
+    if (!found)
         throw WorkError(QStringLiteral("no file with ID %1").arg(id));
-    const qint32 count = main.get_NumberOfContainedFiles(id);
-    QList<FileQuorvaneCompressed> entries;
-    if (count > 0)
-        entries = main.get_ListOfCompressedContainedFiles(id);
-    const FileExtras extras = readFileExtras(session, id, false);
+    const FileDetails& d = *found;
     if (a.has(QStringLiteral("save-image")))
-        saveImage(extras, a.value(QStringLiteral("save-image")));
+        saveImage(d, a.value(QStringLiteral("save-image")));
     if (a.has(QStringLiteral("json"))) {
-        QJsonObject o = fileJson(f);
+        QJsonObject o = fileJson(d.file);
         QJsonArray list;
-        for (const FileQuorvaneCompressed& e : entries)
+        for (const FileQuorvaneCompressed& e : d.entries)
             list.append(containedJson(e));
         o.insert(QStringLiteral("ContainedFiles"), list);
         o.insert(QStringLiteral("SumOfCompressedContainedFiles"),
-                 count > 0 ? double(main.get_SumOfCompressedContainedFiles(id)) : 0.0);
-        addExtrasJson(o, extras);
+                 double(d.containedCompressedSize));
+        addDetailsJson(o, d);
         printJson(QJsonDocument(o));
         return ExitOk;
     }
-    printGeneral(main, {f.Name,
-                        f.Description,
-                        f.FolderName,
-                        f.Size,
-                        f.DateCreated,
-                        f.DateModified,
-                        f.DateLastAccessed,
-                        f.Properties,
-                        f.Media.Label,
-                        {}});
-    if (count > 0) {
-        printOut(
-            QStringLiteral("Contained:        %1 files are into this file\n"
-                           "Compressed size:  %2")
-                .arg(
-                    QLocale().toString(count),
-                    main.FormatSize(double(main.get_SumOfCompressedContainedFiles(id))).Formatted));
-        for (const FileQuorvaneCompressed& e : entries)
+    printGeneral(main, d);
+    if (d.containedCount > 0) {
+        printOut(QStringLiteral("Contained:        %1 files are into this file\n"
+                                "Compressed size:  %2")
+                     .arg(QLocale().toString(d.containedCount),
+                          main.FormatSize(double(d.containedCompressedSize)).Formatted));
+        for (const FileQuorvaneCompressed& e : d.entries)
             if (!e.Name.trimmed().isEmpty())
                 printOut(QStringLiteral("  ") + e.FolderName + e.Name);
     } else {
         printOut(QStringLiteral("Contained:        Not a compressed file"));
     }
-    printExtras(extras);
+    printExtras(d);
     return ExitOk;
 }
 
-int showContained(CatalogueSession& session, qint32 id, const ParsedArgs& a) {
+int showContained(CliSession& session, qint32 id, const ParsedArgs& a) {
     Main& main = session.main();
-    bool loadParent = true;
-    const FileQuorvaneCompressed e = main.get_FileCompressed(id, loadParent);
-    if (e.id != id)
+    const std::optional<FileDetails> found = readContainedDetails(main, id);
+    if (!found)
         throw WorkError(QStringLiteral("no contained file with ID %1").arg(id));
-    const FileExtras extras = readFileExtras(session, id, true);
+    const FileDetails& d = *found;
     if (a.has(QStringLiteral("save-image")))
-        saveImage(extras, a.value(QStringLiteral("save-image")));
+        saveImage(d, a.value(QStringLiteral("save-image")));
     if (a.has(QStringLiteral("json"))) {
-        QJsonObject o = containedJson(e);
-        o.insert(QStringLiteral("ParentFile"), fileJson(e.ParentFile));
-        addExtrasJson(o, extras);
+        QJsonObject o = containedJson(d.entry);
+        o.insert(QStringLiteral("ParentFile"), fileJson(d.entry.ParentFile));
+        addDetailsJson(o, d);
         printJson(QJsonDocument(o));
         return ExitOk;
     }
-    const QString media = e.Media.Label.isEmpty() ? e.ParentFile.Media.Label : e.Media.Label;
-    printGeneral(main, {e.Name,
-                        e.OptionalDescription,
-                        e.FolderName,
-                        e.Size,
-                        e.DateCreated,
-                        e.DateModified,
-                        e.DateLastAccessed,
-                        e.Properties,
-                        media,
-                        {}});
-    printOut(
-        QStringLiteral("Archive:          %1%2").arg(e.ParentFile.FolderName, e.ParentFile.Name));
+    printGeneral(main, d);
+    printOut(QStringLiteral("Archive:          %1%2")
+                 .arg(d.entry.ParentFile.FolderName, d.entry.ParentFile.Name));
     printOut(QStringLiteral("Contained:        Not a compressed file"));
-    printExtras(extras);
+    printExtras(d);
     return ExitOk;
 }
 
@@ -161,7 +137,7 @@ int runShow(const QStringList& args) {
     if (a.positionals.size() != 1)
         throw UsageError(QStringLiteral("show needs one FILE_ID (try --help)"));
     const qint32 id = parseId(a.positionals.first(), QStringLiteral("FILE_ID"));
-    CatalogueSession session;
+    CliSession session;
     return a.has(QStringLiteral("contained")) ? showContained(session, id, a)
                                               : showFile(session, id, a);
 }

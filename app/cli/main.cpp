@@ -1,8 +1,8 @@
 // quorvane-cli: the catalogue from a terminal and from scripts.
 
-#include "CatalogueSession.h"
 #include "CliErrors.h"
 #include "CliPresenter.h"
+#include "CliSession.h"
 #include "Commands.h"
 #include "Output.h"
 #include "QtMessageLog.h"

@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-namespace QuorvaneCli {
+namespace QuorvaneApp {
 
 using namespace QuorvaneSDK;
 
@@ -72,4 +72,4 @@ QJsonObject containedJson(const FileQuorvaneCompressed& e) {
                        {QStringLiteral("OptionalDescription"), e.OptionalDescription}};
 }
 
-} // namespace QuorvaneCli
+} // namespace QuorvaneApp

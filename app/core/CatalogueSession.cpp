@@ -1,0 +1,113 @@
+#include "CatalogueSession.h"
+
+#include "SdkErrorWatch.h"
+
+#include "catalogue/Main.h"
+#include "foundation/Database.h"
+#include "foundation/FirstStart.h"
+#include "foundation/SchemaUpgrade.h"
+
+#include <QFileInfo>
+
+namespace QuorvaneApp {
+
+using namespace QuorvaneSDK;
+
+namespace {
+
+// The server's notices (such as "relation already exists" from the upgrade
+// scripts' guards) are no news to the user; errors still come back.
+void quietServerNotices(Database& db) {
+    if (db.get_DBPredefinito() == SqlSyntax::SqlServer)
+        db.execute_Sql(QStringLiteral("SET client_min_messages TO ERROR"),
+                       QStringLiteral("QuorvaneApp.quietServerNotices"), false);
+}
+
+} // namespace
+
+QString describeCatalogue(const Database& db) {
+    if (db.get_DBPredefinito() == SqlSyntax::SqlServer)
+        return QStringLiteral("PostgreSQL database %1 on %2 as %3")
+            .arg(db.get_DBName(), db.get_DBHostPath(), db.get_DBUserName());
+    return QStringLiteral("SQLite file %1").arg(db.get_DBHostPath());
+}
+
+QStringList userScriptWarnings(const SchemaUpgrade::Outcome& outcome) {
+    QStringList lines;
+    for (const SchemaUpgrade::ScriptFailure& s : outcome.userScriptFailures)
+        lines << QStringLiteral("upgrade script %1 failed and was not applied (tried again at "
+                                "the next start): %2")
+                     .arg(s.script, s.error.simplified());
+    return lines;
+}
+
+Failure connectAndUpgrade(Database& db, bool upgrade) {
+    SdkErrorWatch watch;
+    Failure f;
+    f.catalogue = describeCatalogue(db);
+    // The connection first: a fresh catalogue has no tables for the test
+    // query until its upgrades ran.
+    if (!db.get_EmptyRecordSet(true)) {
+        f.stage = Stage::Connect;
+        f.reason = watch.reason();
+        return f;
+    }
+    quietServerNotices(db);
+    if (!upgrade)
+        return f;
+    const SchemaUpgrade::Outcome outcome = SchemaUpgrade(db).run();
+    f.warnings = userScriptWarnings(outcome);
+    if (!outcome.ok()) {
+        f.stage = Stage::Upgrade;
+        f.script = outcome.failedScript;
+        f.reason = outcome.error.simplified();
+        return f;
+    }
+    watch.clear();
+    if (!db.test_Connection()) {
+        f.stage = Stage::Test;
+        f.reason = watch.reason();
+    }
+    return f;
+}
+
+CatalogueSession::CatalogueSession() : m_db(std::make_unique<Database>()) {
+}
+
+CatalogueSession::~CatalogueSession() {
+    // The catalogue API goes before the connection it uses.
+    m_main.reset();
+}
+
+bool CatalogueSession::open(SessionOptions options) {
+    return open(ConnectionSettings::stored(), options);
+}
+
+bool CatalogueSession::open(const ConnectionSettings& settings, SessionOptions options) {
+    m_main.reset();
+    m_settings = settings;
+    m_failure = Failure{};
+    if (!settings.knownEngine()) {
+        m_failure.stage = Stage::Settings;
+        m_failure.reason = QStringLiteral("Database.ini names no known database engine");
+        return false;
+    }
+    settings.applyTo(*m_db);
+    if (options.createDefaultFile) {
+        SdkErrorWatch watch;
+        if (!createDefaultCatalogueIfMissing(*m_db) && !watch.reason().isEmpty() &&
+            !QFileInfo::exists(m_db->get_DBHostPath())) {
+            m_failure.stage = Stage::Create;
+            m_failure.reason = watch.reason();
+            m_failure.catalogue = describeCatalogue(*m_db);
+            return false;
+        }
+    }
+    m_failure = connectAndUpgrade(*m_db, options.upgrade);
+    if (m_failure.failed())
+        return false;
+    m_main = std::make_unique<Main>(*m_db);
+    return true;
+}
+
+} // namespace QuorvaneApp

@@ -1,0 +1,80 @@
+#include "ConnectionSetup.h"
+
+#include "CatalogueSession.h"
+#include "SdkErrorWatch.h"
+
+#include "foundation/Database.h"
+
+#include <QFileInfo>
+
+namespace QuorvaneApp {
+
+using namespace QuorvaneSDK;
+
+namespace {
+
+Failure unknownEngine() {
+    Failure f;
+    f.stage = Stage::Settings;
+    f.reason = QStringLiteral("no known database engine was chosen");
+    return f;
+}
+
+} // namespace
+
+Failure checkConnection(const ConnectionSettings& settings) {
+    if (!settings.knownEngine())
+        return unknownEngine();
+    SdkErrorWatch watch;
+    Database db;
+    settings.applyTo(db);
+    Failure f;
+    f.catalogue = describeCatalogue(db);
+    // A missing SQLite file is told by the test itself (and never created).
+    if (db.get_DBPredefinito() == SqlSyntax::SqlServer && !db.get_EmptyRecordSet(true)) {
+        f.stage = Stage::Connect;
+    } else if (!db.test_Connection()) {
+        // Reached, but the test query fails: no catalogue there yet (or a
+        // missing file, which is a connection that cannot be made).
+        f.stage = db.get_DBPredefinito() == SqlSyntax::Access2000 &&
+                          !QFileInfo::exists(db.get_DBHostPath())
+                      ? Stage::Connect
+                      : Stage::Test;
+    }
+    if (f.failed())
+        f.reason = watch.reason();
+    else
+        f.catalogue.clear();
+    return f;
+}
+
+Failure useConnection(const ConnectionSettings& settings, UseOptions options) {
+    if (!settings.knownEngine())
+        return unknownEngine();
+    QStringList warnings;
+    {
+        Database db;
+        settings.applyTo(db);
+        if (settings.engine == SqlSyntax::Access2000 && options.createMissingFile &&
+            !QFileInfo::exists(db.get_DBHostPath())) {
+            SdkErrorWatch watch;
+            if (!Database::createCatalogueFile(db.get_DBHostPath())) {
+                Failure f;
+                f.stage = Stage::Create;
+                f.catalogue = describeCatalogue(db);
+                f.reason = watch.reason();
+                return f;
+            }
+        }
+        Failure f = connectAndUpgrade(db, true);
+        if (f.failed())
+            return f;
+        warnings = f.warnings;
+    }
+    settings.store();
+    Failure done;
+    done.warnings = warnings;
+    return done;
+}
+
+} // namespace QuorvaneApp

@@ -1,0 +1,33 @@
+#pragma once
+// Choosing the catalogue: what the database dialogs and "db use" do.
+//
+// checkConnection() tries the settings on a temporary Database of its own
+// and stores nothing: the dialogs' "Check connection". useConnection()
+// opens the candidate, brings it up to date and only then writes it to
+// Database.ini, so a mistyped or broken catalogue never replaces a working
+// setting.
+
+#include "ConnectionSettings.h"
+#include "Failure.h"
+
+namespace QuorvaneApp {
+
+// Opens a connection with these settings and runs the test query. Stage
+// None when the catalogue answers; Connect when no connection can be made
+// (a missing SQLite file included); Test when the database answers but the
+// test query fails (no catalogue there yet: useConnection() sets it up).
+// Nothing is created, upgraded or stored.
+Failure checkConnection(const ConnectionSettings& settings);
+
+struct UseOptions {
+    // SQLite: make the catalogue file when it does not exist (else a
+    // missing file fails at Stage::Connect).
+    bool createMissingFile = false;
+};
+
+// Opens the candidate (creating its SQLite file when asked), applies its
+// pending upgrades and tests it; on success stores the settings in
+// Database.ini. On failure Database.ini is left as it was.
+Failure useConnection(const ConnectionSettings& settings, UseOptions options = {});
+
+} // namespace QuorvaneApp

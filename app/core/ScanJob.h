@@ -1,0 +1,133 @@
+#pragma once
+// One cataloguing run for any front end: the checks of the start path, the
+// default label, the run's settings, the scan engine, the stop at the first
+// fault of the catalogue's storage, and the outcome as a value.
+//
+// run() works on the calling thread. On a worker thread use the overload
+// that takes connection settings: it opens a Database and Main of its own
+// there. stop() may be called from any thread (and from a signal handler):
+// the run ends at the next entry and what was written stays.
+//
+//     QuorvaneApp::ScanJob job(request);
+//     job.setListener(&listener);               // progress, problems
+//     std::thread worker([&] { outcome = job.run(ConnectionSettings::stored()); });
+//     ... job.stop();                           // from the window's button
+//     worker.join();
+
+#include "ConnectionSettings.h"
+#include "Failure.h"
+
+#include "foundation/Records.h"
+
+#include <QStringList>
+#include <atomic>
+#include <optional>
+
+namespace QuorvaneApp {
+
+class CatalogueSession;
+
+// Per-run choices that replace those of the settings record.
+struct ScanOverrides {
+    std::optional<bool> archives;      // ScanCompressedFiles
+    std::optional<bool> words;         // CreateWordIndex
+    std::optional<bool> textPreviews;  // ImportPreviewText
+    std::optional<bool> imagePreviews; // ImportPreviewImage
+    std::optional<bool> subFolders;    // ScanSubFolders
+    std::optional<bool> onlyFolders;   // ScanOnlyFolders
+};
+
+// The settings a run follows: `base` (Quorvane.ini, or the program's record
+// in memory) with the overrides applied.
+QuorvaneSDK::SetUp runSettings(const QuorvaneSDK::SetUp& base, const ScanOverrides& overrides);
+
+struct ScanRequest {
+    QString path;                // the folder to catalogue (or an audio disc's device)
+    QString label;               // new medium; empty: the volume's label or "[NoLabel_n]"
+    QString group, description;  // new medium
+    qint32 updateId = 0;         // above 0: catalogue again into this medium
+    bool cleanOnUpdate = false;  // with updateId: remove what was catalogued first (else append)
+    bool readMp3Tags = true;     // false: MP3 tags are not read
+    QuorvaneSDK::SetUp settings; // see runSettings()
+};
+
+// Numbers of a run so far. Sent to the listener on the run's thread.
+struct ScanProgressInfo {
+    qint32 files = 0;
+    qint32 folders = 0;
+    double bytes = 0; // sizes of the files catalogued
+    qint32 archivedFiles = 0;
+    QString currentFile;         // last file (shortened for display)
+    QString currentArchivedFile; // last archive entry (shortened)
+    qint64 elapsedMs = 0;
+};
+
+struct ScanOutcome {
+    enum class Result {
+        Done,          // the whole tree was catalogued
+        Stopped,       // stop() ended it; what was written stays
+        StorageFault,  // the catalogue took no more writes (fault says why)
+        NoMedium,      // the medium could not be stored (reason says why)
+        BadStart,      // the start path cannot be read (reason); nothing written
+        UnknownMedium, // updateId names no medium; nothing written
+        NoCatalogue,   // the catalogue could not be opened (failure)
+    };
+    Result result = Result::Done;
+    QuorvaneSDK::Media media; // the medium written (id 0 when none)
+    ScanProgressInfo counts;
+    double seconds = 0, walkSeconds = 0, indexSeconds = 0;
+    int problems = 0;     // entries passed over (unreadable folders, damaged archives)
+    int errors = 0;       // errors the catalogue reported during the run
+    QString fault;        // StorageFault: "the catalogue's disk is full (...)"
+    QString reason;       // NoMedium, BadStart: one line
+    Failure failure;      // NoCatalogue
+    bool started = false; // false when stopped before the engine began
+    bool stopped = false; // stop() was called (whatever else ended the run)
+};
+
+class ScanJob {
+public:
+    // Told on the run's thread; a window posts it to its own thread.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        // At most every progressInterval ms (every file with 0).
+        virtual void progress(const ScanProgressInfo& info) { (void)info; }
+        // An entry passed over, or a catalogue error (each text once, at most five).
+        virtual void problem(const QString& text) { (void)text; }
+    };
+
+    explicit ScanJob(ScanRequest request);
+    ~ScanJob();
+    ScanJob(const ScanJob&) = delete;
+    ScanJob& operator=(const ScanJob&) = delete;
+
+    void setListener(Listener* listener) { m_listener = listener; }
+    void setProgressInterval(int ms) { m_progressMs = ms; }
+    const ScanRequest& request() const { return m_request; }
+
+    // The run on this thread, with the session's catalogue.
+    ScanOutcome run(CatalogueSession& session);
+    // The run on this thread with a connection of its own (for a worker
+    // thread): opens the catalogue with these settings, without upgrades.
+    ScanOutcome run(const ConnectionSettings& settings);
+
+    // Ends the run at its next entry. Thread-safe and async-signal-safe.
+    void stop() { m_stop.store(true); }
+    bool stopRequested() const { return m_stop.load(); }
+
+    // The start folder as an absolute path, or nullopt with *error set
+    // ("cannot read PATH: reason") when it cannot be read.
+    static std::optional<QString> readableStart(const QString& given, QString* error);
+    // The volume's label of the path, or "[NoLabel_n]" (n random, 0 to 9999).
+    static QString defaultLabel(const QString& path);
+
+private:
+    ScanRequest m_request;
+    Listener* m_listener = nullptr;
+    int m_progressMs = 100;
+    std::atomic<bool> m_stop{false};
+    static_assert(std::atomic<bool>::is_always_lock_free);
+};
+
+} // namespace QuorvaneApp

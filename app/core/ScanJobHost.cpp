@@ -1,0 +1,112 @@
+#include "ScanJobHost.h"
+
+#include "ScanEngine.h"
+
+#include "foundation/Messages.h"
+
+#include <QThread>
+
+namespace QuorvaneApp {
+
+using namespace QuorvaneSDK;
+
+namespace {
+// Distinct error texts told to the listener; a lost server would otherwise
+// repeat its one for every file.
+constexpr int kShownErrors = 5;
+} // namespace
+
+ScanJobHost::ScanJobHost(bool cleanOnUpdate, const std::atomic<bool>& stop,
+                         ScanJob::Listener* listener, int progressMs)
+    : m_clean(cleanOnUpdate), m_stop(stop), m_listener(listener), m_progressMs(progressMs),
+      m_thread(QThread::currentThread()) {
+    // Runs on the reporting thread: only the run's own thread counts.
+    m_connection = QObject::connect(&Messages::shared(), &Messages::Errors,
+                                    [this, owner = m_thread](ErrorObject& e, const QString&,
+                                                             const QString& routine, const QString&,
+                                                             bool, const QString&) {
+                                        if (QThread::currentThread() == owner)
+                                            onError(e, routine);
+                                    });
+}
+
+ScanJobHost::~ScanJobHost() {
+    QObject::disconnect(m_connection);
+}
+
+bool ScanJobHost::askYesNo(const QString&) {
+    return m_clean;
+}
+
+void ScanJobHost::showPopUp(const QString& text, int, MessageType kind) {
+    // Warnings are the engine's reasons for ending a run without a medium;
+    // errors are entries it passed over (a damaged archive).
+    if (kind == MessageType::Warning)
+        m_warnings.append(text.simplified());
+    else
+        reportProblem(text);
+}
+
+void ScanJobHost::reportProblem(const QString& text) {
+    ++m_problems;
+    tell(text.simplified());
+}
+
+void ScanJobHost::tell(const QString& text) {
+    if (m_listener)
+        m_listener->problem(text);
+}
+
+void ScanJobHost::progress(const QuorvaneCataloguing::ScanProgress& p) {
+    if (m_stop.load(std::memory_order_relaxed) && m_engine) {
+        m_engine->set_AddingProcess(false);
+        m_engine->set_ScanningInProcess(false);
+    }
+    m_last.files = p.files;
+    m_last.folders = p.folders;
+    m_last.bytes = p.bytes;
+    m_last.archivedFiles = p.archivedFiles;
+    m_last.currentFile = p.LabelProgress;
+    m_last.currentArchivedFile = p.LabelArchivedProgress;
+    m_last.elapsedMs = p.elapsedMs;
+    if (!m_listener)
+        return;
+    if (m_sinceProgress.isValid() && m_sinceProgress.elapsed() < m_progressMs)
+        return;
+    m_sinceProgress.start();
+    m_listener->progress(m_last);
+}
+
+// The first error after which the catalogue takes no more writes (a lost
+// server, a full disk, a lock held past the wait) stops the run; it is
+// told once, in the outcome, and what follows from it is not told.
+void ScanJobHost::onError(const ErrorObject& e, const QString& routine) {
+    ++m_errors;
+    if (m_fault != StorageFault::None)
+        return;
+    const QString text = e.Description.simplified();
+    m_fault = storageFaultOf(e, routine);
+    if (m_fault != StorageFault::None) {
+        m_faultReason = text;
+        if (m_engine)
+            m_engine->set_AddingProcess(false);
+        return;
+    }
+    if (!m_seen.contains(text) && m_seen.size() < kShownErrors) {
+        m_seen.append(text);
+        tell(QStringLiteral("catalogue error: ") + text);
+    }
+}
+
+QString ScanJobHost::fault() const {
+    if (m_fault == StorageFault::None)
+        return QString();
+    QString reason = m_faultReason;
+    if (reason.endsWith(QLatin1String(" ()")))
+        reason.chop(3); // the client library's empty SQLSTATE
+    return reason.isEmpty()
+               ? storageFaultText(m_fault)
+               : storageFaultText(m_fault) + QStringLiteral(" (") + reason + QLatin1Char(')');
+}
+
+} // namespace QuorvaneApp

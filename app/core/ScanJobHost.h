@@ -1,0 +1,66 @@
+#pragma once
+// The scan job's side of a run (internal): answers the engine's question
+// from the request, collects warnings and problems, hands progress to the
+// job's listener at most every interval, counts the catalogue's error
+// reports made on the run's thread and ends the run at the first fault of
+// the catalogue's storage, or when the job's stop flag is set.
+
+#include "ScanJob.h"
+
+#include "ScanHost.h"
+
+#include "foundation/StorageFault.h"
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+
+class QThread;
+
+namespace QuorvaneCataloguing {
+class ScanEngine;
+}
+
+namespace QuorvaneApp {
+
+class ScanJobHost : public QuorvaneCataloguing::ScanHost {
+public:
+    ScanJobHost(bool cleanOnUpdate, const std::atomic<bool>& stop, ScanJob::Listener* listener,
+                int progressMs);
+    ~ScanJobHost() override;
+
+    void attach(QuorvaneCataloguing::ScanEngine* engine) { m_engine = engine; }
+
+    bool askYesNo(const QString& text) override;
+    void showPopUp(const QString& text, int secs, QuorvaneSDK::MessageType kind) override;
+    void reportProblem(const QString& text) override;
+    void progress(const QuorvaneCataloguing::ScanProgress& progress) override;
+
+    const ScanProgressInfo& lastProgress() const { return m_last; }
+    const QStringList& warnings() const { return m_warnings; }
+    int problemCount() const { return m_problems; }
+    int errorCount() const { return m_errors; }
+    // "the catalogue's disk is full (database or disk is full)", or empty.
+    QString fault() const;
+
+private:
+    void onError(const QuorvaneSDK::ErrorObject& error, const QString& routine);
+    void tell(const QString& text);
+
+    bool m_clean;
+    const std::atomic<bool>& m_stop;
+    ScanJob::Listener* m_listener;
+    int m_progressMs;
+    QuorvaneCataloguing::ScanEngine* m_engine = nullptr;
+    QThread* m_thread;
+    QMetaObject::Connection m_connection;
+    QElapsedTimer m_sinceProgress;
+    ScanProgressInfo m_last;
+    QStringList m_warnings;
+    QStringList m_seen;
+    int m_problems = 0;
+    int m_errors = 0;
+    QuorvaneSDK::StorageFault m_fault = QuorvaneSDK::StorageFault::None;
+    QString m_faultReason;
+};
+
+} // namespace QuorvaneApp

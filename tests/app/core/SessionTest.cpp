@@ -1,0 +1,156 @@
+// Opening a catalogue: each failure names its stage and carries the SDK's
+// reason; a connection check stores nothing; choosing a catalogue never
+// replaces a working setting with a broken one.
+
+#include "AppCoreFixture.h"
+
+#include "CatalogueSession.h"
+#include "ConnectionSetup.h"
+
+#include "catalogue/Main.h"
+#include "foundation/Database.h"
+#include "foundation/DatabaseConnection.h"
+
+#include <QDir>
+
+using namespace QuorvaneApp;
+using namespace QuorvaneSDK;
+using QuorvaneTest::AppCoreTest;
+
+namespace {
+
+class SessionTest : public AppCoreTest {
+protected:
+    QByteArray databaseIni() { return fileBytes(DatabaseConnection::settingsFile()); }
+    // A catalogue that works, stored in Database.ini.
+    ConnectionSettings storeWorking() {
+        const ConnectionSettings working = engineSettings();
+        EXPECT_FALSE(useConnection(working).failed());
+        return working;
+    }
+};
+
+} // namespace
+
+TEST_P(SessionTest, OpensAndUpgradesTheCatalogueItIsGiven) {
+    CatalogueSession session;
+    ASSERT_TRUE(session.open(engineSettings())) << session.failure().message().toStdString();
+    EXPECT_EQ(session.failure().stage, Stage::None);
+    EXPECT_TRUE(session.main().get_Medias(false).isEmpty());
+    EXPECT_TRUE(session.db().IsDatabaseReadyFor(QStringLiteral("SELECT count(*) FROM Media")));
+}
+
+TEST_P(SessionTest, OpensTheCatalogueDatabaseIniSelects) {
+    engineSettings().store();
+    CatalogueSession session;
+    ASSERT_TRUE(session.open()) << session.failure().message().toStdString();
+    EXPECT_TRUE(session.settings().sameCatalogue(engineSettings()));
+}
+
+TEST_P(SessionTest, AnUnreachableCatalogueFailsAtConnectWithTheReason) {
+    CatalogueSession session;
+    EXPECT_FALSE(session.open(brokenSettings()));
+    EXPECT_FALSE(session.isOpen());
+    EXPECT_EQ(session.failure().stage, Stage::Connect);
+    EXPECT_FALSE(session.failure().reason.isEmpty());
+    EXPECT_TRUE(session.failure().catalogue.contains(isPostgres() ? brokenSettings().databaseName
+                                                                  : brokenSettings().hostPath));
+    EXPECT_TRUE(session.failure().message().startsWith(QStringLiteral("cannot open")));
+}
+
+TEST_P(SessionTest, AFailingUpgradeScriptFailsAtUpgradeAndNamesIt) {
+    // Upgrades come from <base>/dati/<engine folder>/, shipped scripts first.
+    CatalogueSession first;
+    ASSERT_TRUE(first.open(engineSettings()));
+    const QString folder =
+        home.file(isPostgres() ? QStringLiteral("dati/SqlServer") : QStringLiteral("dati/Access"));
+    ASSERT_TRUE(QDir(folder).exists());
+    putFile(folder + QStringLiteral("/upgrade900.sql"), "THIS IS NOT SQL;\n");
+    CatalogueSession session;
+    EXPECT_FALSE(session.open(engineSettings()));
+    EXPECT_EQ(session.failure().stage, Stage::Upgrade);
+    EXPECT_EQ(session.failure().script, QStringLiteral("upgrade900.sql"));
+    EXPECT_FALSE(session.failure().reason.isEmpty());
+    // Without upgrades the catalogue still opens.
+    EXPECT_TRUE(session.open(engineSettings(), SessionOptions{false, false}));
+}
+
+TEST_P(SessionTest, SettingsWithoutAKnownEngineFailAtSettings) {
+    ConnectionSettings s = engineSettings();
+    s.engine = SqlSyntax::nondefinito;
+    CatalogueSession session;
+    EXPECT_FALSE(session.open(s));
+    EXPECT_EQ(session.failure().stage, Stage::Settings);
+    EXPECT_EQ(checkConnection(s).stage, Stage::Settings);
+}
+
+TEST_P(SessionTest, AFailedConnectionCheckStoresNothingAndReportsTheReason) {
+    storeWorking();
+    const QByteArray before = databaseIni();
+    const Failure f = checkConnection(brokenSettings());
+    EXPECT_EQ(f.stage, Stage::Connect);
+    EXPECT_FALSE(f.reason.isEmpty());
+    EXPECT_EQ(databaseIni(), before);
+    CatalogueSession session;
+    EXPECT_TRUE(session.open()) << session.failure().message().toStdString();
+}
+
+TEST_P(SessionTest, AConnectionCheckThatSucceedsStoresNothingEither) {
+    CatalogueSession upgraded;
+    ASSERT_TRUE(upgraded.open(engineSettings()));
+    ConnectionSettings::stored(); // the defaults written
+    const QByteArray before = databaseIni();
+    EXPECT_FALSE(checkConnection(engineSettings()).failed());
+    EXPECT_EQ(databaseIni(), before);
+}
+
+TEST_P(SessionTest, ADatabaseWithoutACatalogueYetFailsTheCheckAtTest) {
+    const Failure f = checkConnection(engineSettings());
+    EXPECT_EQ(f.stage, Stage::Test);
+    EXPECT_FALSE(
+        engineDatabase().db().IsDatabaseReadyFor(QStringLiteral("SELECT count(*) FROM Media")));
+}
+
+TEST_P(SessionTest, ABrokenCandidateNeverReplacesTheWorkingSetting) {
+    const ConnectionSettings working = storeWorking();
+    const QByteArray before = databaseIni();
+    const Failure f = useConnection(brokenSettings());
+    EXPECT_EQ(f.stage, Stage::Connect);
+    EXPECT_EQ(databaseIni(), before);
+    EXPECT_TRUE(ConnectionSettings::stored().sameCatalogue(working));
+}
+
+TEST_P(SessionTest, ACandidateIsUpgradedBeforeItIsStored) {
+    const ConnectionSettings candidate = engineSettings();
+    ASSERT_FALSE(useConnection(candidate).failed());
+    EXPECT_TRUE(ConnectionSettings::stored().sameCatalogue(candidate));
+    EXPECT_TRUE(
+        engineDatabase().db().IsDatabaseReadyFor(QStringLiteral("SELECT count(*) FROM Files")));
+}
+
+QUORVANE_ENGINE_TEST_SUITE(SessionTest);
+
+TEST(ConnectionSetupTest, ANewSqliteFileIsMadeOnlyWhenAsked) {
+    FreshHome home;
+    const ConnectionSettings candidate =
+        ConnectionSettings::sqlite(home.file(QStringLiteral("new/Catalogue.sqlite")));
+    ConnectionSettings::stored(); // the defaults written
+    const QByteArray before = fileBytes(DatabaseConnection::settingsFile());
+    EXPECT_EQ(useConnection(candidate).stage, Stage::Connect);
+    EXPECT_FALSE(QFile::exists(candidate.hostPath));
+    EXPECT_EQ(fileBytes(DatabaseConnection::settingsFile()), before);
+
+    UseOptions create;
+    create.createMissingFile = true;
+    ASSERT_FALSE(useConnection(candidate, create).failed());
+    EXPECT_TRUE(QFile::exists(candidate.hostPath));
+    EXPECT_EQ(ConnectionSettings::stored().hostPath, candidate.hostPath);
+    EXPECT_EQ(ConnectionSettings::stored().engine, SqlSyntax::Access2000);
+}
+
+TEST(ConnectionSetupTest, TheDefaultCatalogueIsMadeOnAFreshInstallation) {
+    FreshHome home;
+    CatalogueSession session;
+    ASSERT_TRUE(session.open()) << session.failure().message().toStdString();
+    EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("Database/Dati.sqlite"))));
+}
