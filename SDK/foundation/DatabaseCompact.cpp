@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace QuorvaneSDK {
@@ -120,6 +121,32 @@ bool keepBackup(const QString& path, const QString& backup, QString* why) {
     return true;
 }
 
+// Makes the missing folders of folder, from the top, readable by their
+// owner only (a catalogue's folder shows what it holds, too).
+bool makePrivateFolders(const QString& folder) {
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    const QString parent = info.absolutePath();
+    if (parent != info.absoluteFilePath() && !makePrivateFolders(parent))
+        return false;
+    return ::mkdir(QFile::encodeName(info.absoluteFilePath()).constData(), 0700) == 0 ||
+           (errno == EEXIST && QFileInfo(folder).isDir());
+}
+
+// Creates path as a new empty file with the given permission bits, whatever
+// the umask says: before SQLite writes a byte of a catalogue into it. A
+// file or link already there is never opened.
+bool createEmptyFile(const QString& path, mode_t mode) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fchmod(fd, mode) == 0;
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
 
 bool Database::CompactRepairDatabase() {
@@ -206,15 +233,26 @@ bool Database::createCatalogueFile(const QString& path) {
                     QStringLiteral("Database.createCatalogueFile"), path, false);
         return false;
     };
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!makePrivateFolders(info.absolutePath()))
         return fail(
             captureError(kErrorFileMissing, QStringLiteral("Database"),
                          QStringLiteral("Cannot create the folder ") + info.absolutePath()));
-    FileConnection file(path, QStringLiteral("rwc"));
-    // Writing the schema version makes SQLite write the file's header now.
-    if (!file.isOpen() || !file.exec(QStringLiteral("PRAGMA user_version = 0")) ||
-        !file.exec(QStringLiteral("VACUUM"))) {
-        Errors::setPendingError(1, QStringLiteral("SQLite"), file.error().text());
+    // A catalogue lists everything its owner has: owner-only, like the
+    // settings and the logs. SQLite gives its journal files the same mode.
+    if (!createEmptyFile(path, 0600))
+        return fail(captureError(errno ? errno : 1, QStringLiteral("Database"),
+                                 systemError(QStringLiteral("Cannot create ") + path)));
+    bool written = false;
+    {
+        FileConnection file(path, QStringLiteral("rw"));
+        // Writing the schema version makes SQLite write the file's header now.
+        written = file.isOpen() && file.exec(QStringLiteral("PRAGMA user_version = 0")) &&
+                  file.exec(QStringLiteral("VACUUM"));
+        if (!written)
+            Errors::setPendingError(1, QStringLiteral("SQLite"), file.error().text());
+    }
+    if (!written) {
+        QFile::remove(path);
         return fail(Errors::shared().set_CurrentError());
     }
     return QFileInfo::exists(path);
