@@ -3,23 +3,16 @@
 #include "BrowserIcons.h"
 #include "MainWindow.h"
 #include "Notices.h"
+#include "ProgramStart.h"
 #include "ProgramState.h"
 #include "ScreenshotTour.h"
 #include "common/GuiPresenter.h"
 
 #include "catalogue/Main.h"
-#include "foundation/BaseFolder.h"
-#include "foundation/Database.h"
-#include "foundation/DatabaseConnection.h"
-#include "foundation/FirstStart.h"
 #include "foundation/Helpers.h"
-#include "foundation/Impostazioni.h"
 #include "foundation/Misc.h"
-#include "foundation/SchemaUpgrade.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLockFile>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -28,31 +21,15 @@ using namespace QuorvaneGui;
 
 namespace {
 
-bool asksForSetUp(const QStringList& arguments) {
-    return arguments.mid(1)
-        .join(QLatin1Char(' '))
-        .trimmed()
-        .toLower()
-        .contains(QLatin1String("-setup"));
-}
-
-void connectionFailed() {
-    QMessageBox::critical(
-        nullptr, QStringLiteral("Database connection critical problem!"),
-        QStringLiteral("Database connection critical problem.\nPlease access to Quorvane from "
-                       "icon 'SetUp' and check manually the database connection property!"));
-}
-
-// The junk clean-up: every 60 days; a first start only sets the date.
-void cleanJunk(SetUp& settings) {
-    if (settings.CleanJunk.isNull()) {
-        settings.CleanJunk = Date::today();
-        return;
-    }
-    if (settings.CleanJunk.toDateTime().daysTo(QDateTime::currentDateTime()) > 60) {
-        settings.CleanJunk = Date::now();
-        Misc().clean_EmptyFiles();
-    }
+// The reason goes into the box's details; its title and text stay as users know them.
+void connectionFailed(const QuorvaneApp::Failure& failure) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Database connection critical problem!"),
+                    QStringLiteral("Database connection critical problem.\nPlease access to "
+                                   "Quorvane from icon 'SetUp' and check manually the database "
+                                   "connection property!"),
+                    QMessageBox::Ok);
+    box.setDetailedText(failure.message());
+    box.exec();
 }
 
 } // namespace
@@ -64,61 +41,61 @@ int main(int argc, char* argv[]) {
     BrowserIcons::useFallbackThemeIfNone();
     GuiPresenter presenter;
     installPresenter(&presenter);
+    QuorvaneApp::startSdk();
 
-    if (asksForSetUp(app.arguments())) {
+    // The program's own path may hold the word: only its arguments count.
+    if (QuorvaneApp::isSetupOnly(app.arguments().mid(1))) {
         QMessageBox::information(nullptr, QStringLiteral("Quorvane"),
                                  QStringLiteral("The control panel is not available in this "
                                                 "version of Quorvane yet."));
         return 0;
     }
 
-    QDir().mkpath(baseFolder());
-    QLockFile instance(QDir(baseFolder()).filePath(QStringLiteral("Quorvane.lock")));
-    if (!instance.tryLock(0)) {
-        showNotice(QStringLiteral("Quorvane is already running on this computer!"), 10,
-                   MessageType::Normal);
-        Misc().WaitAndDoEventsMill(5000);
-        return 0;
-    }
-
-    Database database;
-    DatabaseConnection().set_DBParameters(database);
-    createDefaultCatalogueIfMissing(database);
-    // A fresh catalogue has no tables for the test query until its upgrades ran.
-    if (!database.get_EmptyRecordSet(true)) {
-        connectionFailed();
+    QuorvaneApp::ProgramStart program(QStringLiteral(QUORVANE_VERSION));
+    if (!program.start()) {
+        if (program.failure().stage == QuorvaneApp::Stage::Instance) {
+            showNotice(QStringLiteral("Quorvane is already running on this computer!"), 10,
+                       MessageType::Normal);
+            Misc().WaitAndDoEventsMill(5000);
+            return 0;
+        }
+        connectionFailed(program.failure());
         return 1;
     }
-    SchemaUpgrade(database).run();
-    if (!database.test_Connection()) {
-        connectionFailed();
-        return 1;
-    }
+    for (const QString& warning : program.session().failure().warnings)
+        showNotice(warning, 10, MessageType::Warning);
 
-    Main catalogue(database);
     ProgramState state;
-    state.main = &catalogue;
+    state.main = &program.session().main();
     state.versionText = QStringLiteral(QUORVANE_VERSION);
     state.soundFile = get_AppFolder(AppFolder::Sound) + QStringLiteral("s1.wav");
-    Impostazioni settings;
-    state.settings = settings.get_Values(true);
-    state.settings.VersioneQuorvane = state.versionText;
-    cleanJunk(state.settings);
-    settings.set_Values(state.settings, false);
-    state.saveSettings = [](SetUp& values) { return Impostazioni().set_Values(values, true); };
+    state.settings = program.settings().values();
+    // The window's record goes back through the program's settings, written at finish().
+    state.saveSettings = [&program](SetUp& values) {
+        program.settings().values() = values;
+        return true;
+    };
 
-    MainWindow window(state);
-    presenter.setMainWindow(&window);
-    QObject::connect(&window, &MainWindow::exitRequested, &app, &QApplication::quit,
-                     Qt::QueuedConnection);
-    // Without a window manager (a bare X server) maximising does nothing.
-    if (const QScreen* screen = window.screen())
-        window.setGeometry(screen->availableGeometry());
-    window.showMaximized();
-    const QString shots = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
-    if (!shots.isEmpty())
-        runScreenshotTour(window, shots);
-    const int status = app.exec();
+    int status = 0;
+    {
+        MainWindow window(state);
+        presenter.setMainWindow(&window);
+        QObject::connect(&window, &MainWindow::exitRequested, &app, &QApplication::quit,
+                         Qt::QueuedConnection);
+        // Without a window manager (a bare X server) maximising does nothing.
+        if (const QScreen* screen = window.screen())
+            window.setGeometry(screen->availableGeometry());
+        window.showMaximized();
+        const QString shots = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
+        if (!shots.isEmpty())
+            runScreenshotTour(window, shots);
+        status = app.exec();
+        presenter.setMainWindow(nullptr);
+    }
+    // The windows are gone: a box, not a notice, says so.
+    if (!program.finish())
+        QMessageBox::warning(nullptr, QStringLiteral("Quorvane"),
+                             QStringLiteral("The settings could not be written to Quorvane.ini."));
     installPresenter(nullptr);
     return status;
 }

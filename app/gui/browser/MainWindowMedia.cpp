@@ -11,7 +11,6 @@
 #include "StatusPanel.h"
 
 #include "catalogue/Main.h"
-#include "catalogue/MediaStore.h"
 #include "common/ReportGrid.h"
 
 #include <QCloseEvent>
@@ -80,7 +79,7 @@ void MainWindow::deleteMedium(qint32 mediaId) {
 
 void MainWindow::renameMedium(qint32 mediaId) {
     try {
-        Media medium = main().get_Media(QString(), QString(), mediaId, true);
+        const Media medium = main().get_Media(QString(), QString(), mediaId, true);
         if (medium.id == 0)
             return;
         const std::optional<QString> answer =
@@ -91,16 +90,8 @@ void MainWindow::renameMedium(qint32 mediaId) {
         const QString label = answer->trimmed();
         if (label.isEmpty() || label == medium.Label.trimmed())
             return;
-        // The catalogue finds a medium without a serial number by its label:
-        // storing it under a new label would add a second medium.
-        if (medium.SerialNumber == QuorvaneSDK::MediaStore::noSerialNumber()) {
-            showNotice(QStringLiteral("This medium has no serial number: its label cannot be "
-                                      "changed here yet."),
-                       10, MessageType::Warning);
-            return;
-        }
-        medium.Label = label;
-        if (!main().set_Media(medium))
+        // By key: a medium without a serial number keeps its row as well.
+        if (!main().rename_Media(mediaId, label))
             return;
         m_mediaBar->Bar_ChangeLabelSub(mediaId);
         if (m_current.id == mediaId) {

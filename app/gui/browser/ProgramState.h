@@ -27,7 +27,7 @@ struct ProgramState {
     FolderSource folders;
     // Who answers the questions (default: real boxes).
     Asker* asker = nullptr;
-    // Writes the settings back at exit (default: Quorvane.ini).
+    // Takes the settings back at exit (the program writes them to Quorvane.ini).
     std::function<bool(QuorvaneSDK::SetUp&)> saveSettings;
 };
 

@@ -1,7 +1,6 @@
 #include "BrowserFixture.h"
 
 #include "catalogue/Main.h"
-#include "foundation/Recordset.h"
 
 namespace QuorvaneTest {
 
@@ -31,18 +30,6 @@ void BrowserTest::SetUp() {
     state.main = &main();
     state.asker = &asker;
     state.versionText = QStringLiteral("1.2.3");
-    // The folders of a medium as the catalogue lists them (its folder rows included).
-    state.folders = [this](const QuorvaneSDK::Media& medium) {
-        QStringList folders;
-        std::optional<QuorvaneSDK::Recordset> rs = db().get_Recordset(
-            QStringLiteral("SELECT DISTINCT FolderName FROM Files WHERE IDMedia = %1 ORDER BY "
-                           "FolderName")
-                .arg(medium.id),
-            QStringLiteral("test.folders"));
-        for (; rs && !rs->Eof(); rs->MoveNext())
-            folders << rs->value(QStringLiteral("FolderName")).toString();
-        return folders;
-    };
     state.saveSettings = [this](QuorvaneSDK::SetUp&) {
         ++settingsSaved;
         return true;

@@ -3,6 +3,7 @@
 
 #include "BrowserFixture.h"
 
+#include "FolderSource.h"
 #include "FolderTree.h"
 #include "FolderTreeModel.h"
 #include "StatusPanel.h"
@@ -105,6 +106,32 @@ TEST_P(FolderTreeTest, AFolderListThatFailsIsReportedAndTheRootStillShows) {
     EXPECT_EQ(presenter.popUps.first().text, QStringLiteral("the catalogue is gone\nCreate Tree"));
     EXPECT_EQ(presenter.popUps.first().kind, QuorvaneSDK::MessageType::Error);
     EXPECT_TRUE(model().rootIndex().isValid());
+}
+
+TEST_P(FolderTreeTest, AnEmptyLeafFolderIsANode) {
+    const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
+    addFolderRow(id, QStringLiteral("/docs/empty/"));
+    addFolderRow(id, QStringLiteral("/spare/"));
+    window().PopulateFirstLevelDirsFiles(id);
+    EXPECT_TRUE(node(QStringLiteral("/Disc/spare")).isValid());
+    tree().buildWholeTree();
+    EXPECT_TRUE(node(QStringLiteral("/Disc/docs/empty")).isValid());
+    EXPECT_TRUE(node(QStringLiteral("/Disc/docs/letters")).isValid());
+    tree().openNode(node(QStringLiteral("/Disc/docs/empty")));
+    EXPECT_EQ(window().fileModel()->rowCount(), 0);
+}
+
+TEST_P(FolderTreeTest, TheCatalogueFolderListLosesTheLabelWhateverItHolds) {
+    // Quotes, a slash and a label that is also a folder's start.
+    for (const QString& label :
+         {QStringLiteral("O'Brien's \"CD\""), QStringLiteral("a/b"), QStringLiteral("/docs")}) {
+        const qint32 id = addSampleMedium(label, QStringLiteral("G"));
+        const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
+        EXPECT_EQ(catalogueFolderSource(main())(m),
+                  (QStringList{QStringLiteral("/"), QStringLiteral("/docs/"),
+                               QStringLiteral("/docs/letters/")}))
+            << label.toStdString();
+    }
 }
 
 TEST_P(FolderTreeTest, ModelsPassTheModelTester) {

@@ -130,15 +130,19 @@ TEST_P(MainWindowTest, RenamingAMediumToItsLabelWithBlanksOrCancellingChangesNot
     EXPECT_EQ(main().get_Media(QString(), QString(), id, false).Label, QStringLiteral("Same"));
 }
 
-TEST_P(MainWindowTest, RenamingAMediumWithoutSerialNumberAddsNoSecondMedium) {
-    const qint32 id = addMedia(QStringLiteral("NoSerial"), QStringLiteral("[noserialnumber]"),
-                               QStringLiteral("G"));
+TEST_P(MainWindowTest, RenamingAMediumWithoutSerialNumberRenamesThatMediumOnly) {
+    // Both share the serial placeholder: their keys come by label.
+    addMedia(QStringLiteral("NoSerial"), QStringLiteral("[noserialnumber]"), QStringLiteral("G"));
+    addMedia(QStringLiteral("Other"), QStringLiteral("[noserialnumber]"), QStringLiteral("G"));
+    const qint32 id = main().get_Media(QString(), QStringLiteral("NoSerial"), 0, false).id;
+    const qint32 other = main().get_Media(QString(), QStringLiteral("Other"), 0, false).id;
+    ASSERT_NE(id, other);
     asker.texts = {QStringLiteral("Renamed")};
     window().renameMedium(id);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Media")), 1);
-    EXPECT_EQ(main().get_Media(QString(), QString(), id, false).Label, QStringLiteral("NoSerial"));
-    ASSERT_EQ(presenter.popUps.size(), 1);
-    EXPECT_EQ(presenter.popUps.first().kind, QuorvaneSDK::MessageType::Warning);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Media")), 2);
+    EXPECT_EQ(main().get_Media(QString(), QString(), id, false).Label, QStringLiteral("Renamed"));
+    EXPECT_EQ(main().get_Media(QString(), QString(), other, false).Label, QStringLiteral("Other"));
+    EXPECT_TRUE(presenter.popUps.isEmpty());
 }
 
 TEST_P(MainWindowTest, DeletingSelectedFilesAsksWithTheCount) {
