@@ -64,6 +64,7 @@ protected:
         f.Media.id = media;
         f.FolderName = folder;
         f.Name = name;
+        f.Extension = QFileInfo(name).suffix();
         f.Size = size;
         f.DateModified = Date::fromParts(2020, 6, 1, 12, 0, 0);
         f.DateCreated = f.DateModified;
@@ -189,6 +190,17 @@ TEST_P(FindWindowTest, SearchFindsTheRightRowsAndNamesTheTitle) {
     ASSERT_TRUE(searchAndWait(find));
     EXPECT_EQ(shownNames(find), QStringList({"report 2024.txt"}));
     EXPECT_EQ(find->windowTitle(), " Search Results, found 1 file(s)");
+    find->close();
+}
+
+TEST_P(FindWindowTest, EnterInANameBoxSearches) {
+    QPointer<Find> find = openFind();
+    QLineEdit* name = child<QLineEdit>(find, "txtFileName");
+    name->setText("notes");
+    QSignalSpy done(find.data(), &Find::searchFinished);
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(shownNames(find), QStringList({"notes.txt"}));
     find->close();
 }
 
