@@ -258,6 +258,19 @@ TEST_P(FindWindowTest, TheNewestSearchWins) {
     find->close();
 }
 
+TEST_P(FindWindowTest, ClosingWhileASearchRunsDropsItsResult) {
+    QPointer<Find> find = openFind();
+    QSignalSpy done(find.data(), &Find::searchFinished);
+    FindForm all;
+    all.maxRows = "0";
+    find->startSearch(buildFindRequest(all, Date::now()));
+    find->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(find.isNull());
+    QTest::qWait(100); // a result arriving now has no window to reach
+    EXPECT_EQ(done.count(), 0);
+}
+
 TEST_P(FindWindowTest, DoubleClickChoosesTheFileAndCloses) {
     QPointer<Find> find = openFind();
     child<QLineEdit>(find, "txtFileName")->setText("2024");
