@@ -1,0 +1,118 @@
+#include "find/Find.h"
+
+#include "catalogue/Main.h"
+#include "common/ReportGrid.h"
+#include "common/WindowStyle.h"
+#include "find/FindCriteriaPanel.h"
+#include "find/FindSearch.h"
+#include "foundation/ErrorReport.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+
+namespace QuorvaneGui {
+
+Find::Find(QuorvaneSDK::Main& catalogue, QWidget* parent)
+    : QDialog(parent), m_catalogue(catalogue),
+      m_criteria(
+          new FindCriteriaPanel([&catalogue] { return catalogue.get_Medias(false).items(); })),
+      m_grid(new ReportGrid(GridKind::Files)),
+      m_chooseColumns(new QAction(QStringLiteral("Scegli colonne"), this)),
+      m_search(new FindSearch(ConnectionSettings::of(catalogue.database()), this)) {
+    setObjectName(QStringLiteral("Find"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Find"));
+    setSizeGripEnabled(true);
+
+    m_grid->setObjectName(QStringLiteral("ReportControl_Files"));
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_criteria->setMinimumWidth(250);
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(m_criteria);
+    splitter->addWidget(m_grid);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({270, 630});
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(splitter);
+    resize(980, 560);
+
+    applyWindowStyle(this);
+    // The grid is in the window now: its layout file is named after it.
+    m_grid->loadLayout();
+
+    connect(m_criteria->searchButton(), &QPushButton::clicked, this, &Find::searchNow);
+    connect(m_search, &FindSearch::finished, this, &Find::showResult);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, &Find::showResultMenu);
+    connect(m_chooseColumns, &QAction::triggered, m_grid, &ReportGrid::showColumnChooser);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { chooseRow(index.row()); });
+}
+
+Find::~Find() = default;
+
+bool Find::isSearching() const {
+    return m_search->isRunning();
+}
+
+void Find::searchNow() {
+    startSearch(buildFindRequest(m_criteria->form(), QuorvaneSDK::Date::now()));
+}
+
+void Find::startSearch(const FindRequest& request) {
+    setCursor(Qt::BusyCursor);
+    m_grid->clearRows();
+    m_search->start(request);
+}
+
+void Find::showResult(const FindResult& result) {
+    unsetCursor();
+    if (result.files.isEmpty()) {
+        qint16 secs = 10;
+        QuorvaneSDK::MessageType kind = QuorvaneSDK::MessageType::Warning;
+        QuorvaneSDK::ShowPopUpMessage(result.error.isEmpty()
+                                          ? QStringLiteral("No files match your criteria!")
+                                          : QStringLiteral("The search failed: ") + result.error,
+                                      secs, kind);
+    } else {
+        setWindowTitle(QStringLiteral(" Search Results, found ") +
+                       QString::number(result.files.size()) + QStringLiteral(" file(s)"));
+        m_grid->setFiles(result.files);
+    }
+    emit searchFinished(int(result.files.size()));
+}
+
+void Find::showResultMenu(const QPoint& pos) {
+    QMenu menu(this);
+    menu.addAction(m_chooseColumns);
+    menu.exec(m_grid->viewport()->mapToGlobal(pos));
+}
+
+void Find::chooseRow(int row) {
+    const qint32 id = m_grid->idAtRow(row);
+    if (id <= 0)
+        return;
+    QuorvaneSDK::FileQuorvane file;
+    try {
+        file = m_catalogue.get_File(id);
+    } catch (const std::exception&) {
+        return; // the error was reported; the window stays open
+    }
+    if (file.id <= 0)
+        return;
+    emit fileChosen(file.Media, QLatin1Char('/') + file.Media.Label + file.FolderName, file.id);
+    close();
+}
+
+// Every way out (close button, Escape, a chosen result) ends here.
+void Find::done(int result) {
+    m_grid->saveLayout();
+    QDialog::done(result);
+}
+
+} // namespace QuorvaneGui

@@ -1,0 +1,68 @@
+#pragma once
+// The find window: criteria on the left, the results in a file grid on the
+// right. Every "Find" command opens a new, independent one (deleted when it
+// closes). Searches run on a thread of their own (FindSearch), so the window
+// stays responsive; a new search replaces one still running.
+
+#include "find/FindCriteria.h"
+
+#include <QDialog>
+
+class QAction;
+class QSplitter;
+
+namespace QuorvaneSDK {
+class Main;
+}
+
+namespace QuorvaneGui {
+
+class FindCriteriaPanel;
+class FindSearch;
+class ReportGrid;
+struct FindResult;
+
+class Find : public QDialog {
+    Q_OBJECT
+public:
+    // catalogue: the program's catalogue object, for the media list and the
+    // file of a double click; searches use a connection of their own made
+    // from the same settings. It must outlive the window.
+    explicit Find(QuorvaneSDK::Main& catalogue, QWidget* parent = nullptr);
+    ~Find() override;
+
+    FindCriteriaPanel* criteria() const { return m_criteria; }
+    ReportGrid* results() const { return m_grid; }
+    QAction* chooseColumnsAction() const { return m_chooseColumns; }
+    bool isSearching() const;
+
+    // What "Search now" does: builds the request from the form and starts it.
+    void searchNow();
+    void startSearch(const FindRequest& request);
+    // Shows the result grid's row as chosen (double click).
+    void chooseRow(int row);
+
+signals:
+    // A result was chosen: its medium, the folder "/" + the medium's label
+    // + the file's folder ("/Backup/docs/"), and the file's key. The main
+    // window shows it with select_File.
+    void fileChosen(const QuorvaneSDK::Media& media, const QString& folder, qint32 id);
+    // A search ended and its rows (possibly none) are shown.
+    void searchFinished(int count);
+
+public slots:
+    // Saves the result grid's layout, then closes (and deletes) the window.
+    void done(int result) override;
+
+private:
+    void showResult(const FindResult& result);
+    void showResultMenu(const QPoint& pos);
+
+    QuorvaneSDK::Main& m_catalogue;
+    FindCriteriaPanel* m_criteria;
+    ReportGrid* m_grid;
+    QAction* m_chooseColumns;
+    FindSearch* m_search;
+};
+
+} // namespace QuorvaneGui

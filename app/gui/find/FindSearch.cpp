@@ -1,0 +1,107 @@
+#include "find/FindSearch.h"
+
+#include "catalogue/Main.h"
+#include "foundation/Database.h"
+
+namespace QuorvaneGui {
+
+ConnectionSettings ConnectionSettings::of(const QuorvaneSDK::Database& db) {
+    return {db.get_DBPredefinito(), db.get_DBHostPath(), db.get_DBUserName(), db.get_DBPassword(),
+            db.get_DBName()};
+}
+
+void ConnectionSettings::applyTo(QuorvaneSDK::Database& db) const {
+    db.set_DBPredefinito(dialect);
+    db.set_HostPath(hostPath);
+    db.set_DBUserName(userName);
+    db.set_DBPassword(password);
+    db.set_DBName(dbName);
+}
+
+// Lives on the search thread; its Database and Main are made there on the
+// first search and end there with it.
+class FindSearchWorker : public QObject {
+    Q_OBJECT
+public:
+    FindSearchWorker(ConnectionSettings settings, std::shared_ptr<std::atomic<quint64>> latest)
+        : m_settings(std::move(settings)), m_latest(std::move(latest)) {}
+    ~FindSearchWorker() override {
+        m_main.reset();
+        if (m_db)
+            m_db->closeConnection();
+    }
+
+    void run(const FindRequest& request, quint64 generation) {
+        FindResult result;
+        result.generation = generation;
+        if (generation == m_latest->load()) {
+            try {
+                search(request, result);
+            } catch (const std::exception& e) {
+                result.files.clear();
+                result.error = QString::fromLocal8Bit(e.what());
+            }
+        }
+        emit done(result);
+    }
+
+signals:
+    void done(const QuorvaneGui::FindResult& result);
+
+private:
+    void search(const FindRequest& request, FindResult& result) {
+        if (!m_main) {
+            m_db = std::make_unique<QuorvaneSDK::Database>();
+            m_settings.applyTo(*m_db);
+            m_main = std::make_unique<QuorvaneSDK::Main>(*m_db);
+        }
+        QuorvaneSDK::SearchCriteria criteria = request.criteria;
+        const QString label = criteria.Media.Label;
+        criteria.Media =
+            label.isEmpty() ? QuorvaneSDK::Media() : m_main->get_Media(QString(), label, 0, false);
+        result.files = m_main->search(criteria, request.searchInCompressed, request.searchInMP3);
+    }
+
+    ConnectionSettings m_settings;
+    std::shared_ptr<std::atomic<quint64>> m_latest;
+    std::unique_ptr<QuorvaneSDK::Database> m_db;
+    std::unique_ptr<QuorvaneSDK::Main> m_main;
+};
+
+FindSearch::FindSearch(const ConnectionSettings& settings, QObject* parent)
+    : QObject(parent), m_worker(nullptr), m_latest(std::make_shared<std::atomic<quint64>>(0)) {
+    qRegisterMetaType<QuorvaneGui::FindResult>();
+    qRegisterMetaType<QuorvaneGui::FindRequest>();
+    m_worker = new FindSearchWorker(settings, m_latest);
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &FindSearchWorker::done, this, &FindSearch::deliver, Qt::QueuedConnection);
+    m_thread.setObjectName(QStringLiteral("FindSearch"));
+    m_thread.start();
+}
+
+FindSearch::~FindSearch() {
+    // Newer than any search asked for: whatever still waits is skipped.
+    m_latest->fetch_add(1);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+quint64 FindSearch::start(const FindRequest& request) {
+    const quint64 generation = m_latest->fetch_add(1) + 1;
+    ++m_pending;
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, request, generation] { worker->run(request, generation); },
+        Qt::QueuedConnection);
+    return generation;
+}
+
+void FindSearch::deliver(const FindResult& result) {
+    --m_pending;
+    if (result.generation == m_latest->load())
+        emit finished(result);
+}
+
+} // namespace QuorvaneGui
+
+#include "FindSearch.moc"
