@@ -2,14 +2,16 @@
 // through the catalogue API and painting every page into a PDF file, on the
 // offscreen platform, with the time of each step and the peak memory.
 //
-//     bench_report [files] [pdf-path]
+//     bench_report [files] [pdf-path] [SQLite|PostgreSQL]
 //
-// The PDF is kept when a path is given (to look at a page of it).
+// The PDF is kept when a path is given (to look at a page of it). Name one
+// engine to measure its peak memory alone (the peak is the process's).
 
 #include "BenchCatalogues.h"
 #include "catalogue/Main.h"
 #include "foundation/BatchScope.h"
 #include "foundation/Database.h"
+#include "foundation/SchemaUpgrade.h"
 #include "reports/ReportFiles.h"
 
 #include <QApplication>
@@ -32,7 +34,7 @@ double peakMegabytes() {
 
 // Files in 2,000 folders of varied depth, with names of varied length.
 void addFiles(Main& main, qint32 medium, int count) {
-    BatchScope batch(Database::current());
+    BatchScope batch(main.database());
     static const char* words[] = {"holiday", "Report", "draft", "IMG",  "backup",
                                   "music",   "notes",  "final", "scan", "invoice"};
     for (int i = 0; i < count; ++i) {
@@ -66,8 +68,16 @@ int main(int argc, char** argv) {
     const QString pdf = argc > 2 ? QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath()
                                  : home.filePath(QStringLiteral("report.pdf"));
 
-    return QuorvaneBench::forEachEngine(home.path(), [&](const char* engine, Database&) {
-        Main main;
+    const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+
+    return QuorvaneBench::forEachEngine(home.path(), [&](const char* engine, Database& db) {
+        if (!only.isEmpty() && only != QLatin1String(engine))
+            return;
+        if (!SchemaUpgrade(db).run().ok()) {
+            std::fprintf(stderr, "%s: the catalogue could not be made\n", engine);
+            return;
+        }
+        Main main(db);
         const qint32 medium = QuorvaneBench::addBenchMedium(main);
         QElapsedTimer timer;
         timer.start();

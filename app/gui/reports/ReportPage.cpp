@@ -21,7 +21,7 @@ QFont reportFont(double points, bool bold) {
     return font;
 }
 
-constexpr double kGapFactor = 0.6; // space between columns, in line heights
+constexpr double kGapFactor = 1.2; // space between columns, in line heights
 
 } // namespace
 
