@@ -35,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (c < u'a' || c > u'z')
                 __builtin_trap();
     }
+    // Raw bytes give what their decoded text (NUL bytes left out) gives.
+    if (Extractor::splitWindows1252Words(content, smaller, larger) !=
+        Extractor::splitWords(fromWindows1252(content, /*dropNul=*/true), smaller, larger))
+        __builtin_trap();
     const QString normal = Extractor::normalizeBlanks(text);
     if (normal.startsWith(u' ') || normal.endsWith(u' ') || normal.size() > text.size())
         __builtin_trap();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace QuorvaneSDK::Formatting {
 
@@ -10,8 +11,9 @@ namespace {
 
 std::mutex localeMutex;
 
-QLocale& configuredLocale() {
-    static QLocale locale = QLocale::c();
+// Empty: the default locale at the time of each call.
+std::optional<QLocale>& configuredLocale() {
+    static std::optional<QLocale> locale;
     return locale;
 }
 
@@ -68,13 +70,21 @@ void setNumberLocale(const QLocale& locale) {
     configuredLocale() = locale;
 }
 
+void resetNumberLocale() {
+    std::lock_guard lock(localeMutex);
+    configuredLocale().reset();
+}
+
 QLocale numberLocale() {
     std::lock_guard lock(localeMutex);
-    return configuredLocale();
+    return configuredLocale().value_or(QLocale());
 }
 
 FormattedSize FormatSize(double size, bool leaveOriginal) {
-    const QLocale locale = numberLocale();
+    return FormatSize(size, leaveOriginal, numberLocale());
+}
+
+FormattedSize FormatSize(double size, bool leaveOriginal, const QLocale& locale) {
     FormattedSize result;
     if (leaveOriginal) {
         result.Size = size;

@@ -148,10 +148,13 @@ public:
     // instead. FileName of the criteria is trimmed.
     QList<FileQuorvane> search(SearchCriteria& MyCriteria, bool SearchInCompressed = false,
                                bool SearchInMP3 = false);
-    // Contained files matching the criteria, or all entries of the archive
-    // IDParent (then the other criteria are ignored).
+    // Contained files matching the criteria (MP3 tag substrings, when given,
+    // against the entries' own tags), or all entries of the archive IDParent
+    // (then the other criteria are ignored).
     QList<FileQuorvaneCompressed> search_Compressed(SearchCriteriaCompressed& MyCriteria,
                                                     bool LoadParentFile = true);
+    // Files by their MP3 tags, and the archives holding an MP3 whose tags
+    // match (once per such entry).
     QList<FileQuorvane> search_MP3(SearchCriteria& MyCriteria);
     // For the scan, after it appended files: brings the fast name index up
     // to date (searches are right without it, only slower on new rows).

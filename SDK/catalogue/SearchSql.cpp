@@ -128,6 +128,22 @@ QString folderCondition(const QString& folderName, SqlSyntax dialect) {
            contains(QStringLiteral("Files.FolderName"), folderName, dialect);
 }
 
+// The tag substrings given, on the tag columns of table.
+QString tagConditions(const CriteriaMP3& tags, const QString& table, SqlSyntax dialect) {
+    const std::pair<const char*, QString> given[] = {
+        {".Album", tags.Album}, {".Artist", tags.Artist}, {".Title", tags.Title}};
+    QString sql;
+    for (const auto& [column, value] : given)
+        if (!value.isEmpty())
+            sql +=
+                QStringLiteral(" AND ") + contains(table + QLatin1String(column), value, dialect);
+    return sql;
+}
+
+bool hasTags(const CriteriaMP3& tags) {
+    return !tags.Album.isEmpty() || !tags.Artist.isEmpty() || !tags.Title.isEmpty();
+}
+
 QString fileWordsCondition(const QString& words, SqlSyntax dialect) {
     if (words.isEmpty())
         return QString();
@@ -214,6 +230,12 @@ QString contained(const SearchCriteriaCompressed& cc, SqlSyntax dialect, IndexUs
         sql += mediumCondition(c.Media);
         sql += dateCondition(c.Date, QStringLiteral("FilesContained"), true, dialect);
         sql += sizeCondition(c.Size, QStringLiteral("FilesContained"));
+        if (hasTags(c.MP3))
+            sql += QStringLiteral(" AND FilesContained.IDFileContained IN (SELECT "
+                                  "Mp3TagsFileContained.IDFileContained FROM "
+                                  "Mp3TagsFileContained WHERE 1 = 1") +
+                   tagConditions(c.MP3, QStringLiteral("Mp3TagsFileContained"), dialect) +
+                   QStringLiteral(")");
         if (words)
             sql +=
                 nameConditions(firstWords(c.WordsContained), QStringLiteral("Words.Word"), dialect);
@@ -226,20 +248,29 @@ QString contained(const SearchCriteriaCompressed& cc, SqlSyntax dialect, IndexUs
 }
 
 QString mp3(const SearchCriteria& c, SqlSyntax dialect) {
-    QString sql = QStringLiteral("SELECT Files.* FROM Media INNER JOIN Files ON Media.IDMedia = "
-                                 "Files.IDMedia INNER JOIN Mp3TagsFile ON Files.IDFile = "
-                                 "Mp3TagsFile.IDFile WHERE Files.FileName <> ") +
-                  kNullFile;
-    const std::pair<QString, QString> tags[] = {
-        {QStringLiteral("Mp3TagsFile.Album"), c.MP3.Album},
-        {QStringLiteral("Mp3TagsFile.Artist"), c.MP3.Artist},
-        {QStringLiteral("Mp3TagsFile.Title"), c.MP3.Title}};
-    for (const auto& [column, value] : tags)
-        if (!value.isEmpty())
-            sql += QStringLiteral(" AND ") + contains(column, value, dialect);
-    sql += QStringLiteral(" ORDER BY Media.MediaName, Files.FolderName, Files.FileName, "
-                          "Files.IDFile, Mp3TagsFile.IDMP3Tag");
-    return sql + limit(c.MaxRows);
+    // Tags of a catalogued file are kept under the file, those of an MP3
+    // inside an archive under the entry: such an entry finds its archive,
+    // once per matching entry. Files before the archives they might be, on
+    // ties of name.
+    const QString files =
+        QStringLiteral(
+            "SELECT Files.*, Media.MediaName AS SortMedia, 0 AS SortKind, "
+            "Mp3TagsFile.IDMP3Tag AS SortTag FROM Media INNER JOIN Files ON Media.IDMedia = "
+            "Files.IDMedia INNER JOIN Mp3TagsFile ON Files.IDFile = Mp3TagsFile.IDFile WHERE "
+            "Files.FileName <> ") +
+        kNullFile + tagConditions(c.MP3, QStringLiteral("Mp3TagsFile"), dialect);
+    const QString archives =
+        QStringLiteral("SELECT Files.*, Media.MediaName AS SortMedia, 1 AS SortKind, "
+                       "Mp3TagsFileContained.IDMP3Tag AS SortTag FROM Media INNER JOIN Files ON "
+                       "Media.IDMedia = Files.IDMedia INNER JOIN FilesContained ON Files.IDFile = "
+                       "FilesContained.IDFile INNER JOIN Mp3TagsFileContained ON "
+                       "FilesContained.IDFileContained = Mp3TagsFileContained.IDFileContained "
+                       "WHERE Files.FileName <> ") +
+        kNullFile + QStringLiteral(" AND FilesContained.FileName <> ") + kNullFile +
+        tagConditions(c.MP3, QStringLiteral("Mp3TagsFileContained"), dialect);
+    return files + QStringLiteral(" UNION ALL ") + archives +
+           QStringLiteral(" ORDER BY SortMedia, FolderName, FileName, IDFile, SortKind, SortTag") +
+           limit(c.MaxRows);
 }
 
 QString filesByKey(const QList<qint32>& keys) {

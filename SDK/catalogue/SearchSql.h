@@ -39,6 +39,7 @@ bool isExactFolder(const QString& folderName);
 
 QString files(const SearchCriteria& c, SqlSyntax dialect, IndexUse index);
 QString contained(const SearchCriteriaCompressed& c, SqlSyntax dialect, IndexUse index);
+// Files by their own tags and archives by the tags of their entries.
 QString mp3(const SearchCriteria& c, SqlSyntax dialect);
 // The Files rows of the given keys (a batch of archive files).
 QString filesByKey(const QList<qint32>& keys);

@@ -54,6 +54,8 @@ QList<FileQuorvane> SearchStore::search(SearchCriteria& MyCriteria, bool SearchI
     archives.IDParent = 0;
     archives.SearchCriteria = MyCriteria;
     archives.SearchCriteria.MaxRows = limit > 0 ? limit - static_cast<qint32>(result.size()) : 0;
+    // The files were not filtered by tags, so their archives are not either.
+    archives.SearchCriteria.MP3 = CriteriaMP3{};
     // Each matching entry adds its archive once.
     for (const FileQuorvaneCompressed& entry : search_Compressed(archives, true))
         result.append(entry.ParentFile);

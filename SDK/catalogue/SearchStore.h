@@ -22,8 +22,12 @@ public:
     // Failures of the statements reach the caller as CatalogueError.
     QList<FileQuorvane> search(SearchCriteria& MyCriteria, bool SearchInCompressed,
                                bool SearchInMP3);
+    // Contained files; MP3 tag substrings, when given, keep the entries
+    // whose own tags match (not when an archive is listed by IDParent).
     QList<FileQuorvaneCompressed> search_Compressed(SearchCriteriaCompressed& MyCriteria,
                                                     bool LoadParentFile);
+    // Files whose tags match, and the archives holding an MP3 entry whose
+    // tags match (once per such entry).
     QList<FileQuorvane> search_MP3(SearchCriteria& MyCriteria);
 
     // Brings the SQLite trigram index up to date with the rows appended

@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace QuorvaneSDK {
 
 using namespace CatalogueSql;
@@ -113,11 +115,17 @@ QString insertLinks(Targets target, int rows) {
 // engines fold the ASCII letters there (SQLite's lower(), PostgreSQL's under
 // the column's collation "C"), so only those are folded here. Keys kept or
 // words joined under this form never join words the engine tells apart.
+// Words from the extractor are folded already: they come back as they are
+// (shared, without a copy).
 QString foldedWord(const QString& word) {
+    const auto upper = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
+    const auto first = std::find_if(word.cbegin(), word.cend(), upper);
+    if (first == word.cend())
+        return word;
     QString folded = word;
-    for (QChar& c : folded)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
+    for (auto c = folded.begin() + (first - word.cbegin()); c != folded.end(); ++c)
+        if (upper(*c))
+            *c = QChar(c->unicode() + 32);
     return folded;
 }
 

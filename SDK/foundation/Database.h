@@ -213,7 +213,14 @@ private:
     // failure (else it is only returned through *error).
     bool ensureOpen(bool report, bool avoidShowing, ErrorObject* error);
     bool openConnection(bool report, bool avoidShowing, ErrorObject* error);
-    bool connectionAlive();
+    // Whether the kept connection is known to be gone before a statement is
+    // sent on it (then it can be opened again without doubt).
+    bool connectionGone();
+    // PostgreSQL: backslashes stay ordinary characters in literals.
+    bool keepLiteralsStandard(bool report, bool avoidShowing, ErrorObject* error);
+    // After a failed statement: a connection lost meanwhile is closed and
+    // the failure says the statement's outcome is not known.
+    void noteLostConnection(QSqlError& failure);
     // Sets the engine's error as the pending error / captures it.
     void setPendingSqlError(const QSqlError& error) const;
     ErrorObject captureSqlError(const QSqlError& error) const;

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace QuorvaneSDK {
@@ -26,13 +27,14 @@ const QString kCompactAccessRoutine = QStringLiteral("Database.CompactRepairData
 // A private connection to one SQLite file (not the kept one).
 class FileConnection {
 public:
-    FileConnection(const QString& path, const QString& mode)
+    FileConnection(const QString& path, const QString& mode, int lockWaitMs = 5000)
         : m_name(QStringLiteral("quorvane-file-") + QUuid::createUuid().toString(QUuid::Id128)) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
         url.setQuery(QStringLiteral("mode=") + mode);
         db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs));
         m_open = db.open();
         if (!m_open)
             m_error = db.lastError();
@@ -63,27 +65,58 @@ private:
     QSqlError m_error;
 };
 
+// How long compaction waits for other programs to finish what they are
+// writing or reading, as a statement waits for a lock.
+constexpr int kLockWaitMs = 5000;
+
 QString systemError(const QString& what) {
     return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Makes backup a copy of path without a moment in which either name is
-// missing or incomplete: a hard link (or a copy) under a temporary name,
-// then an atomic rename over the old backup.
+bool isLockError(const QSqlError& error) {
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == 5 || code == 6 || error.text().contains(QLatin1String("database is locked"));
+}
+
+// Flushes a file (or folder) to the disk; false with errno set on failure.
+bool syncPath(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+// Copies the catalogue to backup without a moment in which the backup is
+// missing or incomplete: a copy under a temporary name, flushed, then an
+// atomic rename over the old backup. The caller holds the catalogue's
+// exclusive lock, so the file is complete and does not change meanwhile.
 bool keepBackup(const QString& path, const QString& backup, QString* why) {
     const QString staging = backup + QStringLiteral(".new");
-    QFile::remove(staging);
-    const QByteArray from = QFile::encodeName(path);
-    const QByteArray to = QFile::encodeName(staging);
-    if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(path, staging)) {
-        *why = systemError(QStringLiteral("Cannot copy the catalogue to ") + staging);
+    if (QFileInfo::exists(staging) && !QFile::remove(staging)) {
+        *why = QStringLiteral("Cannot remove the stale file ") + staging;
         return false;
     }
-    if (std::rename(to.constData(), QFile::encodeName(backup).constData()) != 0) {
+    if (!QFile::copy(path, staging)) {
+        *why = QStringLiteral("Cannot copy the catalogue to ") + staging;
+        QFile::remove(staging);
+        return false;
+    }
+    if (!syncPath(staging)) {
+        *why = systemError(QStringLiteral("Cannot write ") + staging);
+        QFile::remove(staging);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(staging).constData(),
+                    QFile::encodeName(backup).constData()) != 0) {
         *why = systemError(QStringLiteral("Cannot rename ") + staging);
         QFile::remove(staging);
         return false;
     }
+    syncPath(QFileInfo(backup).absolutePath()); // the rename itself
     return true;
 }
 
@@ -104,6 +137,12 @@ bool Database::CompactRepairDatabase() {
     return false;
 }
 
+// Compacts the file in place while holding its exclusive lock from start to
+// end: no other connection writes meanwhile (a write that does not get in
+// waits, or fails with "database is locked", and is never lost), and a
+// connection that stays open on the catalogue goes on using the same file.
+// VACUUM is a transaction of its own, so a crash leaves the old or the
+// compacted catalogue; the backup copy is taken first, under the same lock.
 bool Database::compactSqlite() {
     closeConnection();
     const QString path = get_DBHostPath();
@@ -114,44 +153,47 @@ bool Database::compactSqlite() {
                     false);
         return false;
     }
-    const QString compacted = path + QStringLiteral(".compacting");
-    const QString backup = path + QStringLiteral(".bak");
     auto fail = [&](const ErrorObject& captured) {
         ErrorObject e = captured;
-        QFile::remove(compacted);
         reportError(e, d->className, kCompactAccessRoutine, path, false);
         return false;
     };
-    if (QFileInfo::exists(compacted) && !QFile::remove(compacted))
-        return fail(captureError(kErrorFileMissing, QStringLiteral("Database"),
-                                 QStringLiteral("Cannot remove the stale file ") + compacted));
-    {
-        // Write the compacted copy beside the catalogue and check it.
-        FileConnection source(path, QStringLiteral("rw"));
-        if (!source.isOpen())
-            return fail(captureSqlError(source.error()));
-        if (!source.exec(QStringLiteral("VACUUM INTO '") + CorreggiApice(compacted) + "'"))
-            return fail(captureSqlError(source.error()));
-    }
-    {
-        FileConnection check(compacted, QStringLiteral("ro"));
-        QString verdict;
-        if (!check.isOpen() || !check.exec(QStringLiteral("PRAGMA quick_check"), &verdict))
-            return fail(captureSqlError(check.error()));
-        if (verdict != QLatin1String("ok"))
-            return fail(
-                captureError(11, QStringLiteral("SQLite"),
-                             QStringLiteral("The compacted copy failed its check: ") + verdict));
+    FileConnection file(path, QStringLiteral("rw"), kLockWaitMs);
+    if (!file.isOpen())
+        return fail(captureSqlError(file.error()));
+    // A catalogue another tool switched to WAL goes back to a rollback
+    // journal for the while: only there does the lock below keep other
+    // connections out, readers included.
+    QString journal;
+    if (!file.exec(QStringLiteral("PRAGMA journal_mode"), &journal))
+        return fail(captureSqlError(file.error()));
+    const bool wal = journal.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    // The exclusive lock is taken in the normal locking mode, whose lock
+    // wait lets a writer that is already in its transaction finish it;
+    // switched to exclusive locking mode inside the transaction, the
+    // connection then keeps the lock after COMMIT until it closes, across
+    // the copy and the VACUUM.
+    if ((wal && !file.exec(QStringLiteral("PRAGMA journal_mode = DELETE"))) ||
+        !file.exec(QStringLiteral("BEGIN EXCLUSIVE")) ||
+        !file.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")) ||
+        !file.exec(QStringLiteral("COMMIT"))) {
+        const QSqlError error = file.error();
+        if (isLockError(error))
+            return fail(captureError(
+                error.nativeErrorCode().toInt() ? error.nativeErrorCode().toInt() : 5,
+                lookUp_DataBaseName(SqlSyntax::Access2000),
+                QStringLiteral("Another program kept the catalogue busy for %1 seconds; close "
+                               "it and compact again (nothing was changed)")
+                    .arg(kLockWaitMs / 1000)));
+        return fail(captureSqlError(error));
     }
     QString why;
-    if (!keepBackup(path, backup, &why))
+    if (!keepBackup(path, path + QStringLiteral(".bak"), &why))
         return fail(captureError(errno ? errno : 1, QStringLiteral("Database"), why));
-    // rename() replaces the catalogue atomically: readers see the old or
-    // the new file, never none.
-    if (std::rename(QFile::encodeName(compacted).constData(),
-                    QFile::encodeName(path).constData()) != 0)
-        return fail(captureError(errno ? errno : 1, QStringLiteral("Database"),
-                                 systemError(QStringLiteral("Cannot replace ") + path)));
+    if (!file.exec(QStringLiteral("VACUUM")))
+        return fail(captureSqlError(file.error()));
+    if (wal)
+        file.exec(QStringLiteral("PRAGMA journal_mode = WAL")); // else it stays a rollback journal
     return true;
 }
 

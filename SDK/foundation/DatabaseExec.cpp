@@ -8,10 +8,14 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
 #include <QUrl>
+
+#include <libpq-fe.h>
+#include <poll.h>
 
 namespace QuorvaneSDK {
 namespace {
@@ -24,10 +28,63 @@ constexpr int kLockWaitMs = 5000;
 
 // Server sessions wait for locks no longer than SQLite does, and send no
 // notices or warnings: the client library would print them on stderr.
+// Text literals are quoted by doubling apostrophes only, which is safe
+// only while backslashes are ordinary characters in them: the session
+// says so itself, whatever the server's or the database's default.
 QString serverConnectOptions() {
     return QStringLiteral("connect_timeout=10;options='-c lock_timeout=%1 -c "
-                          "client_min_messages=error'")
+                          "client_min_messages=error -c standard_conforming_strings=on'")
         .arg(kLockWaitMs);
+}
+
+PGconn* serverHandle(const QSqlDatabase& db) {
+    if (!db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    // The type is named by the struct behind the typedef in some builds.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// Whether backslashes are ordinary characters in the session's literals.
+bool literalsStandard(PGconn* conn) {
+    const char* value = PQparameterStatus(conn, "standard_conforming_strings");
+    return value && qstrcmp(value, "on") == 0;
+}
+
+const QString kLiteralsRefused =
+    QStringLiteral("The server does not accept standard_conforming_strings = on for this "
+                   "session; the catalogue is not used on it, since text values could not be "
+                   "passed safely");
+
+// Whether an idle server connection is known to be gone before anything is
+// sent on it: the client library saw it fail, or the server has written to
+// it unasked, which it only does when it ends the session (shutdown,
+// pg_terminate_backend) just before closing it.
+bool serverConnectionGone(PGconn* conn) {
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        return true;
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        return false; // a result is still being read: not idle
+    pollfd socket{PQsocket(conn), POLLIN, 0};
+    if (socket.fd < 0)
+        return true;
+    return ::poll(&socket, 1, 0) > 0;
+}
+
+// The engine's error of a statement during which the connection was lost,
+// saying that its outcome is not known.
+QSqlError lostDuringStatement(const QSqlError& error) {
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("The connection to the server was lost");
+    text += QStringLiteral(" (the connection was lost during the statement: whether the server "
+                           "carried it out is not known)");
+    return QSqlError(error.driverText(), text, error.type(), error.nativeErrorCode());
 }
 
 struct HostPort {
@@ -108,8 +165,12 @@ bool Database::ensureOpen(bool report, bool avoidShowing, ErrorObject* error) {
     if (d->open && d->openedVersion != d->settingsVersion &&
         d->openedWith == get_ConnectionString())
         d->openedVersion = d->settingsVersion; // set again to the same values
-    if (d->open && d->openedVersion == d->settingsVersion && connection().isOpen())
-        return true;
+    if (d->open && d->openedVersion == d->settingsVersion && connection().isOpen()) {
+        // Nothing has been sent yet: a connection found gone here is
+        // opened again below without any doubt about a statement.
+        if (!connectionGone())
+            return keepLiteralsStandard(report, avoidShowing, error);
+    }
     if (d->batchDepth > 0) {
         // Never reconnect under an open batch: its transaction is gone. A
         // server's connection that broke is told as such (SQLSTATE 08006),
@@ -165,15 +226,21 @@ bool Database::openConnection(bool report, bool avoidShowing, ErrorObject* error
         db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (db.open()) {
             QSqlQuery setup(db);
-            if (!sqlite || setup.exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
+            if (!sqlite && !literalsStandard(serverHandle(db))) {
+                failure = captureError(sqlStateToNumber(QStringLiteral("22023")),
+                                       lookUp_DataBaseName(d->dialect),
+                                       QStringLiteral("[SQLSTATE 22023] ") + kLiteralsRefused);
+                db.close();
+            } else if (!sqlite || setup.exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
                 d->open = true;
                 d->openedWith = get_ConnectionString();
                 d->openedVersion = d->settingsVersion;
                 ++d->generation;
                 return true;
+            } else {
+                failure = captureSqlError(setup.lastError());
+                db.close();
             }
-            failure = captureSqlError(setup.lastError());
-            db.close();
         } else {
             failure = captureSqlError(db.lastError());
         }
@@ -185,11 +252,43 @@ bool Database::openConnection(bool report, bool avoidShowing, ErrorObject* error
     return false;
 }
 
-bool Database::connectionAlive() {
+bool Database::connectionGone() {
     if (!d->open)
-        return false;
-    QSqlQuery probe(connection());
-    return probe.exec(QStringLiteral("SELECT 1"));
+        return true;
+    if (d->dialect != SqlSyntax::SqlServer)
+        return false; // a file connection does not break under its user
+    return serverConnectionGone(serverHandle(connection()));
+}
+
+bool Database::keepLiteralsStandard(bool report, bool avoidShowing, ErrorObject* error) {
+    if (d->dialect != SqlSyntax::SqlServer)
+        return true;
+    PGconn* conn = serverHandle(connection());
+    if (!conn || literalsStandard(conn))
+        return true;
+    // A statement of the caller's switched the setting off: on again
+    // before anything is quoted for this session.
+    QSqlQuery set(connection());
+    if (set.exec(QStringLiteral("SET standard_conforming_strings = on")) && literalsStandard(conn))
+        return true;
+    ErrorObject e =
+        captureError(sqlStateToNumber(QStringLiteral("22023")), lookUp_DataBaseName(d->dialect),
+                     QStringLiteral("[SQLSTATE 22023] ") + kLiteralsRefused);
+    if (report)
+        reportError(e, d->className, kConnectionRoutine, QString(), avoidShowing);
+    if (error)
+        *error = e;
+    return false;
+}
+
+void Database::noteLostConnection(QSqlError& failure) {
+    if (d->batchDepth > 0 || !connectionGone())
+        return;
+    // The statement was sent: it may have been carried out before the
+    // answer was lost, so it is not sent again; the caller decides. The
+    // next statement opens a new connection.
+    failure = lostDuringStatement(failure);
+    closeConnection();
 }
 
 void Database::setStatementTimeout(int seconds) {
@@ -280,14 +379,9 @@ ErrorObject Database::execute_Sql(const QString& SqlString, const QString& Routi
         }
         return true;
     };
-    bool ok = attempt();
-    if (!ok && d->batchDepth == 0 && !connectionAlive()) {
-        // The kept connection broke (server restart, network): reopen once.
-        if (openConnection(false, false, nullptr)) {
-            setStatementTimeout(CommandTimeout);
-            ok = attempt();
-        }
-    }
+    const bool ok = attempt();
+    if (!ok)
+        noteLostConnection(failure);
     pumpEvents();
     if (ok) {
         writeSqlLog(procedure, RoutineCaller, QStringLiteral("OK::") + sql, n);
@@ -345,13 +439,9 @@ std::optional<Recordset> Database::get_Recordset(const QString& SqlString,
             return true;
         });
     };
-    bool ok = attempt();
-    if (!ok && d->batchDepth == 0 && !connectionAlive()) {
-        if (openConnection(false, false, nullptr)) {
-            setStatementTimeout(60);
-            ok = attempt();
-        }
-    }
+    const bool ok = attempt();
+    if (!ok)
+        noteLostConnection(failure);
     pumpEvents();
     if (ok) {
         writeSqlLog(procedure, RoutineCaller, QStringLiteral("OK::") + sql, n);

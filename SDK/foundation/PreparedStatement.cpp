@@ -96,13 +96,10 @@ ErrorObject PreparedStatement::exec() {
     db.setStatementTimeout(60);
 
     QSqlError failure;
-    bool prepareFailed = false;
     auto attempt = [&]() -> bool {
         QSqlQuery* q = nullptr;
-        if (!ensurePrepared(q)) {
-            prepareFailed = true;
+        if (!ensurePrepared(q))
             return false;
-        }
         return db.runJoined([&] {
             if (!q->exec()) {
                 failure = q->lastError();
@@ -118,13 +115,9 @@ ErrorObject PreparedStatement::exec() {
             return true;
         });
     };
-    bool ok = attempt();
-    if (!ok && !prepareFailed && db.d->batchDepth == 0 && !db.connectionAlive()) {
-        if (db.openConnection(false, false, nullptr)) {
-            db.setStatementTimeout(60);
-            ok = attempt();
-        }
-    }
+    const bool ok = attempt();
+    if (!ok)
+        db.noteLostConnection(failure);
     db.pumpEvents();
     if (ok) {
         db.writeSqlLog(procedure, m_routine, QStringLiteral("OK::") + m_sql, n);
@@ -175,6 +168,8 @@ std::optional<Recordset> PreparedStatement::query(bool avoidShowing) {
         rows = Recordset(names, std::move(data));
         return true;
     });
+    if (!ok)
+        db.noteLostConnection(failure);
     db.pumpEvents();
     if (ok) {
         db.writeSqlLog(procedure, m_routine, QStringLiteral("OK::") + m_sql, n);

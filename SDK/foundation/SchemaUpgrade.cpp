@@ -118,13 +118,14 @@ SchemaUpgrade::Outcome SchemaUpgrade::run() {
         ErrorObject e = captureError(kFileAccess, kClass, problems.join(QStringLiteral("; ")));
         reportError(e, kClass, kRoutine);
     }
-    Outcome outcome = runFolder(base + QStringLiteral("/dati/") + folderName);
+    Outcome outcome =
+        runFolder(base + QStringLiteral("/dati/") + folderName, shippedScriptNames(folderName));
     if (outcome.ok())
         installOptionalFeatures();
     return outcome;
 }
 
-SchemaUpgrade::Outcome SchemaUpgrade::runFolder(const QString& folder) {
+SchemaUpgrade::Outcome SchemaUpgrade::runFolder(const QString& folder, const QStringList& shipped) {
     Outcome outcome;
     if (scriptFolderName(m_dialect).isEmpty() || !QDir(folder).exists())
         return outcome;
@@ -146,17 +147,26 @@ SchemaUpgrade::Outcome SchemaUpgrade::runFolder(const QString& folder) {
         const int applied = isApplied(name);
         if (applied < 0) {
             // Without a reliable answer a script could run twice; wait.
-            fail(outcome, name, QStringLiteral("cannot tell whether it was applied"), false);
+            fail(outcome, {name, {}, QStringLiteral("cannot tell whether it was applied"), true});
             break;
         }
         if (applied > 0) {
             outcome.skipped << name;
             continue;
         }
-        // A later script never runs before an earlier one that failed.
-        if (!runScript(folder, name, outcome))
+        ScriptFailure failure;
+        if (runScript(folder, name, failure)) {
+            outcome.applied << name;
+            continue;
+        }
+        if (shipped.contains(name)) {
+            // A later script never runs before an earlier shipped one that failed.
+            fail(outcome, failure);
             break;
-        outcome.applied << name;
+        }
+        // The user's own script: it must not lock the catalogue.
+        reportUserScriptFailure(failure);
+        outcome.userScriptFailures << failure;
     }
     return outcome;
 }
@@ -179,24 +189,26 @@ int SchemaUpgrade::isApplied(const QString& name) {
     return rs->RecordCount() > 0 ? 1 : 0;
 }
 
-bool SchemaUpgrade::runScript(const QString& folder, const QString& name, Outcome& outcome) {
-    QString error;
-    const QString text = readScript(folder + u'/' + name, &error);
-    if (!error.isEmpty()) {
-        fail(outcome, name, error);
+bool SchemaUpgrade::runScript(const QString& folder, const QString& name, ScriptFailure& failure) {
+    failure = {name, {}, {}, false};
+    const QString text = readScript(folder + u'/' + name, &failure.error);
+    if (!failure.error.isEmpty())
         return false;
-    }
-    const QStringList statements = splitScriptStatements(text);
-    for (const QString& statement : statements) {
-        const QString refusal = checkSingleStatement(statement);
+    QStringList statements;
+    for (const QString& statement : splitScriptStatements(text, m_dialect)) {
+        if (isTransactionStatement(statement))
+            continue; // the script runs in a transaction of ours
+        const QString refusal = statementRefusal(statement);
         if (!refusal.isEmpty()) {
-            outcome.failedStatement = statement;
-            fail(outcome, name, refusal + QStringLiteral(": ") + statement);
+            failure.statement = statement;
+            failure.error = refusal + QStringLiteral(": ") + statement;
             return false;
         }
+        statements << statement;
     }
+    failure.reported = true; // from here on the database layer reports
     if (!m_db.beginBatch()) {
-        fail(outcome, name, QStringLiteral("the transaction could not begin"), false);
+        failure.error = QStringLiteral("the transaction could not begin");
         return false;
     }
     for (qsizetype i = 0; i < statements.size(); ++i) {
@@ -211,8 +223,8 @@ bool SchemaUpgrade::runScript(const QString& folder, const QString& name, Outcom
         const ErrorObject e = m_db.execute_Sql(sql, kCaller, true, 0);
         if (e.isError()) {
             m_db.rollbackBatch();
-            outcome.failedStatement = statements.at(i);
-            fail(outcome, name, e.Description, false);
+            failure.statement = statements.at(i);
+            failure.error = e.Description;
             return false;
         }
     }
@@ -222,24 +234,32 @@ bool SchemaUpgrade::runScript(const QString& folder, const QString& name, Outcom
     const ErrorObject e = m_db.execute_Sql(record, kWriteCaller, true, 60);
     if (e.isError()) {
         m_db.rollbackBatch();
-        fail(outcome, name, e.Description, false);
+        failure.error = e.Description;
         return false;
     }
     if (!m_db.commitBatch()) {
-        fail(outcome, name, QStringLiteral("the transaction could not be committed"), false);
+        failure.error = QStringLiteral("the transaction could not be committed");
         return false;
     }
     return true;
 }
 
-void SchemaUpgrade::fail(Outcome& outcome, const QString& script, const QString& error,
-                         bool report) {
-    outcome.failedScript = script;
-    outcome.error = error;
-    if (!report)
-        return; // the database layer has reported it already
-    ErrorObject e = captureError(kBadArgument, kClass, error);
-    reportError(e, kClass, kRoutine, QStringLiteral("Running upgrade ") + script);
+void SchemaUpgrade::fail(Outcome& outcome, const ScriptFailure& failure) {
+    outcome.failedScript = failure.script;
+    outcome.failedStatement = failure.statement;
+    outcome.error = failure.error;
+    if (failure.reported)
+        return;
+    ErrorObject e = captureError(kBadArgument, kClass, failure.error);
+    reportError(e, kClass, kRoutine, QStringLiteral("Running upgrade ") + failure.script);
+}
+
+void SchemaUpgrade::reportUserScriptFailure(const ScriptFailure& failure) {
+    QString text = failure.error.simplified();
+    if (!failure.statement.isEmpty() && !text.contains(failure.statement))
+        text += QStringLiteral(" (statement: %1)").arg(failure.statement.simplified());
+    ErrorObject e = captureError(kBadArgument, kClass, text);
+    reportError(e, kClass, kRoutine, QStringLiteral("Running upgrade ") + failure.script);
 }
 
 bool SchemaUpgrade::installOptionalFeatures() {

@@ -7,7 +7,10 @@
 
 // Brings a catalogue up to the current schema: runs the upgrade scripts of
 // its dialect that t3 does not list yet, each in one transaction, and
-// records a script in t3 only when all of it succeeded. Behind
+// records a script in t3 only when all of it succeeded. A shipped script
+// that fails stops the upgrade (the catalogue is not at the level the
+// program needs); a script the user added that fails is reported and left
+// for the next start, and the upgrade goes on. Behind
 // Database::UpgradeDataBase().
 namespace QuorvaneSDK {
 
@@ -15,13 +18,24 @@ class Database;
 
 class SchemaUpgrade {
 public:
+    // A script that did not run through.
+    struct ScriptFailure {
+        QString script;
+        QString statement; // the failing statement (empty: not a statement)
+        QString error;
+        bool reported = false; // the database layer has reported it already
+    };
+
     // What the last run did.
     struct Outcome {
         QStringList applied;     // scripts run and recorded, in order
         QStringList skipped;     // scripts already listed in t3
-        QString failedScript;    // the script that failed (empty: none)
+        QString failedScript;    // the shipped script that failed (empty: none)
         QString failedStatement; // its failing statement (empty: not a statement)
         QString error;           // what went wrong
+        // Scripts of the user's that failed: reported, not recorded, tried
+        // again at the next start. They do not make the outcome fail.
+        QList<ScriptFailure> userScriptFailures;
         bool ok() const { return failedScript.isEmpty() && error.isEmpty(); }
     };
 
@@ -33,8 +47,9 @@ public:
     // reported through the SDK's error reporting.
     Outcome run();
     // The same over a given script folder, without copying shipped scripts
-    // and without the optional features.
-    Outcome runFolder(const QString& folder);
+    // and without the optional features. Only the scripts named in shipped
+    // stop the upgrade when they fail.
+    Outcome runFolder(const QString& folder, const QStringList& shipped = {});
 
     // The optional server features (PostgreSQL: the pg_trgm extension).
     // Each is tried in its own transaction; a refusal is reported and only
@@ -51,8 +66,9 @@ private:
     bool ensureScriptRecord();
     // 1: applied, 0: not applied, -1: the lookup failed.
     int isApplied(const QString& name);
-    bool runScript(const QString& folder, const QString& name, Outcome& outcome);
-    void fail(Outcome& outcome, const QString& script, const QString& error, bool report = true);
+    bool runScript(const QString& folder, const QString& name, ScriptFailure& failure);
+    void fail(Outcome& outcome, const ScriptFailure& failure);
+    void reportUserScriptFailure(const ScriptFailure& failure);
 
     Database& m_db;
     SqlSyntax m_dialect;

@@ -46,4 +46,11 @@ QStringList installShippedScripts(const QString& base) {
     return problems;
 }
 
+QStringList shippedScriptNames(const QString& dialectFolder) {
+    initShippedScriptResources();
+    if (dialectFolder.isEmpty())
+        return {};
+    return QDir(shippedScriptsRoot() + u'/' + dialectFolder).entryList(QDir::Files, QDir::Name);
+}
+
 } // namespace QuorvaneSDK

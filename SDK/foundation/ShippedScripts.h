@@ -16,4 +16,9 @@ QString shippedScriptsRoot();
 // everything is in place).
 QStringList installShippedScripts(const QString& base);
 
+// The names of the scripts shipped for a dialect folder ("Access",
+// "SqlServer"). A failure of one of them means the catalogue is not at the
+// level this program needs; a script the user added may fail on its own.
+QStringList shippedScriptNames(const QString& dialectFolder);
+
 } // namespace QuorvaneSDK

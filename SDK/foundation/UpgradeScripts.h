@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Enums.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -38,14 +40,23 @@ UpgradeScriptSet collectUpgradeScripts(QStringList names);
 // empty set.
 UpgradeScriptSet collectUpgradeScriptsInFolder(const QString& folder);
 
-// Cuts a script into statements. A line holding only ";;" or only "GO"
-// (any case, blanks around allowed) ends a statement; pieces that hold only
-// blanks and comments are dropped. The pieces come back trimmed.
-QStringList splitScriptStatements(QString script);
+// Cuts a script into statements as a user writing one expects: a ";" ends
+// a statement unless it stands in a quoted text or name ('...', E'...' with
+// backslash escapes, "..."), a comment (-- to the end of the line, /* */,
+// nested on PostgreSQL), a dollar-quoted body ($$...$$, $tag$...$tag$) or
+// the BEGIN ... END body of a CREATE TRIGGER, FUNCTION or PROCEDURE. A line
+// holding only ";;" or only "GO" (any case, blanks around allowed) always
+// ends a statement. Pieces that hold only blanks and comments are dropped;
+// the pieces come back trimmed, without their ";".
+QStringList splitScriptStatements(QString script, SqlSyntax dialect = SqlSyntax::Access2000);
 
-// Empty when the piece holds a single statement; otherwise the reason to
-// refuse it. A second statement after a ";" would be silently ignored by
-// the SQLite driver; pieces with a BEGIN ... END or $$ body are exempt.
-QString checkSingleStatement(const QString& piece);
+// Transaction statements of a script's own (BEGIN, START TRANSACTION,
+// COMMIT, END): a script always runs in one transaction of the runner's,
+// so these are left out rather than failing the script.
+bool isTransactionStatement(const QString& piece);
+
+// Empty when the piece can run inside the runner's transaction; otherwise
+// the reason to refuse it (a ROLLBACK or SAVEPOINT of the script's own).
+QString statementRefusal(const QString& piece);
 
 } // namespace QuorvaneSDK

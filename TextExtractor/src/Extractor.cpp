@@ -6,8 +6,7 @@
 #include "NX_TextExtractor/Windows1252.h"
 #include "NX_TextExtractor/WordDocumentReader.h"
 #include "OrdinaryFile.h"
-
-#include <QSet>
+#include "WordSplitter.h"
 
 #include <new>
 
@@ -22,25 +21,27 @@ bool isBlankText(const QString& s) {
     return true;
 }
 
-bool isWordChar(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+// The file's first limitKB kilobytes (all of it when limitKB is not above
+// 0), or nothing when it cannot be read.
+QByteArray readPlainBytes(const QString& fileName, qint32 limitKB) {
+    const OrdinaryFile file(fileName);
+    if (!file.isOpen())
+        return {};
+    const qint64 wanted =
+        limitKB > 0 ? std::min<qint64>(qint64(limitKB) * 1024, file.size()) : file.size();
+    QByteArray bytes(wanted, Qt::Uninitialized);
+    const qint64 got = file.readAt(0, bytes.data(), wanted);
+    if (got < 0)
+        return {};
+    bytes.truncate(got);
+    return bytes;
 }
 
 } // namespace
 
 QString Extractor::readPlainText(const QString& fileName, qint32 limitKB) {
     try {
-        const OrdinaryFile file(fileName);
-        if (!file.isOpen())
-            return {};
-        const qint64 wanted =
-            limitKB > 0 ? std::min<qint64>(qint64(limitKB) * 1024, file.size()) : file.size();
-        QByteArray bytes(wanted, Qt::Uninitialized);
-        const qint64 got = file.readAt(0, bytes.data(), wanted);
-        if (got < 0)
-            return {};
-        bytes.truncate(got);
-        return fromWindows1252(bytes, /*dropNul=*/true);
+        return fromWindows1252(readPlainBytes(fileName, limitKB), /*dropNul=*/true);
     } catch (const std::bad_alloc&) {
         return {};
     }
@@ -85,50 +86,26 @@ QString Extractor::normalizeBlanks(QStringView text) {
 
 QStringList Extractor::splitWords(QStringView text, int IgnoreWordsSmallerThan,
                                   int IgnoreWordsLargerThan) {
-    const QString spaced = normalizeBlanks(text);
-    QStringList words;
-    QSet<QString> seen;
-    QString word;
-    const QStringView all(spaced);
-    qsizetype start = 0;
-    while (start < all.size()) {
-        qsizetype end = all.indexOf(u' ', start);
-        if (end < 0)
-            end = all.size();
-        const QStringView piece = all.mid(start, end - start);
-        start = end + 1;
-        // An empty piece (from a run of blanks) is never a word, whatever the bounds.
-        const qsizetype len = piece.size();
-        if (len == 0 || len <= IgnoreWordsSmallerThan || len > IgnoreWordsLargerThan)
-            continue;
-        if (!std::all_of(piece.begin(), piece.end(),
-                         [](QChar c) { return isWordChar(c.unicode()); }))
-            continue;
-        // The buffer is reused; it is copied only when a new word is kept.
-        word.resize(len);
-        QChar* w = word.data();
-        for (qsizetype i = 0; i < len; ++i)
-            w[i] = QChar(piece[i].unicode() | 0x20);
-        if (!seen.contains(word)) {
-            seen.insert(word);
-            words.append(word);
-        }
-    }
-    return words;
+    return WordSplitter::split(text, IgnoreWordsSmallerThan, IgnoreWordsLargerThan);
+}
+
+QStringList Extractor::splitWindows1252Words(QByteArrayView bytes, int IgnoreWordsSmallerThan,
+                                             int IgnoreWordsLargerThan) {
+    return WordSplitter::splitWindows1252(bytes, IgnoreWordsSmallerThan, IgnoreWordsLargerThan);
 }
 
 QStringList Extractor::get_Words(const QString& TextFile, qint16 IgnoreWordsSmallerThan,
                                  qint16 IgnoreWordsLargerThan, const QString& TextString) const {
     try {
-        QString text;
-        if (!isBlankText(TextFile)) {
-            text = get_FileType(TextFile).Type == TypesFile::MicrosoftWordDocument
-                       ? WordDocumentReader::extractTextFromFile(TextFile)
-                       : readPlainText(TextFile, WordsReadLimitKB);
-        } else {
-            text = TextString;
-        }
-        return splitWords(text, IgnoreWordsSmallerThan, IgnoreWordsLargerThan);
+        if (isBlankText(TextFile))
+            return splitWords(TextString, IgnoreWordsSmallerThan, IgnoreWordsLargerThan);
+        if (get_FileType(TextFile).Type == TypesFile::MicrosoftWordDocument)
+            return splitWords(WordDocumentReader::extractTextFromFile(TextFile),
+                              IgnoreWordsSmallerThan, IgnoreWordsLargerThan);
+        // Split as read: decoding first would only cost time and memory, as
+        // no byte from 0x80 up decodes to a letter of a word.
+        return splitWindows1252Words(readPlainBytes(TextFile, WordsReadLimitKB),
+                                     IgnoreWordsSmallerThan, IgnoreWordsLargerThan);
     } catch (const std::bad_alloc&) {
         return {};
     }

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QElapsedTimer>
+#include <QHash>
 #include <functional>
 #include <memory>
 
@@ -91,18 +92,23 @@ private:
     // A sub-folder is opened through its parent's descriptor by its name;
     // the start folder (no parent: -1) by its path.
     // A folder of the walk: its path as bytes and as shown (both ending in
-    // "/" once entered) and its name in the catalogue.
+    // "/" once entered), its catalogue path before and after cleaning (the
+    // whole name is cleaned, so blanks inside it stay) and whether its old
+    // rows were removed in this run (no per-file delete is needed then).
     struct WalkFolder {
         QByteArray raw;
         QString shown;
+        QString cataloguePath;
         QString catalogueName;
+        bool cleared = false;
     };
-    void walkTree(const QString& start, const QString& startCatalogueName);
+    void walkTree(const QString& start, const QString& startCataloguePath);
     void enterFolder(WalkFolder& folder, int openError);
     void processFile(const WalkFolder& folder, const TreeItem& item);
     void analyse(const QByteArray& rawPath, const QString& name);
     void catalogueAudioTracks();
-    void writeVirtualRow(const QString& shownPath, const QString& catalogueName);
+    void writeVirtualRow(const QString& shownPath, const QString& catalogueName,
+                         bool deleteOld = true);
     // Progress of one file; its path is put together only when the labels
     // are due.
     void fileScanned(const QString& folder, const QString& name);
@@ -144,6 +150,10 @@ private:
     bool m_freshMedium = false; // nothing of it is catalogued: deletes are skipped
     bool m_audioCd = false;
     int m_batchCommits = 0;
+    // Catalogue names entered in this run, and whether their rows were
+    // cleared: two folders whose names clean to the same text share them,
+    // and the second must not clear what the first just wrote.
+    QHash<QString, bool> m_enteredFolders;
     std::unique_ptr<DescriptionCache> m_descriptions;
     std::unique_ptr<WorkFolder> m_work;
     std::unique_ptr<ScanBatch> m_batch;

@@ -70,6 +70,7 @@ void ScanEngine::walkStart() {
                   (m_stores && (m_readMp3Tags || m_settings.CreateWordIndex ||
                                 m_settings.ImportPreviewText || m_settings.ImportPreviewImage));
     m_batch = std::make_unique<ScanBatch>(m_main.database());
+    m_enteredFolders.clear();
 
     if (m_audioCd) {
         catalogueAudioTracks();
@@ -92,8 +93,9 @@ void ScanEngine::walkStart() {
     m_work.reset();
 }
 
-void ScanEngine::writeVirtualRow(const QString& shownPath, const QString& catalogueName) {
-    if (!m_freshMedium)
+void ScanEngine::writeVirtualRow(const QString& shownPath, const QString& catalogueName,
+                                 bool deleteOld) {
+    if (!m_freshMedium && deleteOld)
         m_main.delete_File(m_media.id, catalogueName, kVirtualName);
     FileQuorvane row;
     row.Name = kVirtualName;
@@ -110,7 +112,7 @@ void ScanEngine::writeVirtualRow(const QString& shownPath, const QString& catalo
     ++m_folderCounter;
 }
 
-void ScanEngine::walkTree(const QString& start, const QString& startCatalogueName) {
+void ScanEngine::walkTree(const QString& start, const QString& startCataloguePath) {
     TreeReader reader(QFile::encodeName(start),
                       {m_settings.ScanSubFolders, m_settings.ScanOnlyFolders});
     // The folders from the start down to the one whose entries come now.
@@ -126,13 +128,17 @@ void ScanEngine::walkTree(const QString& start, const QString& startCatalogueNam
             if (item.kind == TreeItem::Kind::Folder) {
                 WalkFolder folder;
                 if (item.depth == 0) {
-                    folder = {QFile::encodeName(start), start, startCatalogueName};
+                    folder = {QFile::encodeName(start), start, startCataloguePath, {}, false};
                 } else {
                     const WalkFolder& parent = path[size_t(item.depth - 1)];
                     const QString shownName = QString::fromUtf8(item.name);
-                    folder = {parent.raw + item.name, parent.shown + shownName,
-                              parent.catalogueName + CleanSqlText(shownName) + QLatin1Char('/')};
+                    folder = {parent.raw + item.name,
+                              parent.shown + shownName,
+                              parent.cataloguePath + shownName + QLatin1Char('/'),
+                              {},
+                              false};
                 }
+                folder.catalogueName = CleanSqlText(folder.cataloguePath);
                 enterFolder(folder, item.openError);
                 path.resize(size_t(item.depth) + 1);
                 path.back() = std::move(folder);
@@ -149,11 +155,21 @@ void ScanEngine::walkTree(const QString& start, const QString& startCatalogueNam
 
 // A folder met: its old rows go (only when it could be opened, so that a
 // folder unreadable now keeps what an earlier run catalogued of it), then
-// its virtual row.
+// its virtual row. A folder whose cleaned name was entered before in this
+// run (names that differ only in removed characters) shares those rows:
+// nothing is cleared and no second virtual row is written.
 void ScanEngine::enterFolder(WalkFolder& folder, int openError) {
-    if (openError == 0 && !m_freshMedium)
-        m_main.delete_FolderFiles(m_media.id, folder.catalogueName);
-    writeVirtualRow(folder.shown, folder.catalogueName);
+    const auto entered = m_enteredFolders.constFind(folder.catalogueName);
+    if (entered != m_enteredFolders.cend()) {
+        folder.cleared = entered.value();
+        ++m_folderCounter;
+    } else {
+        folder.cleared = openError == 0 && !m_freshMedium;
+        if (folder.cleared)
+            m_main.delete_FolderFiles(m_media.id, folder.catalogueName);
+        m_enteredFolders.insert(folder.catalogueName, folder.cleared);
+        writeVirtualRow(folder.shown, folder.catalogueName, !folder.cleared);
+    }
     if (openError != 0)
         m_host.reportProblem(QStringLiteral("The folder ") + folder.shown +
                              QStringLiteral(" cannot be read: ") +
@@ -187,7 +203,7 @@ void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
     row.Media.id = m_media.id;
 
     fileScanned(folder.shown, name);
-    if (!m_freshMedium)
+    if (!m_freshMedium && !folder.cleared)
         m_main.delete_File(m_media.id, row.FolderName, row.Name);
     m_main.set_Files(row);
     wroteRows(1);

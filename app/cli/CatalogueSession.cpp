@@ -1,6 +1,7 @@
 #include "CatalogueSession.h"
 
 #include "CliErrors.h"
+#include "Output.h"
 
 #include "foundation/DatabaseConnection.h"
 #include "foundation/FirstStart.h"
@@ -50,6 +51,13 @@ void quietServerNotices(Database& db) {
                        QStringLiteral("quorvane-cli.quietServerNotices"), false);
 }
 
+void warnFailedUserScripts(const SchemaUpgrade::Outcome& outcome) {
+    for (const SchemaUpgrade::ScriptFailure& f : outcome.userScriptFailures)
+        printMessage(QStringLiteral("upgrade script %1 failed and was not applied (tried again at "
+                                    "the next start): %2")
+                         .arg(f.script, f.error.simplified()));
+}
+
 QString describeCatalogue(const Database& db) {
     if (db.get_DBPredefinito() == SqlSyntax::SqlServer)
         return QStringLiteral("PostgreSQL database %1 on %2 as %3")
@@ -69,6 +77,7 @@ CatalogueSession::CatalogueSession(bool applyUpgrades) : m_db(std::make_unique<D
     quietServerNotices(*m_db);
     if (applyUpgrades) {
         const SchemaUpgrade::Outcome outcome = SchemaUpgrade(*m_db).run();
+        warnFailedUserScripts(outcome);
         if (!outcome.ok())
             throw WorkError(QStringLiteral("cannot bring the catalogue up to date: %1%2")
                                 .arg(outcome.failedScript.isEmpty()

@@ -6,6 +6,7 @@
 
 #include "catalogue/Main.h"
 #include "foundation/Database.h"
+#include "foundation/SchemaUpgrade.h"
 
 #include <memory>
 
@@ -27,6 +28,10 @@ private:
 // Keeps the server's notices (such as "relation already exists" from the
 // upgrade scripts' guards) off the terminal; errors still come back.
 void quietServerNotices(QuorvaneSDK::Database& db);
+
+// One line on stderr for each upgrade script of the user's that failed
+// (not applied, tried again at the next start); the command goes on.
+void warnFailedUserScripts(const QuorvaneSDK::SchemaUpgrade::Outcome& outcome);
 
 // "SQLite file /x/Dati.sqlite" or "PostgreSQL database Q on host:port as user".
 QString describeCatalogue(const QuorvaneSDK::Database& db);

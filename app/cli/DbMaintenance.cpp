@@ -32,6 +32,7 @@ qint64 count(Database& db, const QString& table, qint32 type) {
 int dbUpgrade(const ParsedArgs&) {
     CatalogueSession session(false);
     const SchemaUpgrade::Outcome outcome = SchemaUpgrade(session.db()).run();
+    warnFailedUserScripts(outcome);
     for (const QString& s : outcome.applied)
         printOut(QStringLiteral("applied %1").arg(s));
     if (!outcome.ok())

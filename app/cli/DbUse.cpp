@@ -26,6 +26,7 @@ void openAndUpgrade(Database& db) {
         throw WorkError(withSdkReason(QStringLiteral("cannot open %1").arg(describeCatalogue(db))));
     quietServerNotices(db);
     const SchemaUpgrade::Outcome outcome = SchemaUpgrade(db).run();
+    warnFailedUserScripts(outcome);
     if (!outcome.ok())
         throw WorkError(QStringLiteral("cannot bring %1 up to date: %2")
                             .arg(describeCatalogue(db), outcome.error.simplified()));

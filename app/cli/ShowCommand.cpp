@@ -104,7 +104,7 @@ int showFile(CatalogueSession& session, qint32 id, const ParsedArgs& a) {
             QStringLiteral("Contained:        %1 files are into this file\n"
                            "Compressed size:  %2")
                 .arg(
-                    QLocale(QLocale::English).toString(count),
+                    QLocale().toString(count),
                     main.FormatSize(double(main.get_SumOfCompressedContainedFiles(id))).Formatted));
         for (const FileQuorvaneCompressed& e : entries)
             if (!e.Name.trimmed().isEmpty())

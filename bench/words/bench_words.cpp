@@ -2,11 +2,15 @@
 // set_Files, each followed by set_Words with its words (300 per file drawn
 // from a 5,000-word vocabulary, common words more often), on an SQLite
 // catalogue in a temporary folder; inside one batch (where the keys of
-// words seen before are kept) and in autocommit.
+// words seen before are kept) and in autocommit. First, the word splitting
+// of megabytes of mixed text, against the first splitter (SplitBench.cpp).
 //
-//     bench_words [files-in-batch] [files-autocommit]
+//     bench_words [files-in-batch=500] [files-autocommit=5] [split-megabytes=100]
+//
+// A count of 0 leaves that part out.
 
 #include "BenchCatalogues.h"
+#include "SplitBench.h"
 #include "catalogue/Main.h"
 #include "foundation/BatchScope.h"
 #include "foundation/Database.h"
@@ -90,6 +94,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int inBatch = argc > 1 ? std::atoi(argv[1]) : 500;
     const int autocommit = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int splitMegabytes = argc > 3 ? std::atoi(argv[3]) : 100;
 
     Database db;
     if (!QuorvaneBench::openSqliteCatalogue(db, home.path()))
@@ -97,12 +102,19 @@ int main(int argc, char** argv) {
     Main main;
     const qint32 media = QuorvaneBench::addBenchMedium(main);
 
-    const Figures batched = indexFiles(main, media, inBatch, QStringLiteral("/batch/"), true);
-    std::printf("SQLite, one batch: %d files x %d words, %.0f words/s, %.2f statements/word\n",
-                inBatch, kWordsPerFile, batched.wordsPerSecond, batched.statementsPerWord);
-    const Figures single = indexFiles(main, media, autocommit, QStringLiteral("/auto/"), false);
-    std::printf("SQLite, autocommit: %d files x %d words, %.0f words/s, %.2f statements/word\n",
-                autocommit, kWordsPerFile, single.wordsPerSecond, single.statementsPerWord);
+    bool same = true;
+    if (splitMegabytes > 0)
+        same = runSplitBench(splitMegabytes, main);
+    if (inBatch > 0) {
+        const Figures batched = indexFiles(main, media, inBatch, QStringLiteral("/batch/"), true);
+        std::printf("SQLite, one batch: %d files x %d words, %.0f words/s, %.2f statements/word\n",
+                    inBatch, kWordsPerFile, batched.wordsPerSecond, batched.statementsPerWord);
+    }
+    if (autocommit > 0) {
+        const Figures single = indexFiles(main, media, autocommit, QStringLiteral("/auto/"), false);
+        std::printf("SQLite, autocommit: %d files x %d words, %.0f words/s, %.2f statements/word\n",
+                    autocommit, kWordsPerFile, single.wordsPerSecond, single.statementsPerWord);
+    }
     db.closeConnection();
-    return 0;
+    return same ? 0 : 1;
 }

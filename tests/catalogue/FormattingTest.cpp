@@ -7,6 +7,16 @@ using namespace QuorvaneSDK;
 
 namespace {
 
+// The program's default locale for the life of the object.
+class DefaultLocale {
+public:
+    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(previous_); }
+
+private:
+    QLocale previous_;
+};
+
 struct SizeCase {
     double bytes;
     double size;
@@ -17,6 +27,7 @@ struct SizeCase {
 class FormatSizeTable : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(FormatSizeTable, GivesUnitRoundedValueAndText) {
+    const DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     const SizeCase& c = GetParam();
     const FormattedSize f = Formatting::FormatSize(c.bytes);
     EXPECT_DOUBLE_EQ(f.Size, c.size);
@@ -44,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{-1, -1, "-1 B", SizeType::bytes}));
 
 TEST(FormatSize, LeaveOriginalKeepsTheValueInBytes) {
+    const DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     FormattedSize f = Formatting::FormatSize(-1, true);
     EXPECT_EQ(f.Formatted, QStringLiteral("-1"));
     EXPECT_EQ(f.Unity, QStringLiteral(" B"));
@@ -58,16 +70,47 @@ TEST(FormatSize, LeaveOriginalKeepsTheValueInBytes) {
     EXPECT_EQ(f.Formatted, QStringLiteral("6000000000000"));
 }
 
-TEST(FormatSize, FollowsTheLocaleTheProgramSets) {
+struct LocaleCase {
+    QLocale::Language language;
+    QLocale::Territory territory;
+    const char* kilobytes; // 1536 bytes
+    const char* grouped;   // 1024 bytes
+    const char* gigabytes; // 6e12 bytes
+    const char* raw;       // 0.5 bytes left as they are
+};
+
+class FormatSizeLocale : public ::testing::TestWithParam<LocaleCase> {};
+
+// The user's locale, as the program's default locale, gives the digit
+// grouping and the decimal separator; a locale given explicitly wins.
+TEST_P(FormatSizeLocale, FollowsTheDefaultLocaleUnlessOneIsGiven) {
+    const LocaleCase& c = GetParam();
+    const DefaultLocale user(QLocale(c.language, c.territory));
+    EXPECT_EQ(Formatting::FormatSize(1536).Formatted, QString::fromUtf8(c.kilobytes));
+    EXPECT_EQ(Formatting::FormatSize(1024).Formatted, QString::fromUtf8(c.grouped));
+    EXPECT_EQ(Formatting::FormatSize(6e12).Formatted, QString::fromUtf8(c.gigabytes));
+    EXPECT_EQ(Formatting::FormatSize(0.5, true).Formatted, QString::fromUtf8(c.raw));
+    EXPECT_DOUBLE_EQ(Formatting::FormatSize(1536).Size, 1.5);
+    // Text for other programs: always the C locale.
+    EXPECT_EQ(Formatting::FormatSize(6e12, false, QLocale::c()).Formatted, "5,859.4 GB");
+    EXPECT_EQ(Formatting::FormatSize(0.5, true, QLocale::c()).Formatted, "0.5");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, FormatSizeLocale,
+                         ::testing::Values(LocaleCase{QLocale::German, QLocale::Germany, "1,5 KB",
+                                                      "1.024 B", "5.859,4 GB", "0,5"},
+                                           LocaleCase{QLocale::English, QLocale::UnitedStates,
+                                                      "1.5 KB", "1,024 B", "5,859.4 GB", "0.5"}));
+
+TEST(FormatSize, ALocaleSetForTheNumbersWinsUntilReset) {
+    const DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     Formatting::setNumberLocale(QLocale(QLocale::German, QLocale::Germany));
     const FormattedSize kb = Formatting::FormatSize(1536);
-    const FormattedSize bytes = Formatting::FormatSize(1024);
-    const FormattedSize raw = Formatting::FormatSize(0.5, true);
-    Formatting::setNumberLocale(QLocale::c());
+    Formatting::resetNumberLocale();
     EXPECT_EQ(kb.Formatted, QStringLiteral("1,5 KB"));
-    EXPECT_EQ(bytes.Formatted, QStringLiteral("1.024 B"));
-    EXPECT_EQ(raw.Formatted, QStringLiteral("0,5"));
     EXPECT_EQ(Formatting::FormatSize(1536).Formatted, QStringLiteral("1.5 KB"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(Formatting::numberLocale().decimalPoint(), ",");
 }
 
 TEST(MediaTypeNames, RoundTripEveryValue) {

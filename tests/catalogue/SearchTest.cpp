@@ -181,6 +181,107 @@ TEST_P(SearchTest, DateRangeUsesTheChosenColumn) {
     EXPECT_EQ(names(c), QStringList{"new.txt"});
 }
 
+// Dates and sizes of contained files are their own columns; each case is
+// one criteria record of search_Compressed.
+TEST_P(SearchTest, ContainedFilesByDateRangeAndSize) {
+    const qint32 zip = addFile(media, "/", "pack.zip");
+    const auto entry = [&](const char* name, double size, Date created, Date accessed,
+                           Date modified) {
+        FileQuorvaneCompressed e;
+        e.ParentFile.id = zip;
+        e.Name = name;
+        e.Size = size;
+        e.DateCreated = created;
+        e.DateLastAccessed = accessed;
+        e.DateModified = modified;
+        main().set_FilesCompressed(e);
+    };
+    entry("old.txt", 1024, Date::fromParts(2001, 5, 1, 0, 0, 0),
+          Date::fromParts(2025, 5, 1, 0, 0, 0), Date::fromParts(2020, 5, 1, 0, 0, 0));
+    entry("new.txt", 1025, Date::fromParts(2010, 1, 17, 13, 5, 9),
+          Date::fromParts(2011, 2, 3, 4, 5, 6), Date::fromParts(2012, 12, 31, 23, 59, 58));
+    entry("empty.txt", 0, Date::fromParts(2030, 1, 1, 0, 0, 0),
+          Date::fromParts(2030, 1, 1, 0, 0, 0), Date::fromParts(2030, 6, 1, 0, 0, 0));
+    struct Case {
+        const char* what;
+        bool byDate;
+        DateType type;
+        Date from, to;
+        bool bySize;
+        double kilobytes;
+        bool atLeast;
+        QStringList expected;
+    };
+    const Date y2000 = Date::fromParts(2000, 1, 1, 0, 0, 0);
+    const Date y2005 = Date::fromParts(2005, 1, 1, 0, 0, 0);
+    const Case cases[] = {
+        {"created", true, DateType::CreatedDate, y2000, y2005, false, 0, false, {"old.txt"}},
+        {"modified", true, DateType::ModifiedDate, y2000, y2005, false, 0, false, {}},
+        {"modified, inclusive bound",
+         true,
+         DateType::ModifiedDate,
+         y2000,
+         Date::fromParts(2012, 12, 31, 23, 59, 58),
+         false,
+         0,
+         false,
+         {"new.txt"}},
+        {"accessed",
+         true,
+         DateType::AccessedDate,
+         Date::fromParts(2011, 1, 1, 0, 0, 0),
+         Date::fromParts(2011, 12, 31, 0, 0, 0),
+         false,
+         0,
+         false,
+         {"new.txt"}},
+        {"at most 1 KB", false, {}, {}, {}, true, 1, false, {"empty.txt", "old.txt"}},
+        {"at least 1 KB", false, {}, {}, {}, true, 1, true, {"new.txt", "old.txt"}},
+        {"whole bytes count", false, {}, {}, {}, true, 1.0009, true, {"new.txt", "old.txt"}},
+        {"at least 2 KB", false, {}, {}, {}, true, 2, true, {}},
+        {"created and at most 1 KB",
+         true,
+         DateType::CreatedDate,
+         y2000,
+         Date::fromParts(2011, 1, 1, 0, 0, 0),
+         true,
+         1,
+         false,
+         {"old.txt"}},
+        {"modified in 2030 and at least 0 KB",
+         true,
+         DateType::ModifiedDate,
+         Date::fromParts(2030, 1, 1, 0, 0, 0),
+         Date::fromParts(2030, 12, 31, 0, 0, 0),
+         true,
+         0,
+         true,
+         {"empty.txt"}},
+    };
+    for (const Case& k : cases) {
+        SearchCriteriaCompressed cc;
+        cc.SearchCriteria = criteria();
+        cc.SearchCriteria.Date.IgnoreThis = !k.byDate;
+        cc.SearchCriteria.Date.DateType = k.type;
+        cc.SearchCriteria.Date.ModifiedFrom = k.from;
+        cc.SearchCriteria.Date.ModifiedTo = k.to;
+        cc.SearchCriteria.Size.IgnoreThis = !k.bySize;
+        cc.SearchCriteria.Size.Size = k.kilobytes;
+        cc.SearchCriteria.Size.AtLeast = k.atLeast;
+        cc.SearchCriteria.Size.AtMost = !k.atLeast;
+        EXPECT_EQ(containedNames(cc), k.expected) << k.what;
+    }
+    // The same criteria add the archive to a file search with archives:
+    // the archive itself (created 2010) does not match.
+    SearchCriteria c = criteria();
+    c.Date.IgnoreThis = false;
+    c.Date.DateType = DateType::CreatedDate;
+    c.Date.ModifiedFrom = y2000;
+    c.Date.ModifiedTo = y2005;
+    EXPECT_EQ(names(c), QStringList{});
+    EXPECT_EQ(names(c, true), QStringList{"pack.zip"});
+}
+
 TEST_P(SearchTest, LimitIsSharedWithTheArchivesAndFilledLimitSkipsThem) {
     for (const char* n : {"report-1.doc", "report-2.doc", "report-3.doc"})
         addFile(media, "/docs/", n);

@@ -80,7 +80,7 @@ TEST(DatabaseFailure, UnreachableServerIsCapturedAndReported) {
     EXPECT_EQ(recorder.errors.first().error.DBUsed, "PostgreSQL");
 }
 
-TEST(DatabaseFailure, BrokenServerConnectionIsReopenedOnceButNotUnderABatch) {
+TEST(DatabaseFailure, EndedServerSessionIsReopenedBeforeSendingButNotUnderABatch) {
     QUORVANE_REQUIRE_PG();
     QuorvaneTest::EngineDatabase engine(QuorvaneTest::Engine::PostgreSQL);
     ASSERT_TRUE(engine.ready()) << engine.error().toStdString();
@@ -100,6 +100,14 @@ TEST(DatabaseFailure, BrokenServerConnectionIsReopenedOnceButNotUnderABatch) {
         ASSERT_TRUE(
             q.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
                    engine.pgDatabase() + "' AND pid <> pg_backend_pid()"));
+        // Gone before the next statement: the SDK then finds the session
+        // ended before sending anything, the one case it reopens in.
+        EXPECT_TRUE(QuorvaneTest::waitUntil([&] {
+            QSqlQuery left(admin);
+            return left.exec("SELECT count(*) FROM pg_stat_activity WHERE datname = '" +
+                             engine.pgDatabase() + "' AND pid <> pg_backend_pid()") &&
+                   left.next() && left.value(0).toInt() == 0;
+        }));
         admin.close();
     };
     killOtherSessions();

@@ -41,7 +41,11 @@ protected:
         catalogue.reset();
         EngineTest::TearDown();
     }
-    SchemaUpgrade::Outcome upgrade() { return SchemaUpgrade(db()).runFolder(folder); }
+    // shipped: the scripts that count as the program's own (strict).
+    SchemaUpgrade::Outcome upgrade(const QStringList& shipped = {}) {
+        return SchemaUpgrade(db()).runFolder(folder, shipped);
+    }
+    qint64 recorded() { return catalogue->scalar("SELECT count(*) FROM t3"); }
 
     std::unique_ptr<QuorvaneTest::SchemaInspector> catalogue;
     QString folder;
@@ -76,15 +80,17 @@ TEST_P(SchemaUpgradeTest, DatabaseMemberRunsTheUpgrade) {
     EXPECT_TRUE(catalogue->hasTable("Files"));
 }
 
-TEST_P(SchemaUpgradeTest, FailingScriptIsRolledBackNotRecordedAndRetried) {
+TEST_P(SchemaUpgradeTest, FailingShippedScriptIsRolledBackNotRecordedAndStopsTheUpgrade) {
+    const QStringList shipped = {"upgrade01.sql", "upgrade05.sql", "upgrade06.sql"};
     writeScript(folder, "upgrade01.sql", "CREATE TABLE a (x INTEGER)\n");
     writeScript(folder, "upgrade05.sql",
                 "CREATE TABLE b (x INTEGER)\n;;\nINSERT INTO no_such_table VALUES (1)\n");
     writeScript(folder, "upgrade06.sql", "CREATE TABLE c (x INTEGER)\n");
 
     QuorvaneTest::MessageRecorder recorder;
-    const SchemaUpgrade::Outcome first = upgrade();
+    const SchemaUpgrade::Outcome first = upgrade(shipped);
     EXPECT_EQ(first.applied, QStringList{"upgrade01.sql"});
+    EXPECT_FALSE(first.ok());
     EXPECT_EQ(first.failedScript, "upgrade05.sql");
     EXPECT_EQ(first.failedStatement, "INSERT INTO no_such_table VALUES (1)");
     EXPECT_TRUE(reported(recorder, "upgrade05.sql"));
@@ -95,7 +101,7 @@ TEST_P(SchemaUpgradeTest, FailingScriptIsRolledBackNotRecordedAndRetried) {
     EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), 1);
 
     // Still broken: tried again, still nothing recorded.
-    const SchemaUpgrade::Outcome again = upgrade();
+    const SchemaUpgrade::Outcome again = upgrade(shipped);
     EXPECT_TRUE(again.applied.isEmpty());
     EXPECT_EQ(again.failedScript, "upgrade05.sql");
     EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), 1);
@@ -103,13 +109,71 @@ TEST_P(SchemaUpgradeTest, FailingScriptIsRolledBackNotRecordedAndRetried) {
     // Mended: it runs at the next start, then the one that waited.
     writeScript(folder, "upgrade05.sql",
                 "CREATE TABLE b (x INTEGER)\n;;\nINSERT INTO b VALUES (1)\n");
-    const SchemaUpgrade::Outcome mended = upgrade();
+    const SchemaUpgrade::Outcome mended = upgrade(shipped);
     EXPECT_TRUE(mended.ok()) << mended.error.toStdString();
     EXPECT_EQ(mended.skipped, QStringList{"upgrade01.sql"});
     EXPECT_EQ(mended.applied, (QStringList{"upgrade05.sql", "upgrade06.sql"}));
     EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM b"), 1);
     EXPECT_TRUE(catalogue->hasTable("c"));
     EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), 3);
+}
+
+TEST_P(SchemaUpgradeTest, FailingUserScriptIsReportedNotRecordedAndTheUpgradeGoesOn) {
+    writeScript(folder, "upgrade01.sql", "CREATE TABLE a (x INTEGER)\n");
+    writeScript(folder, "upgrade05.sql",
+                "CREATE TABLE b (x INTEGER);\nINSERT INTO no_such_table VALUES (1);\n");
+    writeScript(folder, "upgrade06.sql", "CREATE TABLE c (x INTEGER)\n");
+    const QStringList shipped = {"upgrade01.sql", "upgrade06.sql"};
+
+    QuorvaneTest::MessageRecorder recorder;
+    const SchemaUpgrade::Outcome first = upgrade(shipped);
+    EXPECT_TRUE(first.ok()) << first.error.toStdString();
+    EXPECT_EQ(first.applied, (QStringList{"upgrade01.sql", "upgrade06.sql"}));
+    ASSERT_EQ(first.userScriptFailures.size(), 1);
+    EXPECT_EQ(first.userScriptFailures.first().script, "upgrade05.sql");
+    EXPECT_EQ(first.userScriptFailures.first().statement, "INSERT INTO no_such_table VALUES (1)");
+    bool reportedAsUpgrade = false;
+    for (const auto& e : recorder.errors)
+        reportedAsUpgrade |= e.className == "QuorvaneSDK.UpgradeDataBase" &&
+                             e.routine == "UpgradeDataBase" &&
+                             e.additionalInformation == "Running upgrade upgrade05.sql";
+    EXPECT_TRUE(reportedAsUpgrade);
+    EXPECT_FALSE(catalogue->hasTable("b")) << "the failed script was not rolled back whole";
+    EXPECT_TRUE(catalogue->hasTable("c"));
+    EXPECT_EQ(recorded(), 2);
+    EXPECT_TRUE(db().execute_Sql("INSERT INTO a VALUES (1)", "test").Number == 0)
+        << "the catalogue stays usable";
+
+    // Tried again at every start until it works; then recorded once.
+    const SchemaUpgrade::Outcome again = upgrade(shipped);
+    EXPECT_TRUE(again.ok());
+    EXPECT_EQ(again.userScriptFailures.size(), 1);
+    EXPECT_EQ(recorded(), 2);
+    writeScript(folder, "upgrade05.sql",
+                "CREATE TABLE b (x INTEGER);\nINSERT INTO b VALUES (1);\n");
+    const SchemaUpgrade::Outcome mended = upgrade(shipped);
+    EXPECT_TRUE(mended.userScriptFailures.isEmpty());
+    EXPECT_EQ(mended.applied, QStringList{"upgrade05.sql"});
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM b"), 1);
+    EXPECT_EQ(recorded(), 3);
+}
+
+TEST_P(SchemaUpgradeTest, UserScriptBesideTheShippedOnesCannotLockTheCatalogue) {
+    ASSERT_TRUE(installShippedScripts(QuorvaneTest::homeFolder()).isEmpty());
+    const QString dialectFolder = QuorvaneTest::homeFolder() + "/dati/" +
+                                  SchemaUpgrade::scriptFolderName(db().get_DBPredefinito());
+    struct RemoveAfterwards {
+        QString path;
+        ~RemoveAfterwards() { QFile::remove(path); }
+    } guard{dialectFolder + "/upgrade900.sql"};
+    writeScript(dialectFolder, "upgrade900.sql", "ALTER TABLE NoSuchTable ADD COLUMN x INTEGER;\n");
+    const SchemaUpgrade::Outcome outcome = SchemaUpgrade(db()).run();
+    EXPECT_TRUE(outcome.ok()) << outcome.failedScript.toStdString() << outcome.error.toStdString();
+    ASSERT_EQ(outcome.userScriptFailures.size(), 1);
+    EXPECT_EQ(outcome.userScriptFailures.first().script, "upgrade900.sql");
+    EXPECT_TRUE(outcome.applied.contains("upgrade01.sql"));
+    EXPECT_TRUE(db().test_Connection());
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3 WHERE t3_3 = 'upgrade900.sql'"), 0);
 }
 
 TEST_P(SchemaUpgradeTest, SlotsDecideTheOrderAndTheDialectScopesTheRecord) {
@@ -140,15 +204,38 @@ TEST_P(SchemaUpgradeTest, SlotsDecideTheOrderAndTheDialectScopesTheRecord) {
     EXPECT_EQ(catalogue->scalar("SELECT sum(x) FROM r"), 111);
 }
 
-TEST_P(SchemaUpgradeTest, PieceWithTwoStatementsIsRefusedWhole) {
+TEST_P(SchemaUpgradeTest, ScriptOfSeveralStatementsEndedBySemicolonsRunsAndIsRecorded) {
+    const QByteArray body =
+        isPostgres()
+            ? "CREATE FUNCTION next_x() RETURNS integer AS $body$\nBEGIN\n  RETURN (SELECT "
+              "max(x) + 1 FROM a); -- one; two\nEND;\n$body$ LANGUAGE plpgsql;\n"
+              "INSERT INTO a VALUES (next_x(), 'from a function; with $$ in it');\n"
+            : "CREATE TRIGGER a_log AFTER INSERT ON a BEGIN\n  INSERT INTO log VALUES "
+              "(new.x);\n  INSERT INTO log VALUES (CASE WHEN new.x > 1 THEN 10 ELSE 20 "
+              "END);\nEND;\nINSERT INTO a VALUES (3, 'after the trigger; too');\n";
     writeScript(folder, "upgrade01.sql",
-                "CREATE TABLE a (x INTEGER);\nCREATE TABLE b (x INTEGER);\n");
-    QuorvaneTest::MessageRecorder recorder;
+                "-- A script as people write them; nothing on a line of its own.\n"
+                "BEGIN;\n"
+                "CREATE TABLE a (x INTEGER, t TEXT);\n"
+                "CREATE TABLE log (x INTEGER);\n"
+                "INSERT INTO a VALUES (1, 'one; two');  -- a comment; with a semicolon\n"
+                "/* a block comment;\n   over two lines; */ INSERT INTO a VALUES (2, 'it''s "
+                "\"quoted\";');\n" +
+                    body + "COMMIT;\n");
     const SchemaUpgrade::Outcome outcome = upgrade();
-    EXPECT_EQ(outcome.failedScript, "upgrade01.sql");
-    EXPECT_TRUE(reported(recorder, "upgrade01.sql"));
-    EXPECT_FALSE(catalogue->hasTable("a"));
-    EXPECT_FALSE(catalogue->hasTable("b"));
+    EXPECT_TRUE(outcome.ok()) << outcome.error.toStdString();
+    EXPECT_TRUE(outcome.userScriptFailures.isEmpty())
+        << (outcome.userScriptFailures.isEmpty()
+                ? std::string()
+                : outcome.userScriptFailures.first().error.toStdString());
+    EXPECT_EQ(outcome.applied, QStringList{"upgrade01.sql"});
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM a"), 3);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM a WHERE t = 'it''s \"quoted\";'"), 1);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM a WHERE x = 3"), 1);
+    if (!isPostgres()) {
+        EXPECT_EQ(catalogue->scalar("SELECT sum(x) FROM log"), 13);
+    }
+    EXPECT_EQ(recorded(), 1);
 }
 
 TEST_P(SchemaUpgradeTest, MissingFolderAndEmptyFolderDoNothing) {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace QuorvaneSDK;
 
@@ -135,6 +136,7 @@ struct SplitCase {
     const char* what;
     QString script;
     QStringList pieces;
+    SqlSyntax dialect = SqlSyntax::Access2000;
 };
 
 void PrintTo(const SplitCase& c, std::ostream* os) {
@@ -144,7 +146,8 @@ void PrintTo(const SplitCase& c, std::ostream* os) {
 class SplitStatements : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitStatements, Pieces) {
-    EXPECT_EQ(splitScriptStatements(GetParam().script), GetParam().pieces) << GetParam().what;
+    EXPECT_EQ(splitScriptStatements(GetParam().script, GetParam().dialect), GetParam().pieces)
+        << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,49 +163,114 @@ INSTANTIATE_TEST_SUITE_P(
                   "SELECT 1\r\n  go  \r\nSELECT 2\r\nGO\r\n",
                   {"SELECT 1", "SELECT 2"}},
         SplitCase{
-            "a ;; inside a line does not split", "SELECT ';;' AS x;;\n", {"SELECT ';;' AS x;;"}},
+            "statements ended by semicolons, several on a line",
+            "CREATE TABLE a (x INTEGER);\nINSERT INTO a VALUES (1); INSERT INTO a VALUES "
+            "(2);\n",
+            {"CREATE TABLE a (x INTEGER)", "INSERT INTO a VALUES (1)", "INSERT INTO a VALUES (2)"}},
+        SplitCase{"semicolons in texts, quoted names and doubled quotes",
+                  "INSERT INTO \"odd;name\" VALUES ('a;b', 'it''s; here');SELECT ';;' AS x;;\n",
+                  {"INSERT INTO \"odd;name\" VALUES ('a;b', 'it''s; here')", "SELECT ';;' AS x"}},
+        SplitCase{"semicolons in comments",
+                  "SELECT 1; -- one; two\nSELECT /* a; b */ 2;\n/* only; a comment */\n",
+                  {"SELECT 1", "-- one; two\nSELECT /* a; b */ 2"}},
         SplitCase{"comment-only and empty pieces are dropped",
                   "-- header\n\n;;\n;;\nSELECT 1\n;;\n  -- trailing note\n;;\n/* block */\n",
                   {"SELECT 1"}},
         SplitCase{
-            "trigger body stays whole",
+            "trigger body stays whole, with or without a separator line",
             "CREATE TRIGGER t AFTER INSERT ON a BEGIN\n  UPDATE b SET y = 1;\n  UPDATE b SET y "
-            "= 2;\nEND\n;;\nSELECT 1\n",
-            {"CREATE TRIGGER t AFTER INSERT ON a BEGIN\n  UPDATE b SET y = 1;\n  UPDATE b "
-             "SET y = 2;\nEND",
-             "SELECT 1"}},
+            "= CASE WHEN new.x > 0 THEN 2 ELSE 3 END;\nEND;\nSELECT 1;\nCREATE TEMP TRIGGER u "
+            "AFTER DELETE ON a BEGIN DELETE FROM b; END\n;;\nSELECT 2\n",
+            {"CREATE TRIGGER t AFTER INSERT ON a BEGIN\n  UPDATE b SET y = 1;\n  UPDATE b SET y "
+             "= CASE WHEN new.x > 0 THEN 2 ELSE 3 END;\nEND",
+             "SELECT 1", "CREATE TEMP TRIGGER u AFTER DELETE ON a BEGIN DELETE FROM b; END",
+             "SELECT 2"}},
+        SplitCase{"dollar-quoted bodies, with and without a tag",
+                  "CREATE FUNCTION f() RETURNS int AS $$ SELECT 1; $$ LANGUAGE sql;\n"
+                  "CREATE FUNCTION g() RETURNS int AS $fn$ BEGIN RETURN 1; END; $fn$ LANGUAGE "
+                  "plpgsql;\nSELECT $1;\n",
+                  {"CREATE FUNCTION f() RETURNS int AS $$ SELECT 1; $$ LANGUAGE sql",
+                   "CREATE FUNCTION g() RETURNS int AS $fn$ BEGIN RETURN 1; END; $fn$ LANGUAGE "
+                   "plpgsql",
+                   "SELECT $1"},
+                  SqlSyntax::SqlServer},
+        SplitCase{"a BEGIN ATOMIC body",
+                  "CREATE PROCEDURE p() LANGUAGE sql BEGIN ATOMIC INSERT INTO a VALUES (1); "
+                  "INSERT INTO a VALUES (2); END;\nCALL p();\n",
+                  {"CREATE PROCEDURE p() LANGUAGE sql BEGIN ATOMIC INSERT INTO a VALUES (1); "
+                   "INSERT INTO a VALUES (2); END",
+                   "CALL p()"},
+                  SqlSyntax::SqlServer},
+        SplitCase{"backslash escapes in E'' texts",
+                  "SELECT E'it\\'s; fine';SELECT 'a\\';\n",
+                  {"SELECT E'it\\'s; fine'", "SELECT 'a\\'"},
+                  SqlSyntax::SqlServer},
+        SplitCase{"nested block comments on PostgreSQL",
+                  "SELECT 1 /* a /* b; */ c; */;\n",
+                  {"SELECT 1 /* a /* b; */ c; */"},
+                  SqlSyntax::SqlServer},
+        SplitCase{"block comments do not nest on SQLite",
+                  "SELECT 1 /* a /* b */; SELECT 2;\n",
+                  {"SELECT 1 /* a /* b */", "SELECT 2"}},
         SplitCase{"byte-order mark removed", QString(QChar(0xFEFF)) + "SELECT 1", {"SELECT 1"}},
         SplitCase{"a line GOTO is not a separator", "SELECT 1\nGOTO\n", {"SELECT 1\nGOTO"}}),
     [](const auto& info) { return caseName(info.param.what); });
 
-TEST(CheckSingleStatement, RefusesASecondStatementOutsideBodies) {
+TEST(ScriptStatements, TransactionStatementsOfTheScriptsOwn) {
     const struct {
         const char* piece;
-        bool accepted;
+        bool transaction;
+        bool refused;
     } cases[] = {
-        {"CREATE TABLE a (x INTEGER)", true},
-        {"CREATE TABLE a (x INTEGER);", true},
-        {"CREATE TABLE a (x INTEGER);  -- done", true},
-        {"INSERT INTO a VALUES ('x;y')", true},
-        {"SELECT 1 /* ; */", true},
-        {"CREATE TABLE a (x INTEGER);\nCREATE TABLE b (y INTEGER);", false},
-        {"SELECT 1; SELECT 2", false},
-        {"CREATE TRIGGER t AFTER INSERT ON a BEGIN UPDATE b SET y = 1; END;", true},
-        {"CREATE FUNCTION f() RETURNS int AS $$ SELECT 1; $$ LANGUAGE sql", true},
+        {"BEGIN", true, false},
+        {"begin transaction", true, false},
+        {"BEGIN IMMEDIATE", true, false},
+        {"START TRANSACTION", true, false},
+        {"COMMIT", true, false},
+        {"-- done\nEND", true, false},
+        {"COMMIT PREPARED 'x'", false, false},
+        {"ROLLBACK", false, true},
+        {"SAVEPOINT s", false, true},
+        {"RELEASE s", false, true},
+        {"CREATE TRIGGER t AFTER INSERT ON a BEGIN UPDATE b SET y = 1; END", false, false},
+        {"INSERT INTO a VALUES ('BEGIN')", false, false},
+        {"START_DATE", false, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(checkSingleStatement(QString::fromUtf8(c.piece)).isEmpty(), c.accepted)
-            << c.piece;
+    for (const auto& c : cases) {
+        EXPECT_EQ(isTransactionStatement(QString::fromUtf8(c.piece)), c.transaction) << c.piece;
+        EXPECT_EQ(!statementRefusal(QString::fromUtf8(c.piece)).isEmpty(), c.refused) << c.piece;
+    }
 }
 
-TEST(ShippedScripts, EveryShippedScriptIsOneStatementPerPiece) {
-    for (const char* dialect : {"Access", "SqlServer"}) {
-        QFile f(shippedScriptsRoot() + "/" + dialect + "/upgrade01.sql");
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << dialect;
-        const QStringList pieces = splitScriptStatements(QString::fromUtf8(f.readAll()));
-        EXPECT_GT(pieces.size(), 10) << dialect;
-        for (const QString& piece : pieces)
-            EXPECT_TRUE(checkSingleStatement(piece).isEmpty()) << piece.toStdString();
+TEST(ShippedScripts, EveryShippedScriptSplitsAtItsSeparatorLines) {
+    const struct {
+        const char* dialect;
+        SqlSyntax syntax;
+    } dialects[] = {{"Access", SqlSyntax::Access2000}, {"SqlServer", SqlSyntax::SqlServer}};
+    for (const auto& d : dialects) {
+        const QStringList names = shippedScriptNames(d.dialect);
+        EXPECT_TRUE(names.contains("upgrade01.sql")) << d.dialect;
+        for (const QString& name : names) {
+            if (!name.endsWith(".sql"))
+                continue;
+            QFile f(shippedScriptsRoot() + "/" + d.dialect + "/" + name);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+            const QString text = QString::fromUtf8(f.readAll());
+            // Written with a separator line after every statement: cutting at
+            // semicolons as well must give the same pieces.
+            qsizetype statements = 0;
+            for (const QString& chunk : text.split(QRegularExpression("\\n;;[ \\t]*(?=\\n|$)"))) {
+                QStringList code;
+                for (const QString& line : chunk.split('\n'))
+                    if (!line.trimmed().startsWith("--") && !line.trimmed().isEmpty())
+                        code << line;
+                statements += code.isEmpty() ? 0 : 1;
+            }
+            const QStringList pieces = splitScriptStatements(text, d.syntax);
+            EXPECT_EQ(pieces.size(), statements) << d.dialect << "/" << name.toStdString();
+            for (const QString& piece : pieces)
+                EXPECT_FALSE(piece.endsWith(';')) << piece.toStdString();
+        }
     }
 }
 

@@ -53,6 +53,12 @@ public:
     // The word rules of get_Words applied to a text.
     static QStringList splitWords(QStringView text, int IgnoreWordsSmallerThan = 3,
                                   int IgnoreWordsLargerThan = 20);
+
+    // The same rules applied to raw Windows-1252 bytes, as plain reading
+    // gives them: the result equals splitWords of the bytes decoded with
+    // their NUL bytes left out.
+    static QStringList splitWindows1252Words(QByteArrayView bytes, int IgnoreWordsSmallerThan = 3,
+                                             int IgnoreWordsLargerThan = 20);
 };
 
 } // namespace NX_TextExtractor

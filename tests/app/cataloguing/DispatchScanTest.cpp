@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include "Mp3Fixture.h"
 #include "ZipTestWriter.h"
 
 using namespace QuorvaneSDK;
@@ -114,6 +115,72 @@ TEST_P(DispatchScanTest, CatalogueStoresReceiveWordsPreviewsAndTags) {
     EXPECT_EQ(count("Mp3TagsFileContained", "IDFileContained", inner), 1);
     EXPECT_EQ(scalar("select count(*) from Mp3TagsFile"), 1);
     EXPECT_TRUE(QFile::exists(root + "/pic.bmp"));
+}
+
+// Tags of an MP3 inside an archive are kept under the entry; the tag search
+// finds the archive (as a file result) and, among contained files, the entry.
+TEST_P(DispatchScanTest, Mp3InsideAnArchiveIsFoundByItsTags) {
+    const auto mp3 = [](const QByteArray& title, const QByteArray& artist) {
+        return Mp3Fixture::frames(10, 417) + Mp3Fixture::id3v1(title, artist, "Nights");
+    };
+    writeFile(root + "/music.zip", makeRawZip({rawEntry("inner.mp3", mp3("Blue Moon", "The Band")),
+                                               rawEntry("other.mp3", mp3("Red Sun", "Others")),
+                                               rawEntry("notes.txt", "no tags here")}));
+    writeFile(root + "/song.mp3", mp3("Blue Sky", "Solo"));
+    settings.ScanCompressedFiles = true;
+    settings.ScanCompressedFilesMaxSize = 100;
+    catalogueStores = true;
+    scan();
+    ASSERT_EQ(scalar("select count(*) from Mp3TagsFileContained"), 2);
+
+    const auto byTags = [this](const QString& title, const QString& artist, bool viaSearch) {
+        SearchCriteria c;
+        c.MP3.Title = title;
+        c.MP3.Artist = artist;
+        QStringList names;
+        for (const FileQuorvane& f :
+             viaSearch ? main().search(c, false, true) : main().search_MP3(c))
+            names << f.FolderName + f.Name;
+        return names;
+    };
+    for (const bool viaSearch : {false, true}) {
+        EXPECT_EQ(byTags("blue", "", viaSearch), (QStringList{"/music.zip", "/song.mp3"}));
+        EXPECT_EQ(byTags("moon", "", viaSearch), QStringList{"/music.zip"});
+        EXPECT_EQ(byTags("", "", viaSearch),
+                  (QStringList{"/music.zip", "/music.zip", "/song.mp3"})); // once per entry
+        EXPECT_EQ(byTags("blue", "others", viaSearch), QStringList{});
+    }
+    SearchCriteria limited;
+    limited.MaxRows = 2;
+    EXPECT_EQ(main().search_MP3(limited).size(), 2);
+
+    // Contained files asked for with tags: the matching entries themselves.
+    SearchCriteriaCompressed cc;
+    cc.SearchCriteria.Date.IgnoreThis = true;
+    cc.SearchCriteria.Size.IgnoreThis = true;
+    cc.SearchCriteria.MP3.Artist = "band";
+    const QList<FileQuorvaneCompressed> entries = main().search_Compressed(cc);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].Name, "inner.mp3");
+    EXPECT_EQ(entries[0].ParentFile.Name, "music.zip");
+    EXPECT_EQ(main().get_FileMP3Info(0, entries[0].id).Title, "Blue Moon");
+    cc.SearchCriteria.MP3.Artist = "nobody";
+    EXPECT_TRUE(main().search_Compressed(cc).isEmpty());
+    // Listing an archive ignores the tags, as every other criterion.
+    cc.IDParent = entries[0].ParentFile.id;
+    EXPECT_EQ(main().search_Compressed(cc).size(), 3);
+
+    // A name search with archives is not narrowed by tags it was not asked
+    // to search.
+    SearchCriteria byName;
+    byName.FileName = "mp3";
+    byName.Date.IgnoreThis = true;
+    byName.Size.IgnoreThis = true;
+    byName.MP3.Title = "absent";
+    QStringList names;
+    for (const FileQuorvane& f : main().search(byName, true, false))
+        names << f.Name;
+    EXPECT_EQ(names, (QStringList{"song.mp3", "music.zip", "music.zip"}));
 }
 
 } // namespace

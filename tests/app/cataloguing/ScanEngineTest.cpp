@@ -193,6 +193,52 @@ TEST_P(ScanEngineTest, AppendLeavesFoldersThatAreNotReadAgainUntouched) {
     EXPECT_EQ(rows(id), kTreeRows);
 }
 
+// Blanks belong to a folder's name; names that still clean to the same text
+// (a tab or an invalid byte removed) share their rows, and neither a first
+// scan nor an append rescan loses a file of either folder.
+TEST_P(ScanEngineTest, FoldersWhoseNamesDifferOnlyInBlanksOrRemovedCharactersKeepEveryRow) {
+    writeFile(root + "/ a/same.txt", "1");
+    writeFile(root + "/a /same.txt", "22");
+    writeFile(root + "/a/same.txt", "333");
+    writeFile(root + "/b\tc/same.txt", "4444");
+    writeFile(root + "/bc/same.txt", "55555");
+    writeFile(root + "/bc/only.txt", "6");
+    writeFile(root + "/d\x01/x.txt", "7");
+    writeFile(root + "/d/x.txt", "88");
+    // Two names that are not valid UTF-8 and read back alike.
+    for (const QByteArray& folder : {QByteArray("/f\xff"), QByteArray("/f\xfe")}) {
+        const QByteArray path = QFile::encodeName(root) + folder;
+        ASSERT_EQ(::mkdir(path.constData(), 0755), 0);
+        const int fd = ::open((path + "/y.bin").constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, folder.constData(), 3), 3);
+        ::close(fd);
+    }
+    const QString f = QStringLiteral("/f") + QChar(0xFFFD) + QStringLiteral("/");
+    QStringList expected = {
+        "/|##nullfile##||0|",    "/ a/|##nullfile##||0|", "/ a/|same.txt|txt|1|A",
+        "/a /|##nullfile##||0|", "/a /|same.txt|txt|2|A", "/a/|##nullfile##||0|",
+        "/a/|same.txt|txt|3|A",  "/bc/|##nullfile##||0|", "/bc/|same.txt|txt|4|A",
+        "/bc/|same.txt|txt|5|A", "/bc/|only.txt|txt|1|A", "/d/|##nullfile##||0|",
+        "/d/|x.txt|txt|1|A",     "/d/|x.txt|txt|2|A",     f + "|##nullfile##||0|",
+        f + "|y.bin|bin|3|A",    f + "|y.bin|bin|3|A",
+    };
+    expected.sort();
+    const auto sortedRows = [this](qint32 id) {
+        QStringList got = rows(id);
+        got.sort();
+        return got;
+    };
+    scan();
+    const qint32 id = mediaId();
+    EXPECT_EQ(sortedRows(id), expected);
+    host().answerYes = false;
+    scan(QString(), true, id);
+    ASSERT_EQ(host().questions.size(), 1);
+    EXPECT_EQ(sortedRows(id), expected);
+    EXPECT_EQ(engine().filesScanned(), 10);
+}
+
 TEST_P(ScanEngineTest, CleanRescanStartsAfreshAndSparesOtherMediaWithoutSerial) {
     serial.clear(); // both media carry "[noserialnumber]"
     volumeLabel = "OTHER";

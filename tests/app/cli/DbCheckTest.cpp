@@ -158,6 +158,33 @@ TEST_P(DbCheck, PendingUpgradeScriptIsReportedUntilApplied) {
     EXPECT_EQ(done.exitCode, 0) << done.out.toStdString();
 }
 
+TEST_P(DbCheck, FailingScriptOfTheUsersIsNamedAndTheCatalogueStaysUsable) {
+    const QString folder =
+        m_home + (GetParam() == Engine::SQLite ? "/dati/Access" : "/dati/SqlServer");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto writeScript = [&](const QByteArray& text) {
+        QFile script(folder + "/upgrade98.sql");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(text);
+    };
+    writeScript("CREATE TABLE Probe (ID INTEGER);\nINSERT INTO NoSuchTable VALUES (1);\n");
+
+    const CliResult upgrade = cli({"db", "upgrade"});
+    EXPECT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
+    EXPECT_TRUE(upgrade.err.contains("quorvane-cli: upgrade script upgrade98.sql failed and was "
+                                     "not applied (tried again at the next start): "))
+        << upgrade.err.toStdString();
+    const CliResult info = cli({"media", "list"}); // any command: the catalogue is usable
+    EXPECT_EQ(info.exitCode, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.err.contains("upgrade98.sql failed")) << info.err.toStdString();
+
+    writeScript("CREATE TABLE Probe (ID INTEGER);\nINSERT INTO Probe VALUES (1);\n");
+    const CliResult mended = cli({"db", "upgrade"});
+    EXPECT_EQ(mended.exitCode, 0) << mended.err.toStdString();
+    EXPECT_TRUE(mended.out.contains("applied upgrade98.sql")) << mended.out.toStdString();
+    EXPECT_FALSE(mended.err.contains("failed")) << mended.err.toStdString();
+}
+
 TEST_P(DbCheck, DamagedSqlitePageIsReported) {
     if (GetParam() != Engine::SQLite)
         GTEST_SKIP() << "the server keeps its own files";

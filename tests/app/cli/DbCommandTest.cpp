@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <sys/stat.h>
+
 using namespace QuorvaneTest;
 
 namespace {
@@ -95,9 +97,15 @@ TEST_P(DbCommand, UseSqliteRefusesMissingFileAndCreatesOnRequest) {
     EXPECT_FALSE(QFile::exists(fresh));
     EXPECT_EQ(readFile(ini), before);
 
+    // Under the usual umask the new catalogue is still owner-only.
+    const mode_t umaskBefore = ::umask(022);
     const CliResult created = cli({"db", "use", "sqlite", fresh, "--create"});
+    ::umask(umaskBefore);
     ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
     EXPECT_TRUE(QFile::exists(fresh));
+    struct stat made {};
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0600u);
     const CliResult media = cli({"media", "--json"});
     ASSERT_EQ(media.exitCode, 0) << media.err.toStdString();
     EXPECT_TRUE(media.json().array().isEmpty());

@@ -1,0 +1,19 @@
+#include "Asker.h"
+
+#include "common/Questions.h"
+
+namespace QuorvaneGui {
+
+bool DialogAsker::askYesNo(QWidget* parent, const QString& title, const QString& text) {
+    return askQuestion(parent, text, title);
+}
+
+std::optional<QString> DialogAsker::askText(QWidget* parent, const QString& title,
+                                            const QString& prompt, const QString& value) {
+    const QString text = QuorvaneGui::askText(parent, prompt, title, value);
+    if (text.isNull())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace QuorvaneGui

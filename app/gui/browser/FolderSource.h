@@ -1,0 +1,22 @@
+#pragma once
+// Where the folder tree learns the folders of a medium: the catalogue folder
+// names ("/", "/a/", "/a/b/") in order, folders without files included.
+// Throws (std::exception) when the catalogue cannot be read.
+
+#include "foundation/Records.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace QuorvaneSDK {
+class Main;
+}
+
+namespace QuorvaneGui {
+
+using FolderSource = std::function<QStringList(const QuorvaneSDK::Media& medium)>;
+
+// The catalogue's folder list of a medium through the catalogue object.
+FolderSource catalogueFolderSource(QuorvaneSDK::Main& main);
+
+} // namespace QuorvaneGui

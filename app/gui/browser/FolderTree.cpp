@@ -1,0 +1,160 @@
+#include "FolderTree.h"
+
+#include "Notices.h"
+
+#include "catalogue/Main.h"
+#include "foundation/Presenter.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTreeView>
+
+namespace QuorvaneGui {
+
+using QuorvaneSDK::FileQuorvane;
+using QuorvaneSDK::Media;
+
+namespace {
+
+struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+FolderTree::FolderTree(QTreeView* view, QuorvaneSDK::Main& main, FolderSource folders,
+                       QObject* parent)
+    : QObject(parent), m_view(view), m_model(new FolderTreeModel(this)), m_main(main),
+      m_source(std::move(folders)) {
+    m_view->setModel(m_model);
+    m_view->setHeaderHidden(true);
+    m_view->setUniformRowHeights(true);
+    m_view->setToolTip(QStringLiteral("Catalogs"));
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!m_changing && current.isValid())
+                    openNode(current);
+            });
+    connect(m_view, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        if (!m_changing)
+            openNode(index);
+    });
+}
+
+void FolderTree::clear() {
+    m_changing = true;
+    m_model->clear();
+    m_changing = false;
+    m_medium = Media{};
+    m_folders.clear();
+    m_currentKey.clear();
+    m_files.clear();
+}
+
+bool FolderTree::openMedium(const Media& medium) {
+    clear();
+    m_medium = medium;
+    bool ok = true;
+    {
+        WaitCursor wait;
+        try {
+            m_folders = m_source(medium);
+        } catch (const std::exception& e) {
+            ok = false;
+            showNotice(QString::fromUtf8(e.what()) + QStringLiteral("\nCreate Tree"), 10,
+                       QuorvaneSDK::MessageType::Error);
+        }
+    }
+    m_changing = true;
+    const QModelIndex root = m_model->setRoot(medium.Label);
+    m_changing = false;
+    openNode(root);
+    return ok;
+}
+
+void FolderTree::buildWholeTree() {
+    if (!m_model->rootIndex().isValid())
+        return;
+    m_changing = true;
+    for (const QString& folder : m_folders)
+        m_model->addFolder(folder);
+    m_changing = false;
+}
+
+void FolderTree::addSubFolders(const QModelIndex& index) {
+    const QString folder = m_model->folderNameOf(index);
+    QString previous;
+    for (const QString& row : m_folders) {
+        if (!row.startsWith(folder) || row.size() <= folder.size())
+            continue;
+        const QString next = row.mid(folder.size()).section(FolderTreeModel::kSeparator, 0, 0);
+        if (next.isEmpty() || next == previous)
+            continue;
+        previous = next;
+        m_model->addChild(index, next);
+    }
+}
+
+bool FolderTree::openNode(const QModelIndex& index) {
+    const QString key = m_model->keyOf(index);
+    if (key.isEmpty() || key == m_currentKey)
+        return false;
+    if (!m_soundFile.isEmpty() && QFileInfo::exists(m_soundFile))
+        if (QuorvaneSDK::Presenter* p = QuorvaneSDK::presenter())
+            p->playSound(m_soundFile);
+    WaitCursor wait;
+    m_currentKey = key;
+    m_changing = true;
+    addSubFolders(index);
+    m_view->expand(index);
+    m_view->setCurrentIndex(index);
+    m_changing = false;
+
+    QuorvaneSDK::SearchCriteria criteria;
+    criteria.Media = m_medium;
+    criteria.FolderName = m_model->folderNameOf(index);
+    criteria.Date.IgnoreThis = true;
+    criteria.Size.IgnoreThis = true;
+    ++m_searches;
+    try {
+        m_files = m_main.search(criteria);
+    } catch (const std::exception&) {
+        // The database layer has reported it; the folder shows no files.
+        m_files.clear();
+    }
+    emit folderOpened(key, m_files);
+    return true;
+}
+
+QString FolderTree::currentFolderName() const {
+    return m_model->folderNameOf(m_model->indexOfKey(m_currentKey));
+}
+
+bool FolderTree::selectFolder(const QString& folder) {
+    const QModelIndex root = m_model->rootIndex();
+    if (!root.isValid())
+        return false;
+    QModelIndex found;
+    for (const QString& key : m_model->keys()) {
+        const QModelIndex index = m_model->indexOfKey(key);
+        if (key + FolderTreeModel::kSeparator == folder || m_model->folderNameOf(index) == folder) {
+            found = index;
+            break;
+        }
+    }
+    if (!found.isValid())
+        return false;
+    m_changing = true;
+    m_view->setCurrentIndex(found);
+    m_view->expand(found);
+    m_changing = false;
+    openNode(found);
+    return true;
+}
+
+void FolderTree::expandAll() {
+    m_view->expandAll();
+}
+
+} // namespace QuorvaneGui

@@ -1,0 +1,146 @@
+#include "FolderTreeModel.h"
+
+#include "BrowserIcons.h"
+
+namespace QuorvaneGui {
+
+FolderTreeModel::FolderTreeModel(QObject* parent)
+    : QAbstractItemModel(parent), m_root(std::make_unique<Node>()) {
+    // "close" normally, "open" when selected; the root shows "open".
+    m_close = BrowserIcons::named(QStringLiteral("close"));
+    const QIcon open = BrowserIcons::named(QStringLiteral("open"));
+    for (const QSize& size : m_close.availableSizes())
+        m_close.addPixmap(open.pixmap(size), QIcon::Selected);
+    if (m_close.availableSizes().isEmpty())
+        m_close.addPixmap(open.pixmap(16, 16), QIcon::Selected);
+    m_rootIcon = open;
+}
+
+FolderTreeModel::~FolderTreeModel() = default;
+
+void FolderTreeModel::clear() {
+    beginResetModel();
+    m_root = std::make_unique<Node>();
+    m_byKey.clear();
+    endResetModel();
+}
+
+QModelIndex FolderTreeModel::setRoot(const QString& label) {
+    clear();
+    return addChild(QModelIndex(), label);
+}
+
+QModelIndex FolderTreeModel::addChild(const QModelIndex& parent, const QString& name) {
+    Node* p = parent.isValid() ? nodeOf(parent) : m_root.get();
+    if (const auto it = p->byText.constFind(name); it != p->byText.cend())
+        return indexOf(*it);
+    const QString key = (p == m_root.get() ? QString() : p->key) + kSeparator + name;
+    if (m_byKey.contains(key))
+        return indexOf(m_byKey.value(key));
+    const int row = static_cast<int>(p->children.size());
+    beginInsertRows(parent, row, row);
+    auto node = std::make_unique<Node>();
+    node->key = key;
+    node->text = name;
+    node->parent = p;
+    node->row = row;
+    Node* raw = node.get();
+    p->children.push_back(std::move(node));
+    p->byText.insert(name, raw);
+    m_byKey.insert(key, raw);
+    endInsertRows();
+    return indexOf(raw);
+}
+
+QModelIndex FolderTreeModel::addFolder(const QString& folderName) {
+    QModelIndex at = rootIndex();
+    if (!at.isValid())
+        return at;
+    for (const QString& part : folderName.split(kSeparator, Qt::SkipEmptyParts))
+        at = addChild(at, part);
+    return at;
+}
+
+QModelIndex FolderTreeModel::indexOfKey(const QString& key) const {
+    const Node* node = m_byKey.value(key);
+    return node ? indexOf(node) : QModelIndex();
+}
+
+QString FolderTreeModel::keyOf(const QModelIndex& index) const {
+    const Node* node = index.isValid() ? nodeOf(index) : nullptr;
+    return node ? node->key : QString();
+}
+
+QString FolderTreeModel::folderNameOf(const QModelIndex& index) const {
+    QStringList parts;
+    for (const Node* n = index.isValid() ? nodeOf(index) : nullptr;
+         n && n->parent && n->parent != m_root.get(); n = n->parent)
+        parts.prepend(n->text);
+    if (parts.isEmpty())
+        return QString(kSeparator);
+    return kSeparator + parts.join(kSeparator) + kSeparator;
+}
+
+QModelIndex FolderTreeModel::rootIndex() const {
+    return m_root->children.empty() ? QModelIndex() : indexOf(m_root->children.front().get());
+}
+
+QStringList FolderTreeModel::keys() const {
+    return m_byKey.keys();
+}
+
+FolderTreeModel::Node* FolderTreeModel::nodeOf(const QModelIndex& index) const {
+    return static_cast<Node*>(index.internalPointer());
+}
+
+QModelIndex FolderTreeModel::indexOf(const Node* node) const {
+    if (!node || node == m_root.get())
+        return QModelIndex();
+    return createIndex(node->row, 0, const_cast<Node*>(node));
+}
+
+QModelIndex FolderTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column != 0 || row < 0)
+        return QModelIndex();
+    const Node* p = parent.isValid() ? nodeOf(parent) : m_root.get();
+    if (row >= static_cast<int>(p->children.size()))
+        return QModelIndex();
+    return createIndex(row, 0, p->children[row].get());
+}
+
+QModelIndex FolderTreeModel::parent(const QModelIndex& child) const {
+    if (!child.isValid())
+        return QModelIndex();
+    return indexOf(nodeOf(child)->parent);
+}
+
+int FolderTreeModel::rowCount(const QModelIndex& parent) const {
+    if (parent.column() > 0)
+        return 0;
+    const Node* p = parent.isValid() ? nodeOf(parent) : m_root.get();
+    return static_cast<int>(p->children.size());
+}
+
+int FolderTreeModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
+
+QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return QVariant();
+    const Node* node = nodeOf(index);
+    switch (role) {
+    case Qt::DisplayRole:
+        return node->text;
+    case Qt::DecorationRole:
+        return node->parent == m_root.get() ? m_rootIcon : m_close;
+    case Qt::ToolTipRole:
+        return node->key;
+    case KeyRole:
+        return node->key;
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace QuorvaneGui

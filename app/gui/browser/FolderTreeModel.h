@@ -1,0 +1,66 @@
+#pragma once
+// The folder tree of one medium: keyed nodes, the root keyed by the
+// separator and the medium's label, every other node by its parent's key, the
+// separator and its folder name. Adding a node that exists does nothing, so
+// a path's nodes may be added again without harm.
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QIcon>
+#include <memory>
+#include <vector>
+
+namespace QuorvaneGui {
+
+class FolderTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+
+public:
+    static constexpr QChar kSeparator = QLatin1Char('/');
+    enum Role { KeyRole = Qt::UserRole + 1 };
+
+    explicit FolderTreeModel(QObject* parent = nullptr);
+    ~FolderTreeModel() override;
+
+    void clear();
+    // The root node (key: separator + label); replaces any tree there was.
+    QModelIndex setRoot(const QString& label);
+    // The child `name` of `parent` (added when missing).
+    QModelIndex addChild(const QModelIndex& parent, const QString& name);
+    // The nodes of a catalogue folder ("/a/b/") below the root, level by
+    // level; the index of the deepest one (the root for "/").
+    QModelIndex addFolder(const QString& folderName);
+
+    QModelIndex indexOfKey(const QString& key) const;
+    QString keyOf(const QModelIndex& index) const;
+    // The catalogue folder a node stands for: "/" for the root, "/a/b/" below.
+    QString folderNameOf(const QModelIndex& index) const;
+    QModelIndex rootIndex() const;
+    int nodeCount() const { return m_byKey.size(); }
+    QStringList keys() const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    struct Node {
+        QString key;
+        QString text;
+        Node* parent = nullptr;
+        int row = 0;
+        std::vector<std::unique_ptr<Node>> children;
+        QHash<QString, Node*> byText;
+    };
+    Node* nodeOf(const QModelIndex& index) const;
+    QModelIndex indexOf(const Node* node) const;
+
+    std::unique_ptr<Node> m_root; // invisible; its only child is the medium's root
+    QHash<QString, Node*> m_byKey;
+    QIcon m_close;
+    QIcon m_rootIcon;
+};
+
+} // namespace QuorvaneGui

@@ -1,0 +1,255 @@
+#include "MainWindow.h"
+
+#include "AboutWindow.h"
+#include "Asker.h"
+#include "BrowserIcons.h"
+#include "FolderTree.h"
+#include "MediaBar.h"
+#include "StatusPanel.h"
+
+#include "ExplorerBar.h"
+#include "catalogue/Main.h"
+#include "common/ReportGrid.h"
+#include "common/RowTag.h"
+#include "common/WindowStyle.h"
+#include "foundation/Web.h"
+
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTreeView>
+
+namespace QuorvaneGui {
+
+using QuorvaneSDK::Media;
+
+namespace {
+
+// The tasks whose windows this program has; the others join with their windows.
+const QStringList kTasksAvailable = {QStringLiteral("Excel"), QStringLiteral("Delete"),
+                                     QStringLiteral("Refresh"), QStringLiteral("Exit")};
+
+} // namespace
+
+MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(parent), m_state(state) {
+    setObjectName(QStringLiteral("Main"));
+    if (m_state.asker) {
+        m_asker = m_state.asker;
+    } else {
+        m_ownAsker = std::make_unique<DialogAsker>();
+        m_asker = m_ownAsker.get();
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    applyWindowStyle(this);
+    buildLayout();
+    buildStatusBar();
+    buildMenus();
+    connectLists();
+    m_mediaBar->build();
+    if (!m_state.settings.LastGroupSelected.trimmed().isEmpty())
+        m_mediaBar->expandGroupTitled(m_state.settings.LastGroupSelected);
+    UpdateCaption();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+MainWindow::~MainWindow() = default;
+
+FileTableModel* MainWindow::fileModel() const {
+    return m_fileGrid->fileModel();
+}
+
+ContainedFileTableModel* MainWindow::containedModel() const {
+    return m_containedGrid->containedFileModel();
+}
+
+void MainWindow::buildLayout() {
+    m_bar = new NX_ExplorerBar::ExplorerBar(this);
+    m_bar->setObjectName(QStringLiteral("vbalExplorerBarCtl_Main"));
+    m_mediaBar = new MediaBar(m_bar, main(), this);
+    m_mediaBar->setAvailableTasks(kTasksAvailable);
+    auto* dock = new QDockWidget(this);
+    dock->setObjectName(QStringLiteral("MediaBarDock"));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setTitleBarWidget(new QWidget(dock));
+    dock->setWidget(m_bar);
+    m_bar->setMinimumWidth(230);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SmartTab_Files"));
+    auto* splitter = new QSplitter(Qt::Horizontal, m_tabs);
+    m_treeView = new QTreeView(splitter);
+    m_treeView->setObjectName(QStringLiteral("TreeViewFolder"));
+    m_tree =
+        new FolderTree(m_treeView, main(),
+                       m_state.folders ? m_state.folders : catalogueFolderSource(main()), this);
+    m_tree->setSoundFile(m_state.soundFile);
+
+    m_fileGrid = new ReportGrid(GridKind::Files, splitter);
+    m_fileGrid->setObjectName(QStringLiteral("ReportControl_Files"));
+    m_fileGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_fileGrid->loadLayout();
+    splitter->addWidget(m_treeView);
+    splitter->addWidget(m_fileGrid);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 3);
+    splitter->setSizes({260, 780});
+    m_tabs->addTab(splitter, QStringLiteral("Files"));
+
+    m_containedGrid = new ReportGrid(GridKind::ContainedFiles, m_tabs);
+    m_containedGrid->setObjectName(QStringLiteral("ReportControl_FilesCompressed"));
+    m_containedGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_containedGrid->loadLayout();
+    m_tabs->addTab(m_containedGrid, QStringLiteral("Compressed files"));
+    setCentralWidget(m_tabs);
+}
+
+void MainWindow::buildStatusBar() {
+    statusBar()->setObjectName(QStringLiteral("StatusBar_Main"));
+    const char* const names[] = {"Filename", "Size", "Files", "Root"};
+    const int stretch[] = {3, 1, 1, 2};
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new StatusPanel(QLatin1String(names[i]), statusBar());
+        statusBar()->addPermanentWidget(m_panels[i], stretch[i]);
+    }
+}
+
+void MainWindow::buildMenus() {
+    QMenu* manager = menuBar()->addMenu(QStringLiteral("Manager"));
+    manager->setObjectName(QStringLiteral("menu_Manager"));
+    QAction* refresh =
+        manager->addAction(QStringLiteral("Refresh"), this, &MainWindow::refreshMediaBar);
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    manager->addSeparator();
+    manager->addAction(QStringLiteral("Exit"), this, &MainWindow::exitSequence);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("menu_Help"));
+    help->addAction(QStringLiteral("Quorvane home page"), this,
+                    [] { QuorvaneSDK::Web().Hyper_Link(ProductLinks::homePage); });
+    help->addAction(QStringLiteral("Support on the web"), this,
+                    [] { QuorvaneSDK::Web().Hyper_Link(ProductLinks::supportPage); });
+    help->addSeparator();
+    help->addAction(QStringLiteral("About"), this, [this] { AboutWindow::showFor(this, m_state); });
+}
+
+void MainWindow::UpdateCaption() {
+    QString title = QStringLiteral("Quorvane ") + m_state.versionText;
+    try {
+        const QuorvaneSDK::FormattedSize total = main().get_QuorvaneTotalCapacity();
+        if (total.Size > 0)
+            title += QLatin1Char(' ') + total.Formatted + QStringLiteral(" stored");
+    } catch (const std::exception&) {
+        // The database layer has reported it; the title goes without the size.
+    }
+    setWindowTitle(title + QStringLiteral(" - ") + ProductLinks::homePage);
+}
+
+void MainWindow::refreshMediaBar() {
+    m_mediaBar->build();
+    UpdateCaption();
+}
+
+// --- members other windows use ---
+
+void MainWindow::Bar_RemoveSub(qint32 MediaID) {
+    m_mediaBar->Bar_RemoveSub(MediaID);
+}
+
+void MainWindow::Bar_ChangeLabelSub(qint32 MediaID) {
+    m_mediaBar->Bar_ChangeLabelSub(MediaID);
+}
+
+void MainWindow::Bar_CreateBarGroup(const QString& MediaGroup) {
+    m_mediaBar->Bar_CreateBarGroup(MediaGroup);
+}
+
+void MainWindow::Bar_CreateSub(const Media& media) {
+    m_mediaBar->Bar_CreateSub(media);
+}
+
+void MainWindow::Bar_RemoveBarGroupEmpty() {
+    m_mediaBar->Bar_RemoveBarGroupEmpty();
+}
+
+void MainWindow::PopulateFirstLevelDirsFiles(qint32 MediaID) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_fileGrid->clearRows();
+    m_tree->clear();
+    try {
+        m_current = main().get_Media(QString(), QString(), MediaID, true);
+    } catch (const std::exception&) {
+        m_current = Media{};
+    }
+    if (m_current.id != 0) {
+        m_tree->openMedium(m_current);
+        m_panels[3]->setText(m_current.Label);
+        m_panels[3]->setPicture(BrowserIcons::mediaType(m_current.Type));
+    } else {
+        m_panels[3]->clear();
+    }
+    m_tabs->setCurrentIndex(0);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+bool MainWindow::select_Media(const Media& MediaToSelect) {
+    if (!m_mediaBar->expandGroupTitled(MediaToSelect.Group))
+        return false;
+    PopulateFirstLevelDirsFiles(MediaToSelect.id);
+    return true;
+}
+
+bool MainWindow::select_Folder(const Media& MediaToSelect, const QString& Folder) {
+    if (!select_Media(MediaToSelect))
+        return false;
+    m_tree->buildWholeTree();
+    return m_tree->selectFolder(Folder);
+}
+
+bool MainWindow::select_File(const Media& MediaToSelect, const QString& Folder, qint32 FileFound) {
+    if (!select_Folder(MediaToSelect, Folder))
+        return false;
+    QAbstractItemModel* shown = m_fileGrid->model();
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        const QModelIndex index = shown->index(row, 0);
+        if (idFromRowTag(index.data(RecordTableModel::RowTagRole).toString()) == FileFound) {
+            m_fileGrid->selectionModel()->setCurrentIndex(
+                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_fileGrid->scrollTo(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainWindow::expand_all() {
+    m_tree->expandAll();
+}
+
+void MainWindow::clearBrowser() {
+    m_tree->clear();
+    m_fileGrid->clearRows();
+    m_containedGrid->clearRows();
+    m_lastArchive = 0;
+    m_current = Media{};
+    m_tabs->setTabText(0, QStringLiteral("Files"));
+    for (StatusPanel* p : m_panels)
+        p->clear();
+}
+
+void MainWindow::onFolderOpened(const QString& key, const QList<QuorvaneSDK::FileQuorvane>& files) {
+    m_panels[0]->clear();
+    m_panels[2]->setText(QString::number(files.size()) + QStringLiteral(" file(s)"));
+    const QString quoted = QLatin1Char('"') + key + QLatin1Char('"');
+    m_tabs->setTabText(0, files.isEmpty()
+                              ? QStringLiteral("No files in ") + quoted
+                              : QStringLiteral("Files in ") + quoted + QStringLiteral(": ") +
+                                    QString::number(files.size()));
+    m_fileGrid->setFiles(files);
+}
+
+} // namespace QuorvaneGui

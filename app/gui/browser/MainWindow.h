@@ -1,0 +1,125 @@
+#pragma once
+// The catalogue browser: the media bar docked left, the tab control with the
+// folder tree and file list ("Files") and the list of an archive's entries,
+// the status bar with its four panels, the menus, the context menus and
+// the task items. The public members are what other windows use to show a
+// medium, a folder or a file.
+
+#include "ProgramState.h"
+
+#include "foundation/Records.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QTabWidget;
+class QTreeView;
+class QMenu;
+class QAction;
+
+namespace NX_ExplorerBar {
+class ExplorerBar;
+}
+
+namespace QuorvaneGui {
+
+class Asker;
+class MediaBar;
+class FolderTree;
+class ReportGrid;
+class FileTableModel;
+class ContainedFileTableModel;
+class StatusPanel;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(ProgramState& state, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // --- members other windows use ---
+    void Bar_RemoveSub(qint32 MediaID);
+    void Bar_ChangeLabelSub(qint32 MediaID);
+    void Bar_CreateBarGroup(const QString& MediaGroup);
+    void Bar_CreateSub(const QuorvaneSDK::Media& media);
+    void Bar_RemoveBarGroupEmpty();
+    void PopulateFirstLevelDirsFiles(qint32 MediaID);
+    bool select_Media(const QuorvaneSDK::Media& MediaToSelect);
+    bool select_Folder(const QuorvaneSDK::Media& MediaToSelect, const QString& Folder);
+    bool select_File(const QuorvaneSDK::Media& MediaToSelect, const QString& Folder,
+                     qint32 FileFound);
+    void expand_all();
+    void UpdateCaption();
+
+    // --- actions (menus, task items, context menus) ---
+    void refreshMediaBar();
+    void deleteMedium(qint32 mediaId);
+    void renameMedium(qint32 mediaId);
+    void deleteSelectedFiles();
+    void deleteAllFiles();
+    void renameFocusedFile();
+    // The entries of an archive on the second tab; switchTab makes it the tab shown.
+    void showContainedFiles(qint32 archiveId, bool switchTab);
+    // Saves the settings and ends the program, without a question.
+    void exitSequence();
+
+    const QuorvaneSDK::Media& currentMedium() const { return m_current; }
+    QuorvaneSDK::Main& catalogue() { return *m_state.main; }
+    MediaBar* mediaBar() const { return m_mediaBar; }
+    FolderTree* folderTree() const { return m_tree; }
+    ReportGrid* fileGrid() const { return m_fileGrid; }
+    ReportGrid* containedGrid() const { return m_containedGrid; }
+    FileTableModel* fileModel() const;
+    ContainedFileTableModel* containedModel() const;
+    QTabWidget* tabs() const { return m_tabs; }
+    StatusPanel* panel(int index) const { return m_panels[index]; }
+    // The menus built for the last context request (tests look at their entries).
+    QMenu* buildFileMenu();
+    QMenu* buildMediumMenu(qint32 mediaId);
+    QMenu* buildContainedMenu();
+
+signals:
+    // The exit sequence has run: the program ends.
+    void exitRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void finishExit();
+    void buildLayout();
+    void buildStatusBar();
+    void buildMenus();
+    void connectLists();
+    void onTask(const QString& key);
+    void onFolderOpened(const QString& key, const QList<QuorvaneSDK::FileQuorvane>& files);
+    void updateSelectionSummary();
+    void onFileDoubleClicked(const QModelIndex& index);
+    void rereadView();
+    void clearBrowser();
+    QList<int> selectedFileRows() const;
+    int focusedFileRow() const;
+    bool renameFile(qint32 fileId, const QString& name);
+    void setShownFileName(int row, const QString& name);
+    QuorvaneSDK::Main& main() { return *m_state.main; }
+
+    ProgramState& m_state;
+    std::unique_ptr<Asker> m_ownAsker;
+    Asker* m_asker;
+    QuorvaneSDK::Media m_current;
+    qint32 m_lastArchive = 0;
+    bool m_exiting = false;
+
+    NX_ExplorerBar::ExplorerBar* m_bar = nullptr;
+    MediaBar* m_mediaBar = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QTreeView* m_treeView = nullptr;
+    FolderTree* m_tree = nullptr;
+    ReportGrid* m_fileGrid = nullptr;
+    ReportGrid* m_containedGrid = nullptr;
+    bool m_settingName = false;
+    StatusPanel* m_panels[4] = {};
+};
+
+} // namespace QuorvaneGui

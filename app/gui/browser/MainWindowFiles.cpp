@@ -1,0 +1,255 @@
+// The main window's work on the file lists: the selection summary, an
+// archive's entries, the context menus, deleting and renaming files.
+
+#include "MainWindow.h"
+
+#include "Asker.h"
+#include "BrowserIcons.h"
+#include "FolderTree.h"
+#include "MediaBar.h"
+#include "StatusPanel.h"
+
+#include "ExplorerBar.h"
+#include "catalogue/Main.h"
+#include "common/GridSortProxy.h"
+#include "common/ReportGrid.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTableView>
+#include <algorithm>
+
+namespace QuorvaneGui {
+
+using QuorvaneSDK::FileQuorvane;
+
+void MainWindow::connectLists() {
+    connect(m_mediaBar, &MediaBar::mediumClicked, this, [this](qint32 id) {
+        PopulateFirstLevelDirsFiles(id);
+        m_tree->buildWholeTree();
+    });
+    connect(m_mediaBar, &MediaBar::taskClicked, this, &MainWindow::onTask);
+    connect(m_mediaBar, &MediaBar::groupTitleClicked, this,
+            [this](const QString& title) { m_state.settings.LastGroupSelected = title; });
+    connect(m_mediaBar, &MediaBar::mediumContextMenuRequested, this,
+            [this](qint32 id, const QPoint& pos) { buildMediumMenu(id)->popup(pos); });
+    connect(m_tree, &FolderTree::folderOpened, this, &MainWindow::onFolderOpened);
+    connect(m_fileGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::updateSelectionSummary);
+    connect(m_fileGrid, &QTableView::doubleClicked, this, &MainWindow::onFileDoubleClicked);
+    connect(m_fileGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        buildFileMenu()->popup(m_fileGrid->viewport()->mapToGlobal(pos));
+    });
+    connect(m_containedGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        buildContainedMenu()->popup(m_containedGrid->viewport()->mapToGlobal(pos));
+    });
+    // An edit of a Name cell renames the file (the cell holds the new name already).
+    connect(m_fileGrid, &ReportGrid::cellEdited, this,
+            [this](qint32 id, int column, const QString& text) {
+                if (!m_settingName &&
+                    fileModel()->columnDef(column).caption == QLatin1String("Name"))
+                    renameFile(id, text);
+            });
+}
+
+QList<int> MainWindow::selectedFileRows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : m_fileGrid->selectionModel()->selectedRows())
+        rows << m_fileGrid->sortProxy()->mapToSource(index).row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int MainWindow::focusedFileRow() const {
+    const QModelIndex current = m_fileGrid->selectionModel()->currentIndex();
+    const QList<int> selected = selectedFileRows();
+    if (current.isValid() && m_fileGrid->selectionModel()->isRowSelected(current.row()))
+        return m_fileGrid->sortProxy()->mapToSource(current).row();
+    return selected.isEmpty() ? -1 : selected.first();
+}
+
+void MainWindow::updateSelectionSummary() {
+    m_containedGrid->clearRows();
+    m_lastArchive = 0;
+    const QList<int> rows = selectedFileRows();
+    if (rows.isEmpty()) {
+        panel(0)->clear();
+        panel(1)->setText(QString());
+        return;
+    }
+    showContainedFiles(fileModel()->record(focusedFileRow()).id, false);
+    const int n = static_cast<int>(rows.size());
+    QString text = n == 1 ? QStringLiteral("1 object selected")
+                          : QString::number(n) + QStringLiteral(" objects selected");
+    panel(0)->setPicture(n > 1 ? BrowserIcons::named(QStringLiteral("toomuch")) : QIcon());
+    if (containedModel()->rowCount() > 0)
+        text += QStringLiteral(" and ") + QString::number(containedModel()->rowCount()) +
+                QStringLiteral(" compressed file(s)");
+    panel(0)->setText(text);
+    double total = 0;
+    for (int row : rows)
+        total += fileModel()->record(row).Size;
+    panel(1)->setText(main().FormatSize(total).Formatted);
+}
+
+void MainWindow::showContainedFiles(qint32 archiveId, bool switchTab) {
+    if (containedModel()->rowCount() == 0 || m_lastArchive != archiveId) {
+        m_lastArchive = archiveId;
+        QList<QuorvaneSDK::FileQuorvaneCompressed> entries;
+        FileQuorvane archive;
+        try {
+            QuorvaneSDK::SearchCriteriaCompressed criteria;
+            criteria.IDParent = archiveId;
+            entries = main().search_Compressed(criteria, true);
+            archive = main().get_File(archiveId);
+        } catch (const std::exception&) {
+            // The database layer has reported it; the list stays empty.
+        }
+        m_containedGrid->setContainedFiles(entries);
+        const QString name =
+            archive.FullName.isEmpty() ? archive.FolderName + archive.Name : archive.FullName;
+        const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
+        m_tabs->setTabText(1, entries.isEmpty()
+                                  ? QStringLiteral("No compressed files in ") + quoted
+                                  : QStringLiteral("Compressed files in ") + quoted +
+                                        QStringLiteral(": ") + QString::number(entries.size()));
+    }
+    if (switchTab)
+        m_tabs->setCurrentIndex(1);
+}
+
+void MainWindow::onFileDoubleClicked(const QModelIndex& index) {
+    const FileQuorvane& file =
+        fileModel()->record(m_fileGrid->sortProxy()->mapToSource(index).row());
+    try {
+        if (main().get_NumberOfContainedFiles(file.id) > 0)
+            showContainedFiles(file.id, true);
+    } catch (const std::exception&) {
+    }
+}
+
+QMenu* MainWindow::buildFileMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("menu_popup_view"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QList<int> rows = selectedFileRows();
+    bool hasContained = false;
+    if (rows.size() == 1) {
+        try {
+            hasContained =
+                main().get_NumberOfContainedFiles(fileModel()->record(rows.first()).id) > 0;
+        } catch (const std::exception&) {
+        }
+    }
+    const qint32 archiveId = rows.size() == 1 ? fileModel()->record(rows.first()).id : 0;
+    menu->addAction(QStringLiteral("Open Contained files"), this,
+                    [this, archiveId] { showContainedFiles(archiveId, true); })
+        ->setEnabled(hasContained);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Delete"), this, &MainWindow::deleteSelectedFiles)
+        ->setEnabled(!rows.isEmpty());
+    menu->addAction(QStringLiteral("Delete all"), this, &MainWindow::deleteAllFiles)
+        ->setEnabled(!rows.isEmpty());
+    menu->addAction(QStringLiteral("Rename"), this, &MainWindow::renameFocusedFile)
+        ->setEnabled(rows.size() == 1);
+    menu->addSeparator();
+    menu->addAction(m_fileGrid->chooseColumnsAction());
+    return menu;
+}
+
+QMenu* MainWindow::buildContainedMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("menu_hidden"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(m_containedGrid->chooseColumnsAction());
+    return menu;
+}
+
+void MainWindow::rereadView() {
+    const QString folder = m_tree->currentFolderName();
+    const qint32 id = m_current.id;
+    PopulateFirstLevelDirsFiles(id);
+    // Back to the folder the user was in, not only the medium's root.
+    if (folder != QLatin1String("/")) {
+        m_tree->buildWholeTree();
+        m_tree->selectFolder(folder);
+    }
+}
+
+void MainWindow::deleteSelectedFiles() {
+    const QList<int> rows = selectedFileRows();
+    if (rows.isEmpty())
+        return;
+    if (!m_asker->askYesNo(this, QStringLiteral("Quorvane"),
+                           QStringLiteral("Delete selected ") + QString::number(rows.size()) +
+                               QStringLiteral(" file(s)?")))
+        return;
+    QList<qint32> ids;
+    for (int row : rows)
+        ids << fileModel()->record(row).id;
+    try {
+        for (qint32 id : ids)
+            main().delete_Files(id);
+    } catch (const std::exception&) {
+        // The database layer has reported it; the list shows what is left.
+    }
+    rereadView();
+}
+
+void MainWindow::deleteAllFiles() {
+    const int n = fileModel()->rowCount();
+    if (n == 0 || !m_asker->askYesNo(this, QStringLiteral("Quorvane"),
+                                     QStringLiteral("Delete all ") + QString::number(n) +
+                                         QStringLiteral(" file(s) in the current view?")))
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        for (const FileQuorvane& f : fileModel()->records())
+            main().delete_Files(f.id);
+    } catch (const std::exception&) {
+    }
+    rereadView();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+bool MainWindow::renameFile(qint32 fileId, const QString& name) {
+    try {
+        FileQuorvane stored = main().get_File(fileId);
+        if (stored.id == 0)
+            return false;
+        stored.Name = name;
+        main().rename_Files(stored);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void MainWindow::renameFocusedFile() {
+    const int row = focusedFileRow();
+    if (row < 0)
+        return;
+    const FileQuorvane file = fileModel()->record(row);
+    const std::optional<QString> answer =
+        m_asker->askText(this, QStringLiteral("Renaming file"),
+                         QStringLiteral("Type here the new name for selected file"), file.Name);
+    if (!answer || answer->trimmed().isEmpty())
+        return;
+    const QString name = answer->trimmed();
+    if (renameFile(file.id, name))
+        setShownFileName(row, name);
+}
+
+void MainWindow::setShownFileName(int row, const QString& name) {
+    FileTableModel* model = fileModel();
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (model->columnDef(column).caption == QLatin1String("Name")) {
+            m_settingName = true;
+            model->setData(model->index(row, column), name, Qt::EditRole);
+            m_settingName = false;
+            return;
+        }
+}
+
+} // namespace QuorvaneGui

@@ -1,0 +1,147 @@
+// The main window's work on media: the task items, the medium's context
+// menu, deleting and renaming a medium, and leaving the program.
+
+#include "MainWindow.h"
+
+#include "AboutWindow.h"
+#include "Asker.h"
+#include "FolderTree.h"
+#include "MediaBar.h"
+#include "Notices.h"
+#include "StatusPanel.h"
+
+#include "catalogue/Main.h"
+#include "catalogue/MediaStore.h"
+#include "common/ReportGrid.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenu>
+
+namespace QuorvaneGui {
+
+using QuorvaneSDK::Media;
+using QuorvaneSDK::MessageType;
+
+void MainWindow::onTask(const QString& key) {
+    if (key == QLatin1String("Excel"))
+        showNotice(QStringLiteral("Please open the Excel file supplied within Quorvane!"), 10,
+                   MessageType::Normal);
+    else if (key == QLatin1String("Delete"))
+        deleteMedium(m_current.id);
+    else if (key == QLatin1String("Refresh"))
+        refreshMediaBar();
+    else if (key == QLatin1String("Exit"))
+        exitSequence();
+}
+
+QMenu* MainWindow::buildMediumMenu(qint32 mediaId) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("menu_popup"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QString label;
+    try {
+        label = main().get_Media(QString(), QString(), mediaId, false).Label;
+    } catch (const std::exception&) {
+    }
+    menu->addAction(QStringLiteral("Delete the disk ") + label, this,
+                    [this, mediaId] { deleteMedium(mediaId); });
+    menu->addAction(QStringLiteral("Rename"), this, [this, mediaId] { renameMedium(mediaId); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("About Quorvane"), this,
+                    [this] { AboutWindow::showFor(this, m_state); });
+    return menu;
+}
+
+void MainWindow::deleteMedium(qint32 mediaId) {
+    if (mediaId == 0) {
+        showNotice(QStringLiteral("Please select at least one catalog to be deleted!"), 10,
+                   MessageType::Warning);
+        return;
+    }
+    try {
+        const Media medium = main().get_Media(QString(), QString(), mediaId, false);
+        if (!m_asker->askYesNo(this, QStringLiteral("Quorvane"),
+                               QStringLiteral("Delete the disc ") + medium.Label +
+                                   QStringLiteral(" with all related files?")))
+            return;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        main().delete_Media(mediaId);
+        m_mediaBar->Bar_RemoveSub(mediaId);
+        if (m_current.id == mediaId)
+            clearBrowser();
+        QGuiApplication::restoreOverrideCursor();
+    } catch (const std::exception&) {
+        // The database layer has reported it.
+        QGuiApplication::restoreOverrideCursor();
+    }
+    UpdateCaption();
+}
+
+void MainWindow::renameMedium(qint32 mediaId) {
+    try {
+        Media medium = main().get_Media(QString(), QString(), mediaId, true);
+        if (medium.id == 0)
+            return;
+        const std::optional<QString> answer =
+            m_asker->askText(this, QStringLiteral("Media label change"),
+                             QStringLiteral("Type new label"), medium.Label);
+        if (!answer)
+            return;
+        const QString label = answer->trimmed();
+        if (label.isEmpty() || label == medium.Label.trimmed())
+            return;
+        // The catalogue finds a medium without a serial number by its label:
+        // storing it under a new label would add a second medium.
+        if (medium.SerialNumber == QuorvaneSDK::MediaStore::noSerialNumber()) {
+            showNotice(QStringLiteral("This medium has no serial number: its label cannot be "
+                                      "changed here yet."),
+                       10, MessageType::Warning);
+            return;
+        }
+        medium.Label = label;
+        if (!main().set_Media(medium))
+            return;
+        m_mediaBar->Bar_ChangeLabelSub(mediaId);
+        if (m_current.id == mediaId) {
+            m_current.Label = label;
+            panel(3)->setText(label);
+        }
+    } catch (const std::exception&) {
+        // The database layer has reported it.
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_exiting) {
+        event->accept();
+        return;
+    }
+    // The frame's close asks first; Yes runs the exit sequence, which ends
+    // the program (the window closes with it).
+    showNotice(QStringLiteral("Quorvane is going to be closed :-("), 10, MessageType::Normal);
+    if (m_asker->askYesNo(this, QStringLiteral("Request to leave Quorvane"),
+                          QStringLiteral("Do you really want to exit from Quorvane?"))) {
+        finishExit();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::exitSequence() {
+    if (m_exiting)
+        return;
+    finishExit();
+    close();
+}
+
+void MainWindow::finishExit() {
+    m_exiting = true;
+    ReportGrid::saveAllLayouts(this);
+    if (m_state.saveSettings)
+        m_state.saveSettings(m_state.settings);
+    emit exitRequested();
+}
+
+} // namespace QuorvaneGui

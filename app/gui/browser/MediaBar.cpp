@@ -1,0 +1,284 @@
+#include "MediaBar.h"
+
+#include "BrowserIcons.h"
+
+#include "ExplorerBar.h"
+#include "catalogue/Main.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+
+namespace QuorvaneGui {
+
+using NX_ExplorerBar::ExplorerBarItem;
+using NX_ExplorerBar::ExplorerBarSection;
+using QuorvaneSDK::Media;
+
+namespace {
+
+struct TaskItem {
+    const char* key;
+    const char* text;
+    const char* toolTip;
+};
+
+const TaskItem kTaskItems[] = {
+    {"New", "&New", "Create a new catalog"},
+    {"Update", "&Update", "Update or append selected catalog"},
+    {"Info", "&Info", "Info about current catalog"},
+    {"Print", "&Print", "Print current catalog"},
+    {"Excel", "Export", "Export current to an Excel file"},
+    {"Delete", "Delete", "Delete selected catalog"},
+    {"Find", "&Find", "Look for a file?"},
+    {"Refresh", "Refresh", "Refresh current view"},
+    {"Options", "Options", "Set up Quorvane with your preferences"},
+    {"Exit", "Exit", "Close Quorvane"},
+};
+
+// The medium id an item's tag carries (0 when it carries none).
+qint32 tagId(const QString& tag) {
+    bool ok = false;
+    const qint32 id = tag.trimmed().toInt(&ok);
+    return ok ? id : 0;
+}
+
+bool isGroup(const ExplorerBarSection* s) {
+    return s->tag() == QLatin1String(MediaBar::kGroupTag);
+}
+
+} // namespace
+
+MediaBar::MediaBar(NX_ExplorerBar::ExplorerBar* bar, QuorvaneSDK::Main& main, QObject* parent)
+    : QObject(parent), m_bar(bar), m_main(main), m_tasks(allTaskKeys()) {
+    connect(m_bar, &NX_ExplorerBar::ExplorerBar::itemClicked, this, &MediaBar::onItemClicked);
+    connect(m_bar, &NX_ExplorerBar::ExplorerBar::sectionHeaderClicked, this,
+            [this](ExplorerBarSection* s) {
+                if (isGroup(s))
+                    emit groupTitleClicked(s->title());
+            });
+    connect(m_bar, &NX_ExplorerBar::ExplorerBar::itemContextMenuRequested, this,
+            [this](ExplorerBarSection* s, const QString& key, const QPoint& pos) {
+                const int index = s->indexOfKey(key);
+                const qint32 id = index < 0 ? 0 : tagId(s->item(index).tag);
+                if (id > 0)
+                    emit mediumContextMenuRequested(id, pos);
+            });
+}
+
+QStringList MediaBar::allTaskKeys() {
+    QStringList keys;
+    for (const TaskItem& t : kTaskItems)
+        keys << QLatin1String(t.key);
+    return keys;
+}
+
+void MediaBar::build() {
+    m_bar->setUpdatesEnabled(false);
+    m_bar->clear();
+    addTaskBar();
+    try {
+        const QStringList groups = m_main.get_MediaGroups();
+        if (!groups.isEmpty()) {
+            // With statistics, so that the tooltips give the counts.
+            for (const Media& m : m_main.get_Medias(true))
+                Bar_CreateSub(m);
+            for (const QString& name : groups)
+                if (ExplorerBarSection* s = Bar_CreateBarGroup(name))
+                    s->setHeaderToolTip(groupCountText(s->itemCount()));
+        }
+    } catch (const std::exception&) {
+        // The database layer has reported it; the bar keeps what it has.
+    }
+    m_bar->setUpdatesEnabled(true);
+}
+
+void MediaBar::addTaskBar() {
+    ExplorerBarSection* s =
+        m_bar->addSection(QLatin1String(kTaskBarKey), QStringLiteral("Manager"));
+    s->setPicture(BrowserIcons::taskBar());
+    s->setSpecial(true);
+    s->setHeaderToolTip(QStringLiteral("Store and handle all your media from here"));
+    for (const TaskItem& t : kTaskItems) {
+        const QString key = QLatin1String(t.key);
+        if (!m_tasks.contains(key))
+            continue;
+        s->addItem(ExplorerBarItem{key, QString::fromLatin1(t.text), BrowserIcons::task(key),
+                                   QString(), QString::fromLatin1(t.toolTip)});
+    }
+}
+
+ExplorerBarSection* MediaBar::groupBar(const QString& name) const {
+    for (int i = 0; i < m_bar->sectionCount(); ++i) {
+        ExplorerBarSection* s = m_bar->section(i);
+        if (isGroup(s) && s->key().compare(name, Qt::CaseInsensitive) == 0)
+            return s;
+    }
+    return nullptr;
+}
+
+ExplorerBarSection* MediaBar::Bar_CreateBarGroup(const QString& MediaGroup) {
+    if (ExplorerBarSection* s = groupBar(MediaGroup))
+        return s;
+    ExplorerBarSection* s = m_bar->addSection(MediaGroup, QStringLiteral(" ") + MediaGroup);
+    s->setTag(QLatin1String(kGroupTag));
+    s->setPicture(BrowserIcons::groupPicture(groupPictureIndex(MediaGroup)));
+    s->setExpanded(false);
+    s->setHeaderToolTip(groupCountText(0));
+    return s;
+}
+
+QString MediaBar::freeItemKey(const ExplorerBarSection* section, const QString& label) const {
+    // Two media of one label need two keys; a random suffix could repeat, so
+    // a free one is looked for.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString key = label + QString::number(QRandomGenerator::global()->bounded(10000));
+        if (!section->containsKey(key))
+            return key;
+    }
+    for (int n = 0;; ++n)
+        if (!section->containsKey(label + QString::number(n)))
+            return label + QString::number(n);
+}
+
+void MediaBar::Bar_CreateSub(const Media& media) {
+    Bar_CreateBarGroup(media.Group);
+    ExplorerBarSection* s = groupBar(media.Group);
+    if (!s) {
+        Bar_RemoveBarGroupEmpty();
+        return;
+    }
+    for (int i = 0; i < s->itemCount(); ++i)
+        if (tagId(s->item(i).tag) == media.id)
+            return;
+    s->addItem(ExplorerBarItem{freeItemKey(s, media.Label), media.Label,
+                               BrowserIcons::mediaType(media.Type), QString::number(media.id),
+                               mediumToolTip(media)});
+}
+
+void MediaBar::Bar_RemoveSub(qint32 MediaID) {
+    // Task items carry no id: an id of 0 must not take one of them.
+    for (int b = 0; MediaID > 0 && b < m_bar->sectionCount(); ++b) {
+        ExplorerBarSection* s = m_bar->section(b);
+        for (int i = 0; i < s->itemCount(); ++i)
+            if (tagId(s->item(i).tag) == MediaID) {
+                s->removeItem(s->item(i).key);
+                return;
+            }
+    }
+    Bar_RemoveBarGroupEmpty();
+}
+
+void MediaBar::Bar_ChangeLabelSub(qint32 MediaID) {
+    if (MediaID <= 0)
+        return;
+    Media media;
+    try {
+        media = m_main.get_Media(QString(), QString(), MediaID, false);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (media.id == 0)
+        return;
+    m_bar->setUpdatesEnabled(false);
+    for (int b = 0; b < m_bar->sectionCount(); ++b) {
+        ExplorerBarSection* s = m_bar->section(b);
+        for (int i = 0; i < s->itemCount(); ++i)
+            if (tagId(s->item(i).tag) == MediaID)
+                s->setItemText(i, media.Label);
+    }
+    m_bar->setUpdatesEnabled(true);
+}
+
+void MediaBar::Bar_RemoveBarGroupEmpty() {
+    for (int b = 0; b < m_bar->sectionCount(); ++b) {
+        ExplorerBarSection* s = m_bar->section(b);
+        if (isGroup(s) && s->itemCount() == 0) {
+            m_bar->removeSection(s->key());
+            return;
+        }
+    }
+}
+
+bool MediaBar::expandGroupTitled(const QString& title) {
+    const QString wanted = title.trimmed();
+    for (int b = 0; b < m_bar->sectionCount(); ++b) {
+        ExplorerBarSection* s = m_bar->section(b);
+        if (s->title().trimmed() == wanted) {
+            s->setExpanded(true);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MediaBar::onItemClicked(ExplorerBarSection* section, const QString& key) {
+    const int index = section->indexOfKey(key);
+    if (index < 0)
+        return;
+    const qint32 id = tagId(section->item(index).tag);
+    if (id > 0)
+        emit mediumClicked(id);
+    else
+        emit taskClicked(key);
+}
+
+int MediaBar::groupPictureIndex(const QString& groupName) {
+    const QString name = groupName.toLower();
+    const auto has = [&name](const char* word) { return name.contains(QLatin1String(word)); };
+    if (has("joke"))
+        return 16;
+    if (has("develop"))
+        return 15;
+    if (has("driver"))
+        return 14;
+    if (has("cartoon"))
+        return 13;
+    if (has("secur"))
+        return 12;
+    if (has("backup"))
+        return 11;
+    if (has("file") || has("docum"))
+        return 10;
+    if (has("font") || has("char"))
+        return 9;
+    if (has("game") || has("play"))
+        return 8;
+    if (has("movie") || has("film"))
+        return 6;
+    if (has("wav") || has("mp3") || has("midi"))
+        return 5;
+    if (has("image") || has("picture"))
+        return 4;
+    if (has("software"))
+        return 3;
+    // The exact name, letter case included: the name is lowered above only
+    // for the word rules.
+    if (groupName == QLatin1String("**not yet grouped**"))
+        return 2;
+    return 7;
+}
+
+QString MediaBar::groupCountText(int items) {
+    if (items == 0)
+        return QStringLiteral("In this group there is no media archived");
+    if (items == 1)
+        return QStringLiteral("In this group there is just one media archived");
+    return QStringLiteral("In this group there are %1 media archived").arg(items);
+}
+
+QString MediaBar::thousands(qint64 value) {
+    if (value == 0)
+        return QString();
+    QLocale locale;
+    // The C locale leaves the separators out unless asked.
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(value);
+}
+
+QString MediaBar::mediumToolTip(const Media& media) {
+    return QStringLiteral("click here to see the %1 file(s) contained in %2 dir(s)")
+        .arg(thousands(static_cast<qint64>(media.Statistics.NumberOfFiles)),
+             thousands(static_cast<qint64>(media.Statistics.NumberOfDirectories)));
+}
+
+} // namespace QuorvaneGui

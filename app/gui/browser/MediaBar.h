@@ -1,0 +1,79 @@
+#pragma once
+// The media bar: the explorer bar on the left of the main window with the
+// bar of tasks and one bar per group of media, each medium an item that
+// opens it. Items and bars are found by their keys and tags; a medium's
+// item carries its id as its tag.
+
+#include "foundation/Records.h"
+
+#include <QObject>
+#include <QStringList>
+
+namespace NX_ExplorerBar {
+class ExplorerBar;
+class ExplorerBarSection;
+} // namespace NX_ExplorerBar
+
+namespace QuorvaneSDK {
+class Main;
+}
+
+namespace QuorvaneGui {
+
+class MediaBar : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr const char* kGroupTag = "ThisIsAGroup";
+    static constexpr const char* kTaskBarKey = "Main";
+
+    MediaBar(NX_ExplorerBar::ExplorerBar* bar, QuorvaneSDK::Main& main, QObject* parent = nullptr);
+
+    NX_ExplorerBar::ExplorerBar* bar() const { return m_bar; }
+
+    // The task items shown, in the bar's order, among the ten it knows; a
+    // task whose window does not exist yet is left out.
+    void setAvailableTasks(const QStringList& keys) { m_tasks = keys; }
+    // The ten task keys in order.
+    static QStringList allTaskKeys();
+
+    // Rebuilds every bar from the catalogue (start, Refresh).
+    void build();
+
+    NX_ExplorerBar::ExplorerBarSection* Bar_CreateBarGroup(const QString& MediaGroup);
+    void Bar_CreateSub(const QuorvaneSDK::Media& media);
+    void Bar_RemoveSub(qint32 MediaID);
+    void Bar_ChangeLabelSub(qint32 MediaID);
+    void Bar_RemoveBarGroupEmpty();
+
+    // Expands the first group bar whose trimmed title equals `title`
+    // trimmed; false when there is none.
+    bool expandGroupTitled(const QString& title);
+
+    // The rules of the bars' texts and pictures.
+    static int groupPictureIndex(const QString& groupName);
+    static QString groupCountText(int items);
+    static QString mediumToolTip(const QuorvaneSDK::Media& media);
+    // "#,###": thousands separators of the user's locale; 0 gives "".
+    static QString thousands(qint64 value);
+
+signals:
+    void mediumClicked(qint32 mediaId);
+    void taskClicked(const QString& key);
+    void mediumContextMenuRequested(qint32 mediaId, const QPoint& globalPos);
+    // A group bar's title was clicked (its title, leading blank included).
+    void groupTitleClicked(const QString& title);
+
+private:
+    void addTaskBar();
+    NX_ExplorerBar::ExplorerBarSection* groupBar(const QString& name) const;
+    QString freeItemKey(const NX_ExplorerBar::ExplorerBarSection* section,
+                        const QString& label) const;
+    void onItemClicked(NX_ExplorerBar::ExplorerBarSection* section, const QString& key);
+
+    NX_ExplorerBar::ExplorerBar* m_bar;
+    QuorvaneSDK::Main& m_main;
+    QStringList m_tasks;
+};
+
+} // namespace QuorvaneGui

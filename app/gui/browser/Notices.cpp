@@ -1,0 +1,13 @@
+#include "Notices.h"
+
+#include "foundation/Presenter.h"
+
+namespace QuorvaneGui {
+
+void showNotice(const QString& text, int seconds, QuorvaneSDK::MessageType kind) {
+    if (QuorvaneSDK::Presenter* p = QuorvaneSDK::presenter())
+        p->showPopUp(text, seconds * 1000, kind, QString(),
+                     kind == QuorvaneSDK::MessageType::Error);
+}
+
+} // namespace QuorvaneGui

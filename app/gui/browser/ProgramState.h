@@ -1,0 +1,41 @@
+#pragma once
+// What the program keeps for its whole run and every window shares: the
+// catalogue object, the settings in memory (written back at exit), the
+// version text, the sound of a folder click, and the seams tests replace.
+
+#include "FolderSource.h"
+
+#include "foundation/Records.h"
+
+#include <QString>
+#include <functional>
+
+namespace QuorvaneSDK {
+class Main;
+}
+
+namespace QuorvaneGui {
+
+class Asker;
+
+struct ProgramState {
+    QuorvaneSDK::Main* main = nullptr;
+    QuorvaneSDK::SetUp settings;
+    QString versionText;
+    QString soundFile;
+    // The folders of a medium (default: through the catalogue object).
+    FolderSource folders;
+    // Who answers the questions (default: real boxes).
+    Asker* asker = nullptr;
+    // Writes the settings back at exit (default: Quorvane.ini).
+    std::function<bool(QuorvaneSDK::SetUp&)> saveSettings;
+};
+
+// The product's pages.
+namespace ProductLinks {
+inline const QString homePage = QStringLiteral("https://quorvane.org");
+inline const QString supportPage = QStringLiteral("https://quorvane.org/support");
+inline const QString mail = QStringLiteral("mailto:support@quorvane.org");
+} // namespace ProductLinks
+
+} // namespace QuorvaneGui

@@ -1,0 +1,193 @@
+#include "ScreenshotTour.h"
+
+#include "FolderTree.h"
+#include "MainWindow.h"
+#include "MediaBar.h"
+#include "common/RecordTableModel.h"
+#include "common/ReportGrid.h"
+
+#include "ExplorerBar.h"
+#include "catalogue/Main.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSortFilterProxyModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <functional>
+
+namespace QuorvaneGui {
+
+namespace {
+
+class Tour {
+public:
+    Tour(MainWindow& window, const QString& folder) : m_window(window), m_folder(folder) {
+        QDir().mkpath(folder);
+    }
+
+    void add(int delayMs, std::function<void()> step) {
+        m_steps.append({delayMs, std::move(step)});
+    }
+
+    void start() { next(); }
+
+    void shoot(const QString& name) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QPixmap picture = screen ? screen->grabWindow(0) : m_window.grab();
+        picture.save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
+    }
+
+private:
+    void next() {
+        if (m_steps.isEmpty()) {
+            delete this;
+            return;
+        }
+        const auto step = m_steps.takeFirst();
+        QTimer::singleShot(step.first, &m_window, [this, step] {
+            step.second();
+            next();
+        });
+    }
+
+    MainWindow& m_window;
+    QString m_folder;
+    QList<QPair<int, std::function<void()>>> m_steps;
+};
+
+// The item of the medium with the most files, its group opened.
+QToolButton* firstMediumItem(MainWindow& w) {
+    qint32 wanted = 0;
+    double most = -1;
+    for (const QuorvaneSDK::Media& m : w.catalogue().get_Medias(true))
+        if (m.Statistics.NumberOfFiles > most) {
+            most = m.Statistics.NumberOfFiles;
+            wanted = m.id;
+        }
+    NX_ExplorerBar::ExplorerBar* bar = w.mediaBar()->bar();
+    for (int i = 0; i < bar->sectionCount(); ++i) {
+        NX_ExplorerBar::ExplorerBarSection* s = bar->section(i);
+        for (int item = 0; item < s->itemCount(); ++item)
+            if (s->tag() == QLatin1String(MediaBar::kGroupTag) &&
+                s->item(item).tag == QString::number(wanted)) {
+                s->setExpanded(true);
+                return s->itemButton(item);
+            }
+    }
+    return nullptr;
+}
+
+// The first folder node (depth first) that lists files, opened.
+void openFolderWithFiles(MainWindow& w) {
+    FolderTreeModel* model = w.folderTree()->model();
+    std::function<bool(const QModelIndex&)> visit = [&](const QModelIndex& index) {
+        w.folderTree()->openNode(index);
+        if (!w.folderTree()->files().isEmpty())
+            return true;
+        for (int r = 0; r < model->rowCount(index); ++r)
+            if (visit(model->index(r, 0, index)))
+                return true;
+        return false;
+    };
+    visit(model->rootIndex());
+}
+
+// Selects the first archive of the list (a file with entries), else the first row.
+void selectArchiveOrFirst(MainWindow& w, QuorvaneSDK::Main& main) {
+    QTableView* view = w.fileGrid();
+    int chosen = view->model()->rowCount() > 0 ? 0 : -1;
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        const qint32 id = view->model()->index(r, 0).data(RecordTableModel::IdRole).toInt();
+        if (main.get_NumberOfContainedFiles(id) > 0) {
+            chosen = r;
+            break;
+        }
+    }
+    if (chosen >= 0)
+        view->selectRow(chosen);
+}
+
+void closeModal() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
+}
+
+} // namespace
+
+void runScreenshotTour(MainWindow& window, const QString& folder) {
+    auto* tour = new Tour(window, folder);
+    MainWindow* w = &window;
+    tour->add(1200, [tour] { tour->shoot(QStringLiteral("01-main-window")); });
+    tour->add(100, [w] {
+        QMenu* manager = w->menuBar()->findChild<QMenu*>(QStringLiteral("menu_Manager"));
+        const QRect at = w->menuBar()->actionGeometry(manager->menuAction());
+        manager->popup(w->menuBar()->mapToGlobal(at.bottomLeft()));
+    });
+    tour->add(500, [tour] {
+        tour->shoot(QStringLiteral("01b-manager-menu"));
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    tour->add(100, [w] {
+        if (QToolButton* item = firstMediumItem(*w))
+            item->click();
+        w->expand_all();
+        openFolderWithFiles(*w);
+        selectArchiveOrFirst(*w, w->catalogue());
+    });
+    tour->add(600, [tour] { tour->shoot(QStringLiteral("02-medium-open")); });
+    tour->add(100, [w] {
+        QTableView* view = w->fileGrid();
+        const QModelIndex current = view->selectionModel()->currentIndex();
+        const QRect cell =
+            view->visualRect(current.isValid() ? current : view->model()->index(0, 0));
+        w->buildFileMenu()->popup(view->viewport()->mapToGlobal(cell.center()));
+    });
+    tour->add(500, [tour] { tour->shoot(QStringLiteral("03-file-context-menu")); });
+    tour->add(100, [w] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        const qint32 id = w->currentMedium().id;
+        if (QToolButton* item = firstMediumItem(*w))
+            w->buildMediumMenu(id)->popup(item->mapToGlobal(item->rect().center()));
+    });
+    tour->add(500, [tour] { tour->shoot(QStringLiteral("04-medium-context-menu")); });
+    tour->add(100, [w] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        w->tabs()->setCurrentIndex(1);
+    });
+    tour->add(500, [tour] { tour->shoot(QStringLiteral("05-compressed-files")); });
+    tour->add(100, [w] {
+        w->tabs()->setCurrentIndex(0);
+        for (QAction* a : w->menuBar()->findChild<QMenu*>(QStringLiteral("menu_Help"))->actions())
+            if (a->text() == QLatin1String("About"))
+                a->trigger();
+    });
+    tour->add(600, [tour] { tour->shoot(QStringLiteral("06-about")); });
+    tour->add(100, [w] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("Form_about"))
+                top->close();
+        // The closing question is modal: the next steps run inside its loop.
+        QTimer::singleShot(800, w, [w] {
+            QScreen* screen = QGuiApplication::primaryScreen();
+            screen->grabWindow(0).save(QDir(qEnvironmentVariable("QUORVANE_SCREENSHOTS"))
+                                           .filePath(QStringLiteral("07-closing-question.png")));
+            closeModal();
+            QTimer::singleShot(200, w, [w] { w->exitSequence(); });
+        });
+        w->close();
+    });
+    tour->start();
+}
+
+} // namespace QuorvaneGui

@@ -1,0 +1,67 @@
+#include "ExplorerBar.h"
+
+#include <QVBoxLayout>
+
+namespace NX_ExplorerBar {
+
+ExplorerBar::ExplorerBar(QWidget* parent)
+    : QScrollArea(parent), m_content(new QWidget(this)), m_layout(new QVBoxLayout(m_content)) {
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    m_content->setObjectName(QStringLiteral("explorerBarContent"));
+    m_content->setAutoFillBackground(true);
+    QPalette palette = m_content->palette();
+    palette.setColor(QPalette::Window, QColor(0x7b, 0xa2, 0xe7));
+    m_content->setPalette(palette);
+    m_layout->setContentsMargins(10, 10, 10, 10);
+    m_layout->setSpacing(12);
+    m_layout->addStretch(1);
+    setWidget(m_content);
+}
+
+ExplorerBarSection* ExplorerBar::sectionByKey(const QString& key) const {
+    for (ExplorerBarSection* s : m_sections)
+        if (s->key() == key)
+            return s;
+    return nullptr;
+}
+
+ExplorerBarSection* ExplorerBar::addSection(const QString& key, const QString& title) {
+    auto* s = new ExplorerBarSection(key, title, m_content);
+    connect(s, &ExplorerBarSection::headerClicked, this,
+            [this, s] { emit sectionHeaderClicked(s); });
+    connect(s, &ExplorerBarSection::itemClicked, this,
+            [this, s](const QString& k) { emit itemClicked(s, k); });
+    connect(s, &ExplorerBarSection::itemDoubleClicked, this,
+            [this, s](const QString& k) { emit itemDoubleClicked(s, k); });
+    connect(
+        s, &ExplorerBarSection::itemContextMenuRequested, this,
+        [this, s](const QString& k, const QPoint& p) { emit itemContextMenuRequested(s, k, p); });
+    // Before the stretch that keeps the sections at the top.
+    m_layout->insertWidget(m_layout->count() - 1, s);
+    m_sections.append(s);
+    return s;
+}
+
+bool ExplorerBar::removeSection(const QString& key) {
+    ExplorerBarSection* s = sectionByKey(key);
+    if (!s)
+        return false;
+    m_sections.removeOne(s);
+    m_layout->removeWidget(s);
+    s->hide();
+    s->deleteLater();
+    return true;
+}
+
+void ExplorerBar::clear() {
+    for (ExplorerBarSection* s : m_sections) {
+        m_layout->removeWidget(s);
+        s->hide();
+        s->deleteLater();
+    }
+    m_sections.clear();
+}
+
+} // namespace NX_ExplorerBar

@@ -1,0 +1,84 @@
+#include "BrowserFixture.h"
+
+#include "catalogue/Main.h"
+#include "foundation/Recordset.h"
+
+namespace QuorvaneTest {
+
+bool ScriptedAsker::askYesNo(QWidget*, const QString& title, const QString& text) {
+    questions << title + QLatin1Char('|') + text;
+    if (yesNo.empty())
+        return false;
+    const bool answer = yesNo.front();
+    yesNo.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedAsker::askText(QWidget*, const QString& title, const QString& prompt,
+                                              const QString& value) {
+    prompts << title + QLatin1Char('|') + prompt + QLatin1Char('|') + value;
+    if (texts.empty())
+        return std::nullopt;
+    const std::optional<QString> answer = texts.front();
+    texts.pop_front();
+    return answer;
+}
+
+void BrowserTest::SetUp() {
+    CatalogueTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    state.main = &main();
+    state.asker = &asker;
+    state.versionText = QStringLiteral("1.2.3");
+    // The folders of a medium as the catalogue lists them (its folder rows included).
+    state.folders = [this](const QuorvaneSDK::Media& medium) {
+        QStringList folders;
+        std::optional<QuorvaneSDK::Recordset> rs = db().get_Recordset(
+            QStringLiteral("SELECT DISTINCT FolderName FROM Files WHERE IDMedia = %1 ORDER BY "
+                           "FolderName")
+                .arg(medium.id),
+            QStringLiteral("test.folders"));
+        for (; rs && !rs->Eof(); rs->MoveNext())
+            folders << rs->value(QStringLiteral("FolderName")).toString();
+        return folders;
+    };
+    state.saveSettings = [this](QuorvaneSDK::SetUp&) {
+        ++settingsSaved;
+        return true;
+    };
+}
+
+void BrowserTest::TearDown() {
+    m_window.reset();
+    CatalogueTest::TearDown();
+}
+
+QuorvaneGui::MainWindow& BrowserTest::window() {
+    if (!m_window)
+        m_window = std::make_unique<QuorvaneGui::MainWindow>(state);
+    return *m_window;
+}
+
+void BrowserTest::addFolderRow(qint32 mediaId, const QString& folder) {
+    addFile(mediaId, folder, QStringLiteral("##nullfile##"));
+}
+
+qint32 BrowserTest::addSampleMedium(const QString& label, const QString& group) {
+    const qint32 id = addMedia(label, QString(), group);
+    addFolderRow(id, QStringLiteral("/"));
+    addFile(id, QStringLiteral("/"), QStringLiteral("a.txt"), 1000);
+    addFolderRow(id, QStringLiteral("/docs/"));
+    addFolderRow(id, QStringLiteral("/docs/letters/"));
+    addFile(id, QStringLiteral("/docs/letters/"), QStringLiteral("one.txt"), 1500);
+    addFile(id, QStringLiteral("/docs/letters/"), QStringLiteral("two.txt"), 2500);
+    return id;
+}
+
+qint64 BrowserTest::fileCount(qint32 mediaId) {
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM Files WHERE IDMedia = %1 AND FileName <> "
+                                 "'##nullfile##'")
+                      .arg(mediaId));
+}
+
+} // namespace QuorvaneTest

@@ -1,0 +1,52 @@
+#pragma once
+// A catalogue on each engine with a main window over it, questions answered
+// by the test and notices recorded.
+
+#include "CatalogueFixture.h"
+
+#include "Asker.h"
+#include "MainWindow.h"
+#include "ProgramState.h"
+
+#include <QStringList>
+#include <deque>
+#include <memory>
+
+namespace QuorvaneTest {
+
+// Answers the window's questions from a script and records them.
+class ScriptedAsker : public QuorvaneGui::Asker {
+public:
+    bool askYesNo(QWidget*, const QString& title, const QString& text) override;
+    std::optional<QString> askText(QWidget*, const QString& title, const QString& prompt,
+                                   const QString& value) override;
+
+    std::deque<bool> yesNo;                   // next answers (No when empty)
+    std::deque<std::optional<QString>> texts; // next answers (cancel when empty)
+    QStringList questions;                    // "title|text" of each question
+    QStringList prompts;                      // "title|prompt|default" of each input box
+};
+
+class BrowserTest : public CatalogueTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The window over the catalogue as it is now (made on first use).
+    QuorvaneGui::MainWindow& window();
+    // A medium with files: "/" a.txt; "/docs/" (only sub-folders); "/docs/letters/" two files.
+    qint32 addSampleMedium(const QString& label, const QString& group);
+    // A folder row (the scan's virtual file).
+    void addFolderRow(qint32 mediaId, const QString& folder);
+    qint64 fileCount(qint32 mediaId);
+
+    ScriptedAsker asker;
+    RecordingPresenter presenter;
+    QuorvaneGui::ProgramState state;
+    int settingsSaved = 0;
+
+private:
+    std::unique_ptr<QuorvaneGui::MainWindow> m_window;
+};
+
+} // namespace QuorvaneTest

@@ -1,0 +1,141 @@
+// The folder tree: nodes by key from the medium's folders, a node opened
+// lists its files, the node already open is not read again.
+
+#include "BrowserFixture.h"
+
+#include "FolderTree.h"
+#include "FolderTreeModel.h"
+#include "StatusPanel.h"
+#include "catalogue/Main.h"
+#include "common/RecordTableModel.h"
+#include "common/ReportGrid.h"
+
+#include <QAbstractItemModelTester>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+
+using namespace QuorvaneGui;
+
+namespace QuorvaneTest {
+
+class FolderTreeTest : public BrowserTest {
+protected:
+    FolderTree& tree() { return *window().folderTree(); }
+    FolderTreeModel& model() { return *tree().model(); }
+    QModelIndex node(const QString& key) { return model().indexOfKey(key); }
+};
+
+TEST_P(FolderTreeTest, OpeningAMediumShowsItsRootFilesAndFirstLevel) {
+    const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
+    window().PopulateFirstLevelDirsFiles(id);
+    EXPECT_EQ(model().keyOf(model().rootIndex()), QStringLiteral("/Disc"));
+    EXPECT_EQ(model().data(model().rootIndex()).toString(), QStringLiteral("Disc"));
+    // "docs" holds only a sub-folder and no file: it is a node all the same.
+    EXPECT_TRUE(node(QStringLiteral("/Disc/docs")).isValid());
+    EXPECT_FALSE(node(QStringLiteral("/Disc/docs/letters")).isValid());
+    EXPECT_EQ(tree().currentKey(), QStringLiteral("/Disc"));
+    ASSERT_EQ(window().fileModel()->rowCount(), 1);
+    EXPECT_EQ(window().fileModel()->record(0).Name, QStringLiteral("a.txt"));
+    EXPECT_EQ(window().tabs()->tabText(0), QStringLiteral("Files in \"/Disc\": 1"));
+    EXPECT_EQ(window().panel(2)->text(), QStringLiteral("1 file(s)"));
+    EXPECT_EQ(window().panel(3)->text(), QStringLiteral("Disc"));
+    EXPECT_TRUE(window().panel(3)->hasPicture());
+}
+
+TEST_P(FolderTreeTest, ANodeOpenedListsItsFilesAndTheCurrentNodeIsNotReadAgain) {
+    const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
+    window().PopulateFirstLevelDirsFiles(id);
+    QTreeView* view = tree().view();
+    window().resize(1000, 700);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    tree().openNode(node(QStringLiteral("/Disc/docs")));
+    EXPECT_TRUE(node(QStringLiteral("/Disc/docs/letters")).isValid());
+    EXPECT_EQ(window().tabs()->tabText(0), QStringLiteral("No files in \"/Disc/docs\""));
+    EXPECT_EQ(window().panel(2)->text(), QStringLiteral("0 file(s)"));
+
+    const QModelIndex letters = node(QStringLiteral("/Disc/docs/letters"));
+    ASSERT_TRUE(view->visualRect(letters).isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(letters).center());
+    EXPECT_EQ(tree().currentKey(), QStringLiteral("/Disc/docs/letters"));
+    EXPECT_EQ(window().fileModel()->rowCount(), 2);
+    EXPECT_EQ(window().tabs()->tabText(0), QStringLiteral("Files in \"/Disc/docs/letters\": 2"));
+    const int searches = tree().searchesRun();
+
+    // A file appears in the catalogue; a click on the open node reads nothing.
+    addFile(id, QStringLiteral("/docs/letters/"), QStringLiteral("three.txt"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(letters).center());
+    EXPECT_EQ(tree().searchesRun(), searches);
+    EXPECT_EQ(window().fileModel()->rowCount(), 2);
+}
+
+TEST_P(FolderTreeTest, WholeTreeSelectFolderAndSelectFile) {
+    const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
+    const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
+    ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Disc/docs/letters/")));
+    EXPECT_EQ(tree().currentKey(), QStringLiteral("/Disc/docs/letters"));
+    EXPECT_EQ(window().fileModel()->rowCount(), 2);
+
+    const qint32 two = window().fileModel()->record(1).id;
+    ASSERT_TRUE(window().select_File(m, QStringLiteral("/Disc/docs/letters/"), two));
+    const QModelIndex current = window().fileGrid()->currentIndex();
+    EXPECT_EQ(current.data(RecordTableModel::RowTagRole).toString(),
+              QStringLiteral("ID:%1").arg(two));
+    window().expand_all();
+    EXPECT_TRUE(tree().view()->isExpanded(node(QStringLiteral("/Disc/docs"))));
+}
+
+TEST_P(FolderTreeTest, SelectMediaNeedsTheMediumsGroupBar) {
+    const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
+    QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
+    m.Group = QStringLiteral("No such group");
+    EXPECT_FALSE(window().select_Media(m));
+    EXPECT_EQ(window().currentMedium().id, 0);
+}
+
+TEST_P(FolderTreeTest, AFolderListThatFailsIsReportedAndTheRootStillShows) {
+    const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
+    state.folders = [](const QuorvaneSDK::Media&) -> QStringList {
+        throw std::runtime_error("the catalogue is gone");
+    };
+    window().PopulateFirstLevelDirsFiles(id);
+    ASSERT_EQ(presenter.popUps.size(), 1);
+    EXPECT_EQ(presenter.popUps.first().text, QStringLiteral("the catalogue is gone\nCreate Tree"));
+    EXPECT_EQ(presenter.popUps.first().kind, QuorvaneSDK::MessageType::Error);
+    EXPECT_TRUE(model().rootIndex().isValid());
+}
+
+TEST_P(FolderTreeTest, ModelsPassTheModelTester) {
+    const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
+    QAbstractItemModelTester treeTester(window().folderTree()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester filesTester(window().fileModel(),
+                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester entriesTester(window().containedModel(),
+                                           QAbstractItemModelTester::FailureReportingMode::Fatal);
+    window().PopulateFirstLevelDirsFiles(id);
+    tree().buildWholeTree();
+    tree().selectFolder(QStringLiteral("/docs/letters/"));
+    window().PopulateFirstLevelDirsFiles(id);
+    EXPECT_EQ(window().fileModel()->rowCount(), 1);
+}
+
+QUORVANE_ENGINE_TEST_SUITE(FolderTreeTest);
+
+TEST(FolderTreeModel, KeysFolderNamesAndRepeatedAdds) {
+    FolderTreeModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setRoot(QStringLiteral("CD 1"));
+    const QModelIndex deep = model.addFolder(QStringLiteral("/a/b/"));
+    model.addFolder(QStringLiteral("/a/b/"));
+    model.addFolder(QStringLiteral("/a/"));
+    EXPECT_EQ(model.keyOf(deep), QStringLiteral("/CD 1/a/b"));
+    EXPECT_EQ(model.folderNameOf(deep), QStringLiteral("/a/b/"));
+    EXPECT_EQ(model.folderNameOf(model.rootIndex()), QStringLiteral("/"));
+    EXPECT_EQ(model.nodeCount(), 3);
+    EXPECT_EQ(model.rowCount(model.indexOfKey(QStringLiteral("/CD 1/a"))), 1);
+}
+
+} // namespace QuorvaneTest
