@@ -58,7 +58,7 @@ TEST_P(SessionTest, AnUnreachableCatalogueFailsAtConnectWithTheReason) {
     EXPECT_TRUE(session.failure().message().startsWith(QStringLiteral("cannot open")));
 }
 
-TEST_P(SessionTest, AFailingUpgradeScriptFailsAtUpgradeAndNamesIt) {
+TEST_P(SessionTest, AFailingUserScriptIsAWarningThatNamesItAndIsRetried) {
     // Upgrades come from <base>/dati/<engine folder>/, shipped scripts first.
     CatalogueSession first;
     ASSERT_TRUE(first.open(engineSettings()));
@@ -66,13 +66,15 @@ TEST_P(SessionTest, AFailingUpgradeScriptFailsAtUpgradeAndNamesIt) {
         home.file(isPostgres() ? QStringLiteral("dati/SqlServer") : QStringLiteral("dati/Access"));
     ASSERT_TRUE(QDir(folder).exists());
     putFile(folder + QStringLiteral("/upgrade900.sql"), "THIS IS NOT SQL;\n");
-    CatalogueSession session;
-    EXPECT_FALSE(session.open(engineSettings()));
-    EXPECT_EQ(session.failure().stage, Stage::Upgrade);
-    EXPECT_EQ(session.failure().script, QStringLiteral("upgrade900.sql"));
-    EXPECT_FALSE(session.failure().reason.isEmpty());
-    // Without upgrades the catalogue still opens.
-    EXPECT_TRUE(session.open(engineSettings(), SessionOptions{false, false}));
+    // A script of the user's that fails does not lock the catalogue: the
+    // session opens and says which script failed, at every open until mended.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        CatalogueSession session;
+        ASSERT_TRUE(session.open(engineSettings())) << session.failure().message().toStdString();
+        EXPECT_EQ(session.failure().stage, Stage::None);
+        ASSERT_EQ(session.failure().warnings.size(), 1);
+        EXPECT_TRUE(session.failure().warnings.first().contains(QStringLiteral("upgrade900.sql")));
+    }
 }
 
 TEST_P(SessionTest, SettingsWithoutAKnownEngineFailAtSettings) {
