@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QThread>
 #include <QUrl>
 
 namespace QuorvaneGui {
@@ -72,7 +73,24 @@ bool GuiPresenter::isRepeatOfLastError(const QString& key) const {
            (m_sinceLastError.isValid() && m_sinceLastError.elapsed() < kRepeatWindowMs);
 }
 
+bool GuiPresenter::onGuiThread() const {
+    return QThread::currentThread() == m_guiContext.thread();
+}
+
 bool GuiPresenter::askYesNo(const QString& title, const QString& text) {
+    if (onGuiThread())
+        return askOnGuiThread(title, text);
+    // The worker waits for the answer; without an application to run the
+    // GUI thread's loop nobody could answer, so the question is declined.
+    if (!QCoreApplication::instance())
+        return false;
+    bool yes = false;
+    QMetaObject::invokeMethod(
+        &m_guiContext, [&] { yes = askOnGuiThread(title, text); }, Qt::BlockingQueuedConnection);
+    return yes;
+}
+
+bool GuiPresenter::askOnGuiThread(const QString& title, const QString& text) {
     QString key;
     if (title == kErrorTitle) {
         key = errorReportKey(text);
@@ -94,22 +112,46 @@ bool GuiPresenter::askYesNo(const QString& title, const QString& text) {
 
 void GuiPresenter::showPopUp(const QString& text, int displayMs, QuorvaneSDK::MessageType kind,
                              const QString& soundFile, bool bold) {
+    if (!onGuiThread()) {
+        QMetaObject::invokeMethod(
+            &m_guiContext,
+            [this, text, displayMs, kind, soundFile, bold] {
+                showPopUp(text, displayMs, kind, soundFile, bold);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     m_notices.show(text, displayMs, kind, bold);
     playSound(soundFile);
 }
 
 void GuiPresenter::setClipboardText(const QString& text) {
+    if (!onGuiThread()) {
+        QMetaObject::invokeMethod(
+            &m_guiContext, [this, text] { setClipboardText(text); }, Qt::QueuedConnection);
+        return;
+    }
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(text);
 }
 
 void GuiPresenter::openUrl(const QString& url) {
+    if (!onGuiThread()) {
+        QMetaObject::invokeMethod(
+            &m_guiContext, [this, url] { openUrl(url); }, Qt::QueuedConnection);
+        return;
+    }
     QDesktopServices::openUrl(QUrl(url));
 }
 
 // No sound ships with the program and the build has no audio library:
 // a sound file the user placed is answered with the desktop's bell.
 void GuiPresenter::playSound(const QString& soundFile) {
+    if (!onGuiThread()) {
+        QMetaObject::invokeMethod(
+            &m_guiContext, [this, soundFile] { playSound(soundFile); }, Qt::QueuedConnection);
+        return;
+    }
     if (!soundFile.isEmpty() && QFileInfo::exists(soundFile))
         QApplication::beep();
 }
