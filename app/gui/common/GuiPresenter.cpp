@@ -8,8 +8,11 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSemaphore>
 #include <QThread>
 #include <QUrl>
+#include <atomic>
+#include <memory>
 
 namespace QuorvaneGui {
 
@@ -20,6 +23,13 @@ const QString kErrorTitle = QStringLiteral("Errore: consigliato il collegamento 
 // The second listener reports the error right after the first box is
 // answered; a repeat within this time is the same error, not a new one.
 constexpr qint64 kRepeatWindowMs = 2000;
+
+// A question a worker waits on; shared, as the worker may stop waiting.
+struct PendingAnswer {
+    QSemaphore answered;
+    std::atomic<bool> abandoned{false};
+    bool yes = false;
+};
 
 } // namespace
 
@@ -84,10 +94,24 @@ bool GuiPresenter::askYesNo(const QString& title, const QString& text) {
     // GUI thread's loop nobody could answer, so the question is declined.
     if (!QCoreApplication::instance())
         return false;
-    bool yes = false;
+    auto pending = std::make_shared<PendingAnswer>();
     QMetaObject::invokeMethod(
-        &m_guiContext, [&] { yes = askOnGuiThread(title, text); }, Qt::BlockingQueuedConnection);
-    return yes;
+        &m_guiContext,
+        [this, pending, title, text] {
+            if (!pending->abandoned)
+                pending->yes = askOnGuiThread(title, text);
+            pending->answered.release();
+        },
+        Qt::QueuedConnection);
+    // A window that ends its worker waits for the thread while the question
+    // waits for the window: a worker asked to stop gives up and answers No.
+    while (!pending->answered.tryAcquire(1, 50)) {
+        if (QThread::currentThread()->isInterruptionRequested()) {
+            pending->abandoned = true;
+            return false;
+        }
+    }
+    return pending->yes;
 }
 
 bool GuiPresenter::askOnGuiThread(const QString& title, const QString& text) {

@@ -9,7 +9,9 @@
 //
 // Workers (searches, scans) report too: every call made off the GUI thread
 // is carried to the GUI thread, notices without waiting, questions waiting
-// for the answer, so widgets are only ever touched where they live.
+// for the answer, so widgets are only ever touched where they live. A
+// worker whose thread is asked to stop (QThread::requestInterruption) while
+// it waits for an answer stops waiting and takes No.
 
 #include "common/NoticeStack.h"
 #include "foundation/Presenter.h"

@@ -109,3 +109,22 @@ TEST(GuiPresenterThreads, QuestionOnTheGuiThreadDoesNotWaitOnItself) {
     EXPECT_TRUE(f.presenter.askYesNo(QStringLiteral("Title"), QStringLiteral("Go on?")));
     EXPECT_EQ(f.askedOn, QThread::currentThread());
 }
+
+TEST(GuiPresenterThreads, AWorkerAskedToStopGivesUpItsQuestionInsteadOfDeadlocking) {
+    Fixture f;
+    std::atomic<int> answer{-1};
+    QThread* worker = QThread::create([&] {
+        answer = f.presenter.askYesNo(QStringLiteral("Title"), QStringLiteral("Go on?")) ? 1 : 0;
+    });
+    worker->start();
+    // The GUI thread does not run its loop: it ends the worker and waits, as a
+    // window closing does.
+    QThread::msleep(100);
+    worker->requestInterruption();
+    EXPECT_TRUE(worker->wait(5000));
+    delete worker;
+    EXPECT_EQ(answer.load(), 0);
+    // The question left queued is not asked once the loop runs again.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.questions.load(), 0);
+}
