@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QThread>
 
 namespace QuorvaneSDK {
 namespace {
@@ -47,7 +48,10 @@ void appendToLog(const QString& logName, const QString& text) {
 
 // Lets pending events run for a short while, as the notice expects.
 void processEventsFor(int ms) {
-    if (!QCoreApplication::instance())
+    // Only the GUI thread's events: a worker reporting must not run the
+    // window's work on its own stack.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
         return;
     QDeadlineTimer deadline(ms);
     do {

@@ -30,7 +30,8 @@ using QuorvaneSDK::Media;
 namespace {
 
 // The tasks whose windows this program has; the others join with their windows.
-const QStringList kTasksAvailable = {QStringLiteral("Excel"), QStringLiteral("Delete"),
+const QStringList kTasksAvailable = {QStringLiteral("Print"),   QStringLiteral("Excel"),
+                                     QStringLiteral("Delete"),  QStringLiteral("Find"),
                                      QStringLiteral("Refresh"), QStringLiteral("Exit")};
 
 } // namespace
@@ -121,6 +122,11 @@ void MainWindow::buildStatusBar() {
 void MainWindow::buildMenus() {
     QMenu* manager = menuBar()->addMenu(QStringLiteral("Manager"));
     manager->setObjectName(QStringLiteral("menu_Manager"));
+    m_findAction = manager->addAction(QStringLiteral("Find"), this, &MainWindow::openFind);
+    m_findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_printAction =
+        manager->addAction(QStringLiteral("Print"), this, [this] { printMedium(m_current.id); });
+    m_printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     QAction* refresh =
         manager->addAction(QStringLiteral("Refresh"), this, &MainWindow::refreshMediaBar);
     refresh->setShortcut(QKeySequence(Qt::Key_F5));

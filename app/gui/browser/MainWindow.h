@@ -10,6 +10,7 @@
 #include "foundation/Records.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 class QTabWidget;
@@ -24,6 +25,8 @@ class ExplorerBar;
 namespace QuorvaneGui {
 
 class Asker;
+class Find;
+class ReportFiles;
 class MediaBar;
 class FolderTree;
 class ReportGrid;
@@ -63,6 +66,14 @@ public:
     void showContainedFiles(qint32 archiveId, bool switchTab);
     // Saves the settings and ends the program, without a question.
     void exitSequence();
+    // A new, independent find window whose chosen file is shown here.
+    Find* openFind();
+    // The printed catalogue of a medium, shown in the print preview.
+    void printMedium(qint32 mediaId);
+    // How a report is shown: by default the modal print preview. Tests
+    // replace it to look at the report without a dialog.
+    using ReportViewer = std::function<void(const ReportFiles& report)>;
+    void setReportViewer(ReportViewer viewer);
 
     const QuorvaneSDK::Media& currentMedium() const { return m_current; }
     QuorvaneSDK::Main& catalogue() { return *m_state.main; }
@@ -74,6 +85,8 @@ public:
     ContainedFileTableModel* containedModel() const;
     QTabWidget* tabs() const { return m_tabs; }
     StatusPanel* panel(int index) const { return m_panels[index]; }
+    QAction* findAction() const { return m_findAction; }
+    QAction* printAction() const { return m_printAction; }
     // The menus built for the last context request (tests look at their entries).
     QMenu* buildFileMenu();
     QMenu* buildMediumMenu(qint32 mediaId);
@@ -119,6 +132,9 @@ private:
     ReportGrid* m_fileGrid = nullptr;
     ReportGrid* m_containedGrid = nullptr;
     bool m_settingName = false;
+    QAction* m_findAction = nullptr;
+    QAction* m_printAction = nullptr;
+    ReportViewer m_reportViewer;
     StatusPanel* m_panels[4] = {};
 };
 

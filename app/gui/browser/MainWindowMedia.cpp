@@ -12,6 +12,8 @@
 
 #include "catalogue/Main.h"
 #include "common/ReportGrid.h"
+#include "find/Find.h"
+#include "reports/ReportFiles.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -26,6 +28,10 @@ void MainWindow::onTask(const QString& key) {
     if (key == QLatin1String("Excel"))
         showNotice(QStringLiteral("Please open the Excel file supplied within Quorvane!"), 10,
                    MessageType::Normal);
+    else if (key == QLatin1String("Print"))
+        printMedium(m_current.id);
+    else if (key == QLatin1String("Find"))
+        openFind();
     else if (key == QLatin1String("Delete"))
         deleteMedium(m_current.id);
     else if (key == QLatin1String("Refresh"))
@@ -45,11 +51,49 @@ QMenu* MainWindow::buildMediumMenu(qint32 mediaId) {
     }
     menu->addAction(QStringLiteral("Delete the disk ") + label, this,
                     [this, mediaId] { deleteMedium(mediaId); });
+    menu->addAction(QStringLiteral("Print ") + label, this,
+                    [this, mediaId] { printMedium(mediaId); });
     menu->addAction(QStringLiteral("Rename"), this, [this, mediaId] { renameMedium(mediaId); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("About Quorvane"), this,
                     [this] { AboutWindow::showFor(this, m_state); });
     return menu;
+}
+
+Find* MainWindow::openFind() {
+    auto* find = new Find(main(), this);
+    connect(find, &Find::fileChosen, this,
+            [this](const Media& media, const QString& folder, qint32 id) {
+                select_File(media, folder, id);
+            });
+    find->show();
+    return find;
+}
+
+void MainWindow::setReportViewer(ReportViewer viewer) {
+    m_reportViewer = std::move(viewer);
+}
+
+void MainWindow::printMedium(qint32 mediaId) {
+    if (mediaId == 0) {
+        showNotice(QStringLiteral("Please select at least one drive!"), 10, MessageType::Warning);
+        return;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    MediumFileList rows;
+    try {
+        rows = loadMediumFileList(main(), mediaId);
+    } catch (const std::exception&) {
+        // The catalogue has reported the error: nothing to print.
+        QGuiApplication::restoreOverrideCursor();
+        return;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    const ReportFiles report(std::move(rows));
+    if (m_reportViewer)
+        m_reportViewer(report);
+    else
+        report.showPreview(this);
 }
 
 void MainWindow::deleteMedium(qint32 mediaId) {

@@ -8,7 +8,11 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSemaphore>
+#include <QThread>
 #include <QUrl>
+#include <atomic>
+#include <memory>
 
 namespace QuorvaneGui {
 
@@ -19,6 +23,13 @@ const QString kErrorTitle = QStringLiteral("Errore: consigliato il collegamento 
 // The second listener reports the error right after the first box is
 // answered; a repeat within this time is the same error, not a new one.
 constexpr qint64 kRepeatWindowMs = 2000;
+
+// A question a worker waits on; shared, as the worker may stop waiting.
+struct PendingAnswer {
+    QSemaphore answered;
+    std::atomic<bool> abandoned{false};
+    bool yes = false;
+};
 
 } // namespace
 
@@ -72,7 +83,38 @@ bool GuiPresenter::isRepeatOfLastError(const QString& key) const {
            (m_sinceLastError.isValid() && m_sinceLastError.elapsed() < kRepeatWindowMs);
 }
 
+bool GuiPresenter::onGuiThread() const {
+    return QThread::currentThread() == m_guiContext.thread();
+}
+
 bool GuiPresenter::askYesNo(const QString& title, const QString& text) {
+    if (onGuiThread())
+        return askOnGuiThread(title, text);
+    // The worker waits for the answer; without an application to run the
+    // GUI thread's loop nobody could answer, so the question is declined.
+    if (!QCoreApplication::instance())
+        return false;
+    auto pending = std::make_shared<PendingAnswer>();
+    QMetaObject::invokeMethod(
+        &m_guiContext,
+        [this, pending, title, text] {
+            if (!pending->abandoned)
+                pending->yes = askOnGuiThread(title, text);
+            pending->answered.release();
+        },
+        Qt::QueuedConnection);
+    // A window that ends its worker waits for the thread while the question
+    // waits for the window: a worker asked to stop gives up and answers No.
+    while (!pending->answered.tryAcquire(1, 50)) {
+        if (QThread::currentThread()->isInterruptionRequested()) {
+            pending->abandoned = true;
+            return false;
+        }
+    }
+    return pending->yes;
+}
+
+bool GuiPresenter::askOnGuiThread(const QString& title, const QString& text) {
     QString key;
     if (title == kErrorTitle) {
         key = errorReportKey(text);
@@ -94,22 +136,46 @@ bool GuiPresenter::askYesNo(const QString& title, const QString& text) {
 
 void GuiPresenter::showPopUp(const QString& text, int displayMs, QuorvaneSDK::MessageType kind,
                              const QString& soundFile, bool bold) {
+    if (!onGuiThread()) {
+        QMetaObject::invokeMethod(
+            &m_guiContext,
+            [this, text, displayMs, kind, soundFile, bold] {
+                showPopUp(text, displayMs, kind, soundFile, bold);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     m_notices.show(text, displayMs, kind, bold);
     playSound(soundFile);
 }
 
 void GuiPresenter::setClipboardText(const QString& text) {
+    if (!onGuiThread()) {
+        QMetaObject::invokeMethod(
+            &m_guiContext, [this, text] { setClipboardText(text); }, Qt::QueuedConnection);
+        return;
+    }
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(text);
 }
 
 void GuiPresenter::openUrl(const QString& url) {
+    if (!onGuiThread()) {
+        QMetaObject::invokeMethod(
+            &m_guiContext, [this, url] { openUrl(url); }, Qt::QueuedConnection);
+        return;
+    }
     QDesktopServices::openUrl(QUrl(url));
 }
 
 // No sound ships with the program and the build has no audio library:
 // a sound file the user placed is answered with the desktop's bell.
 void GuiPresenter::playSound(const QString& soundFile) {
+    if (!onGuiThread()) {
+        QMetaObject::invokeMethod(
+            &m_guiContext, [this, soundFile] { playSound(soundFile); }, Qt::QueuedConnection);
+        return;
+    }
     if (!soundFile.isEmpty() && QFileInfo::exists(soundFile))
         QApplication::beep();
 }

@@ -6,11 +6,18 @@
 //
 // Both the SDK's listener and the program's report every error; the second
 // report of the same error asks no second question: one box per error.
+//
+// Workers (searches, scans) report too: every call made off the GUI thread
+// is carried to the GUI thread, notices without waiting, questions waiting
+// for the answer, so widgets are only ever touched where they live. A
+// worker whose thread is asked to stop (QThread::requestInterruption) while
+// it waits for an answer stops waiting and takes No.
 
 #include "common/NoticeStack.h"
 #include "foundation/Presenter.h"
 
 #include <QElapsedTimer>
+#include <QObject>
 #include <QPointer>
 #include <functional>
 
@@ -44,8 +51,13 @@ public:
     int repeatedErrorsSkipped() const { return m_skipped; }
 
 private:
+    bool onGuiThread() const;
+    bool askOnGuiThread(const QString& title, const QString& text);
     bool isRepeatOfLastError(const QString& key) const;
 
+    // Lives on the GUI thread: the target of calls carried there; calls
+    // still queued when the presenter goes are dropped with it.
+    QObject m_guiContext;
     NoticeStack m_notices;
     QPointer<QWidget> m_window;
     Asker m_asker;

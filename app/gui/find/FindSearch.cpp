@@ -83,6 +83,8 @@ FindSearch::FindSearch(const ConnectionSettings& settings, QObject* parent)
 FindSearch::~FindSearch() {
     // Newer than any search asked for: whatever still waits is skipped.
     m_latest->fetch_add(1);
+    // A worker waiting for an answer to a question must not wait for us.
+    m_thread.requestInterruption();
     m_thread.quit();
     m_thread.wait();
 }

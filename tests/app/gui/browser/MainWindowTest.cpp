@@ -249,15 +249,17 @@ TEST_P(MainWindowTest, TheFileMenuEnablesItsEntriesBySelection) {
     openLetters(id);
     window().fileGrid()->clearSelection();
     QMenu* none = window().buildFileMenu();
-    EXPECT_EQ(entriesOf(none), (QStringList{"Open Contained files (off)", "Delete (off)",
-                                            "Delete all (off)", "Rename (off)", "Choice columns"}));
+    EXPECT_EQ(entriesOf(none),
+              (QStringList{"Open Contained files (off)", "Delete (off)", "Delete all (off)",
+                           "Rename (off)", "Search", "Print", "Choice columns"}));
     selectRows({0, 1});
     EXPECT_EQ(entriesOf(window().buildFileMenu()),
               (QStringList{"Open Contained files (off)", "Delete", "Delete all", "Rename (off)",
-                           "Choice columns"}));
+                           "Search", "Print", "Choice columns"}));
     EXPECT_EQ(entriesOf(window().buildContainedMenu()), QStringList{"Choice columns"});
     QMenu* medium = window().buildMediumMenu(id);
-    EXPECT_EQ(entriesOf(medium), (QStringList{"Delete the disk Disc", "Rename", "About Quorvane"}));
+    EXPECT_EQ(entriesOf(medium),
+              (QStringList{"Delete the disk Disc", "Print Disc", "Rename", "About Quorvane"}));
 }
 
 TEST_P(MainWindowTest, ClosingTheWindowAsksAndNoKeepsItOpen) {
