@@ -2,6 +2,8 @@
 
 #include "common/Questions.h"
 
+#include <QFileDialog>
+
 namespace QuorvaneGui {
 
 bool DialogAsker::askYesNo(QWidget* parent, const QString& title, const QString& text) {
@@ -14,6 +16,14 @@ std::optional<QString> DialogAsker::askText(QWidget* parent, const QString& titl
     if (text.isNull())
         return std::nullopt;
     return text;
+}
+
+std::optional<QString> DialogAsker::askSaveFile(QWidget* parent, const QString& title,
+                                                const QString& suggested, const QString& filter) {
+    const QString path = QFileDialog::getSaveFileName(parent, title, suggested, filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
 }
 
 } // namespace QuorvaneGui

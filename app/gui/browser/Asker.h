@@ -17,6 +17,9 @@ public:
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> askText(QWidget* parent, const QString& title,
                                            const QString& prompt, const QString& value) = 0;
+    // A file to write, chosen by the user; nullopt when cancelled.
+    virtual std::optional<QString> askSaveFile(QWidget* parent, const QString& title,
+                                               const QString& suggested, const QString& filter) = 0;
 };
 
 // The real boxes.
@@ -25,6 +28,8 @@ public:
     bool askYesNo(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> askText(QWidget* parent, const QString& title, const QString& prompt,
                                    const QString& value) override;
+    std::optional<QString> askSaveFile(QWidget* parent, const QString& title,
+                                       const QString& suggested, const QString& filter) override;
 };
 
 } // namespace QuorvaneGui

@@ -70,6 +70,9 @@ public:
     Find* openFind();
     // The printed catalogue of a medium, shown in the print preview.
     void printMedium(qint32 mediaId);
+    // The medium's files written to a CSV file the user chooses (the same
+    // export as the command line's), which a spreadsheet opens.
+    void exportMedium(qint32 mediaId);
     // How a report is shown: by default the modal print preview. Tests
     // replace it to look at the report without a dialog.
     using ReportViewer = std::function<void(const ReportFiles& report)>;

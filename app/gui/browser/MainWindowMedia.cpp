@@ -10,14 +10,18 @@
 #include "Notices.h"
 #include "StatusPanel.h"
 
+#include "FileExport.h"
+
 #include "catalogue/Main.h"
 #include "common/ReportGrid.h"
 #include "find/Find.h"
 #include "reports/ReportFiles.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QSaveFile>
 
 namespace QuorvaneGui {
 
@@ -26,8 +30,7 @@ using QuorvaneSDK::MessageType;
 
 void MainWindow::onTask(const QString& key) {
     if (key == QLatin1String("Excel"))
-        showNotice(QStringLiteral("Please open the Excel file supplied within Quorvane!"), 10,
-                   MessageType::Normal);
+        exportMedium(m_current.id);
     else if (key == QLatin1String("Print"))
         printMedium(m_current.id);
     else if (key == QLatin1String("Find"))
@@ -68,6 +71,39 @@ Find* MainWindow::openFind() {
             });
     find->show();
     return find;
+}
+
+void MainWindow::exportMedium(qint32 mediaId) {
+    if (mediaId == 0) {
+        showNotice(QStringLiteral("Please select at least one drive!"), 10, MessageType::Warning);
+        return;
+    }
+    QString csv;
+    QuorvaneSDK::Media media;
+    try {
+        media = main().get_Media(QString(), QString(), mediaId, false);
+        csv = QuorvaneApp::filesCsv(QuorvaneApp::mediaFiles(main(), media));
+    } catch (const std::exception&) {
+        return; // the database layer has shown its error
+    }
+    QString suggested = media.Label.trimmed();
+    suggested.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const std::optional<QString> path = m_asker->askSaveFile(
+        this, QStringLiteral("Export"),
+        QDir::home().filePath((suggested.isEmpty() ? QStringLiteral("medium") : suggested) +
+                              QStringLiteral(".csv")),
+        QStringLiteral("CSV files (*.csv);;All files (*)"));
+    if (!path)
+        return;
+    // Written whole or not at all: an earlier export of that name stays
+    // until the new one is complete.
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv.toUtf8()) < 0 || !file.commit()) {
+        showNotice(QStringLiteral("Cannot write %1: %2").arg(*path, file.errorString()), 10,
+                   MessageType::Warning);
+        return;
+    }
+    showNotice(QStringLiteral("%1 exported to %2").arg(media.Label, *path), 5, MessageType::Normal);
 }
 
 void MainWindow::setReportViewer(ReportViewer viewer) {

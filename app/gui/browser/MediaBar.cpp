@@ -27,7 +27,7 @@ const TaskItem kTaskItems[] = {
     {"Update", "&Update", "Update or append selected catalog"},
     {"Info", "&Info", "Info about current catalog"},
     {"Print", "&Print", "Print current catalog"},
-    {"Excel", "Export", "Export current to an Excel file"},
+    {"Excel", "Export", "Export the current medium's files to a CSV file"},
     {"Delete", "Delete", "Delete selected catalog"},
     {"Find", "&Find", "Look for a file?"},
     {"Refresh", "Refresh", "Refresh current view"},

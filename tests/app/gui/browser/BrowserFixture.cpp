@@ -13,6 +13,16 @@ bool ScriptedAsker::askYesNo(QWidget*, const QString& title, const QString& text
     return answer;
 }
 
+std::optional<QString> ScriptedAsker::askSaveFile(QWidget*, const QString& title,
+                                                  const QString& suggested, const QString&) {
+    prompts << title + QLatin1Char('|') + suggested;
+    if (files.empty())
+        return std::nullopt;
+    const std::optional<QString> answer = files.front();
+    files.pop_front();
+    return answer;
+}
+
 std::optional<QString> ScriptedAsker::askText(QWidget*, const QString& title, const QString& prompt,
                                               const QString& value) {
     prompts << title + QLatin1Char('|') + prompt + QLatin1Char('|') + value;

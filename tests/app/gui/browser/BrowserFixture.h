@@ -21,8 +21,12 @@ public:
     std::optional<QString> askText(QWidget*, const QString& title, const QString& prompt,
                                    const QString& value) override;
 
-    std::deque<bool> yesNo;                   // next answers (No when empty)
+    std::deque<bool> yesNo; // next answers (No when empty)
+    std::optional<QString> askSaveFile(QWidget*, const QString& title, const QString& suggested,
+                                       const QString& filter) override;
+
     std::deque<std::optional<QString>> texts; // next answers (cancel when empty)
+    std::deque<std::optional<QString>> files; // next files chosen (cancel when empty)
     QStringList questions;                    // "title|text" of each question
     QStringList prompts;                      // "title|prompt|default" of each input box
 };

@@ -296,15 +296,45 @@ TEST_P(MainWindowTest, ClosingTheWindowAndAnsweringYesSavesTheSettingsAndEnds) {
     EXPECT_EQ(saved.LastGroupSelected, QStringLiteral(" Games"));
 }
 
-TEST_P(MainWindowTest, TheExportTaskPointsToTheSpreadsheet) {
-    window();
+TEST_P(MainWindowTest, TheExportTaskWritesTheMediumsFilesAsCsv) {
+    const qint32 disc = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("Docs"));
     NX_ExplorerBar::ExplorerBarSection* tasks =
         window().mediaBar()->bar()->sectionByKey(QStringLiteral("Main"));
-    tasks->itemButton(tasks->indexOfKey(QStringLiteral("Excel")))->click();
+    auto exportTask = [&] {
+        tasks->itemButton(tasks->indexOfKey(QStringLiteral("Excel")))->click();
+    };
+    // No medium shown: a warning, no file asked for.
+    exportTask();
     ASSERT_EQ(presenter.popUps.size(), 1);
-    EXPECT_EQ(presenter.popUps.first().text,
-              QStringLiteral("Please open the Excel file supplied within Quorvane!"));
-    EXPECT_EQ(presenter.popUps.first().displayMs, 10000);
+    EXPECT_EQ(presenter.popUps.first().text, QStringLiteral("Please select at least one drive!"));
+    EXPECT_TRUE(asker.prompts.isEmpty());
+
+    const QuorvaneSDK::Media medium = main().get_Media(QString(), QString(), disc, false);
+    ASSERT_TRUE(window().select_Folder(medium, QStringLiteral("/docs/letters/")));
+    // Cancelled: nothing written.
+    exportTask();
+    ASSERT_EQ(asker.prompts.size(), 1);
+    EXPECT_TRUE(asker.prompts.first().endsWith(QStringLiteral("/Disc.csv")));
+
+    const QString folder = makeTempFolder();
+    const QString path = folder + QStringLiteral("/disc.csv");
+    asker.files = {path};
+    exportTask();
+    QFile csv(path);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // A header and every file of the medium, by folder and name; no folder rows.
+    ASSERT_EQ(lines.size(), 4) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("a.txt")));
+    EXPECT_FALSE(lines.join(QString()).contains(QStringLiteral("##nullfile##")));
+
+    // A file that cannot be written: a warning, never a success.
+    asker.files = {folder + QStringLiteral("/missing/x.csv")};
+    const qsizetype before = presenter.popUps.size();
+    exportTask();
+    ASSERT_EQ(presenter.popUps.size(), before + 1);
+    EXPECT_TRUE(presenter.popUps.last().text.startsWith(QStringLiteral("Cannot write")));
 }
 
 TEST_P(MainWindowTest, AColumnShownIsShownAgainAfterTheProgramWasLeftNormally) {
