@@ -1,5 +1,5 @@
-// Entry point of the widget controls' tests: a widgets application on the
-// offscreen platform and a throw-away QUORVANE_HOME, as for every test program.
+// Entry point of the widget test programs: a QApplication on the
+// offscreen platform and a private, throw-away QUORVANE_HOME.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
