@@ -3,6 +3,8 @@
 #include "BrowserIcons.h"
 #include "ProgramState.h"
 
+#include "common/WindowStyle.h"
+
 #include "foundation/Web.h"
 
 #include <QDialogButtonBox>
@@ -61,6 +63,7 @@ AboutWindow::AboutWindow(const QString& versionText, QWidget* parent) : QDialog(
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
+    applyWindowStyle(this);
 }
 
 AboutWindow* AboutWindow::showFor(QWidget* parent, const ProgramState& state) {
