@@ -20,9 +20,9 @@ using QuorvaneSDK::FileQuorvane;
 
 namespace {
 
-// Long enough to skip the texts a typist passes through, short enough to
-// feel immediate.
-constexpr int kPauseMs = 150;
+// Short enough that the rows follow the last key at once; a key typed
+// sooner makes the search of the text before it stale, and it stops.
+constexpr int kPauseMs = 30;
 
 } // namespace
 
