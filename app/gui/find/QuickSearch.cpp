@@ -130,8 +130,8 @@ void QuickSearch::showPage(quint64, const QList<FileQuorvane>& rows, bool last,
         if (!m_grid->currentIndex().isValid())
             m_grid->setCurrentIndex(m_grid->model()->index(0, 0));
     } else if (last) {
-        // Quiet: no rows, no notice.
-        m_dock->hide();
+        // Quiet: no rows, no notice; only a failure is said.
+        m_dock->setVisible(!error.isEmpty());
     }
     if (!error.isEmpty())
         m_summary->setText(QStringLiteral("The search failed: ") + error);
