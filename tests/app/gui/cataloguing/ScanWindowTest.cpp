@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace QuorvaneGui;
 using namespace QuorvaneSDK;
@@ -160,7 +161,7 @@ TEST_P(ScanWindowTest, StopAnsweredYesKeepsWhatWasWritten) {
     EXPECT_EQ(window().currentMedium().id, id);
 }
 
-TEST_P(ScanWindowTest, StopAnsweredNoLetsTheRunComplete) {
+TEST_P(ScanWindowTest, EscapeAnsweredNoLetsTheRunComplete) {
     const int total = writeManyFiles(5, 40);
     asker.yesNo = {false};
     bool asked = false;
@@ -172,13 +173,14 @@ TEST_P(ScanWindowTest, StopAnsweredNoLetsTheRunComplete) {
             QObject::connect(w->findChild<ScanRunner*>(), &ScanRunner::progress, w, [&, w] {
                 if (!asked) {
                     asked = true;
-                    w->button()->click();
+                    QTest::keyClick(w, Qt::Key_Escape); // Escape asks as Cancel does
                 }
             });
         });
     ASSERT_NE(startFromDialog(tree, QStringLiteral("Goes on")), nullptr);
     ASSERT_TRUE(waitForEnd(scan));
     EXPECT_TRUE(asked);
+    EXPECT_EQ(asker.questions.size(), 1);
     EXPECT_EQ(scan->outcome().result, QuorvaneApp::ScanOutcome::Result::Done);
     EXPECT_EQ(fileCount(mediumId(QStringLiteral("Goes on"))), total);
 }
