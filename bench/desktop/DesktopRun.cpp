@@ -76,43 +76,67 @@ DesktopMeasure desktopScan(const QString& tree, int openEveryMs) {
     window.resize(1200, 800);
     window.show();
 
+    // Ticks of 10 ms on the user-interface thread; a gap is the time since
+    // the previous tick, opening the other medium not counted.
     QElapsedTimer sinceTick;
+    double* gap = &m.idleGapMs;
+    double* open = &m.idleOpenMaxMs;
     QTimer ticks;
     ticks.setInterval(10);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         if (sinceTick.isValid())
-            m.longestGapMs = std::max(m.longestGapMs, sinceTick.nsecsElapsed() / 1e6);
+            *gap = std::max(*gap, sinceTick.nsecsElapsed() / 1e6);
         sinceTick.start();
     });
     QTimer opener;
-    opener.setInterval(openEveryMs);
     QObject::connect(&opener, &QTimer::timeout, [&] {
         QElapsedTimer t;
         t.start();
         window.PopulateFirstLevelDirsFiles(other.id);
-        m.openMediumMaxMs = std::max(m.openMediumMaxMs, t.nsecsElapsed() / 1e6);
-        ++m.mediumOpens;
-        sinceTick.start(); // the open's own time is told apart
+        *open = std::max(*open, t.nsecsElapsed() / 1e6);
+        if (open == &m.openMediumMaxMs)
+            ++m.mediumOpens;
+        sinceTick.start();
     });
 
+    // The machine's own noise first: 3 s without a run, opening every 500 ms.
+    QEventLoop idle;
+    ticks.start();
+    opener.start(500);
+    QTimer::singleShot(3000, &idle, &QEventLoop::quit);
+    idle.exec();
+    opener.stop();
+    sinceTick.invalidate();
+
     QEventLoop loop;
-    QElapsedTimer wall;
+    QElapsedTimer wall, lastTickWhileRunning;
+    QuorvaneGui::Form_Scanning* running = nullptr;
+    gap = &m.longestGapMs;
+    open = &m.openMediumMaxMs;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        // The run's end steps are told apart from the run.
+        if (running && !running->ScanningInProcess())
+            gap = &m.endStepsMs;
+        else
+            lastTickWhileRunning.start();
+    });
     QObject::connect(window.cataloguing(), &QuorvaneGui::CataloguingWindows::scanStarted,
                      [&](QuorvaneGui::Form_Scanning* scan) {
-                         QObject::connect(scan, &QuorvaneGui::Form_Scanning::runEnded,
-                                          [&](const QuorvaneApp::ScanOutcome& o) {
-                                              m.wallSeconds = wall.nsecsElapsed() / 1e9;
-                                              m.seconds = o.seconds;
-                                              m.files = o.counts.files;
-                                              m.ok = o.result ==
-                                                     QuorvaneApp::ScanOutcome::Result::Done;
-                                              if (!m.ok)
-                                                  m.failure = o.reason + o.fault;
-                                              loop.quit();
-                                          });
+                         running = scan;
+                         QObject::connect(
+                             scan, &QuorvaneGui::Form_Scanning::runEnded,
+                             [&](const QuorvaneApp::ScanOutcome& o) {
+                                 m.wallSeconds = wall.nsecsElapsed() / 1e9;
+                                 m.endStepsMs = lastTickWhileRunning.nsecsElapsed() / 1e6;
+                                 m.seconds = o.seconds;
+                                 m.files = o.counts.files;
+                                 m.ok = o.result == QuorvaneApp::ScanOutcome::Result::Done;
+                                 if (!m.ok)
+                                     m.failure = o.reason + o.fault;
+                                 loop.quit();
+                             });
                      });
-    ticks.start();
-    opener.start();
+    opener.start(openEveryMs);
     wall.start();
     if (!window.cataloguing()->startScan(QStringLiteral("desk"), QString(), QString(), tree, false,
                                          0)) {

@@ -12,11 +12,15 @@ struct DesktopMeasure {
     bool ok = false;
     QString failure;
     long files = 0;
-    double seconds = 0;     // the scan job's own time
-    double wallSeconds = 0; // from Start to the window's end of run
-    double longestGapMs = 0;
-    double openMediumMaxMs = 0;
+    double seconds = 0;         // the scan job's own time
+    double wallSeconds = 0;     // from Start to the window's end of run
+    double longestGapMs = 0;    // while the run went on
+    double openMediumMaxMs = 0; // while the run went on
     int mediumOpens = 0;
+    double endStepsMs = 0; // the window's steps at the end (the new medium shown)
+    // The same measures with no run, just before it (the machine's own noise).
+    double idleGapMs = 0;
+    double idleOpenMaxMs = 0;
 };
 
 // The catalogue is the one Database.ini of $QUORVANE_HOME selects; `tree`

@@ -8,8 +8,10 @@
 //            window opens another medium (2,000 files) every 2 s.
 // Per engine: files per second of each (median of --runs), the desktop's
 // rate over the command line's (the aim: at least 0.85), the longest gap
-// between timer ticks (aim: at most 100 ms) and the slowest opening of the
-// other medium (aim: at most 500 ms).
+// between timer ticks during the run (aim: at most 100 ms) and the slowest
+// opening of the other medium (aim: at most 500 ms), each beside the same
+// measure taken just before the run without one (the machine's own noise),
+// and the window's end steps (the new medium shown in the main window).
 //
 //   bench_desktop_scan --cli PATH [--files N] [--folders N] [--runs N] [--data DIR]
 //                      [--open-every MS] [--no-postgresql]
@@ -57,7 +59,7 @@ struct EngineResult {
     QString failure;
     long files = 0;
     std::vector<double> cli, desktop, desktopWall;
-    double longestGapMs = 0, openMaxMs = 0;
+    double longestGapMs = 0, openMaxMs = 0, endStepsMs = 0, idleGapMs = 0, idleOpenMs = 0;
     int opens = 0;
 };
 
@@ -103,6 +105,9 @@ EngineResult measure(const Options& o, const QString& tree, const HomeSetup& set
         r.longestGapMs = std::max(r.longestGapMs, d.longestGapMs);
         r.openMaxMs = std::max(r.openMaxMs, d.openMediumMaxMs);
         r.opens += d.mediumOpens;
+        r.endStepsMs = std::max(r.endStepsMs, d.endStepsMs);
+        r.idleGapMs = std::max(r.idleGapMs, d.idleGapMs);
+        r.idleOpenMs = std::max(r.idleOpenMs, d.idleOpenMaxMs);
     }
     return r;
 }
@@ -113,9 +118,13 @@ void print(const char* engine, const EngineResult& r) {
         return;
     }
     const double cli = median(r.cli), desk = median(r.desktop), wall = median(r.desktopWall);
-    std::printf("%-11s %8ld %12.0f %12.0f %12.0f %8.2f %10.1f %10.1f (%d opens)\n", engine, r.files,
-                r.files / cli, r.files / desk, r.files / wall, cli / desk, r.longestGapMs,
-                r.openMaxMs, r.opens);
+    const QString gaps =
+        QStringLiteral("%1/%2").arg(r.longestGapMs, 0, 'f', 0).arg(r.idleGapMs, 0, 'f', 0);
+    const QString opens =
+        QStringLiteral("%1/%2").arg(r.openMaxMs, 0, 'f', 0).arg(r.idleOpenMs, 0, 'f', 0);
+    std::printf("%-11s %8ld %12.0f %12.0f %12.0f %8.2f %15s %16s %8.0f (%d opens)\n", engine,
+                r.files, r.files / cli, r.files / desk, r.files / wall, cli / desk,
+                qPrintable(gaps), qPrintable(opens), r.endStepsMs, r.opens);
 }
 
 std::optional<Options> parse(const QStringList& args) {
@@ -171,8 +180,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("%-11s %8s %12s %12s %12s %8s %10s %10s\n", "engine", "files", "cli files/s",
-                "desk files/s", "desk wall/s", "desk/cli", "max gap ms", "open ms");
+    std::printf("%-11s %8s %12s %12s %12s %8s %15s %16s %8s\n", "engine", "files", "cli files/s",
+                "desk files/s", "desk wall/s", "desk/cli", "gap ms run/idle", "open ms run/idle",
+                "end ms");
     const HomeSetup sqlite = [&o](const QString& home, QString& why) {
         const CliResult r = runCli(o.cli, home, {"db", "info"});
         why = QString::fromLocal8Bit(r.err).trimmed();
