@@ -252,12 +252,12 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
             w->fileGrid()->focusedId() > 0 ? w->fileGrid()->focusedId() : w->fileGrid()->idAtRow(0);
         FileProperty::openFile(w->catalogue(), id, w);
     });
-    tour->add(600, [tour] { tour->shoot(QStringLiteral("05b-file-properties")); });
+    tour->add(600, [tour] { tour->shoot(QStringLiteral("05p-file-properties")); });
     tour->add(100, [w] {
         if (auto* properties = w->findChild<FileProperty*>())
             properties->tabs()->setCurrentIndex(1);
     });
-    tour->add(400, [tour] { tour->shoot(QStringLiteral("05c-file-properties-contents")); });
+    tour->add(400, [tour] { tour->shoot(QStringLiteral("05q-file-properties-contents")); });
     tour->add(100, [w] {
         if (auto* properties = w->findChild<FileProperty*>())
             properties->close();
@@ -266,7 +266,7 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
             search->field()->setText(QStringLiteral("day"));
         }
     });
-    tour->add(900, [tour] { tour->shoot(QStringLiteral("05d-search-field")); });
+    tour->add(900, [tour] { tour->shoot(QStringLiteral("05r-search-field")); });
     tour->add(100, [w] {
         if (auto* search = w->findChild<QuickSearch*>())
             search->field()->clear();
