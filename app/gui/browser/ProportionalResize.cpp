@@ -67,8 +67,11 @@ void resizeProportionally(QWidget* window) {
     // No message box about a small screen: the windows' layouts fit it.
     control->ResizeControls(kDesignScreenSize.width(), kDesignScreenSize.height(), false, false,
                             QString(), 0, false);
-    // A dialog was centred on its owner for its old size: it stays centred,
-    // and on its screen.
+    // A window not placed yet is placed by Qt or the window manager for its
+    // new size (a dialog is centred on its owner); one placed already keeps
+    // its centre, on its screen.
+    if (!window->testAttribute(Qt::WA_Moved))
+        return;
     QRect placed = window->geometry();
     placed.moveCenter(centre);
     if (const QScreen* screen = window->screen()) {

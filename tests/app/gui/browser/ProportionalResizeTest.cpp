@@ -82,6 +82,23 @@ TEST_F(ProportionalResize, AWindowIsScaledOnceByTheScreenOverTheDesignSize) {
     EXPECT_EQ(sample.dialog.findChildren<QWidget*>(QStringLiteral("NX_Resize1")).size(), 1);
 }
 
+TEST_F(ProportionalResize, ADialogIsCentredOnItsOwnerForItsNewSize) {
+    installProportionalResize(QSize(1280, 1024));
+    QWidget owner;
+    owner.setGeometry(40, 40, 600, 500);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    auto* dialog = new QDialog(&owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    applyWindowStyle(dialog);
+    dialog->resize(200, 120);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->size(), QSize(250, 160));
+    EXPECT_LE((dialog->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(),
+              8);
+}
+
 TEST_F(ProportionalResize, TheWindowsOwnScreenGivesTheRatiosByDefault) {
     installProportionalResize();
     SampleDialog sample;
