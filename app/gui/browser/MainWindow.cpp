@@ -32,7 +32,8 @@ namespace {
 // The tasks whose windows this program has; the others join with their windows.
 const QStringList kTasksAvailable = {QStringLiteral("Print"),   QStringLiteral("Excel"),
                                      QStringLiteral("Delete"),  QStringLiteral("Find"),
-                                     QStringLiteral("Refresh"), QStringLiteral("Exit")};
+                                     QStringLiteral("Refresh"), QStringLiteral("Exit"),
+                                     QStringLiteral("Options")};
 
 } // namespace
 
