@@ -90,7 +90,7 @@ ConnectionSettings ConfiguraAccess::candidate() const {
     if (path.isEmpty())
         path = stored.get_DBAccessHost();
     ConnectionSettings chosen = ConnectionSettings::sqlite(path);
-    chosen.logSql = stored.get_ModalitaDebug();
+    chosen.logSql = storedLogSql();
     return chosen;
 }
 

@@ -134,7 +134,7 @@ ConnectionSettings ConfiguraSqlServer::candidate() const {
     ConnectionSettings chosen =
         ConnectionSettings::postgresql(m_host->text().trimmed(), m_databaseName->text().trimmed(),
                                        m_user->text().trimmed(), m_password->text().trimmed());
-    chosen.logSql = QuorvaneSDK::DatabaseConnection().get_ModalitaDebug();
+    chosen.logSql = storedLogSql();
     return chosen;
 }
 

@@ -2,6 +2,8 @@
 
 #include "ConnectionSetup.h"
 
+#include "foundation/DatabaseConnection.h"
+
 #include <QGuiApplication>
 #include <QPushButton>
 
@@ -23,6 +25,7 @@ struct BusyCursor {
 
 ConnectionDialog::ConnectionDialog(QWidget* parent) : QDialog(parent), m_shower(showBoxMessage) {
     setModal(true);
+    m_logSql = QuorvaneSDK::DatabaseConnection().get_ModalitaDebug();
 }
 
 QPushButton* ConnectionDialog::makeCheckButton(QWidget* parent) {
@@ -54,6 +57,15 @@ bool ConnectionDialog::checkConnection() {
     {
         BusyCursor busy;
         failure = QuorvaneApp::checkConnection(settings);
+    }
+    // Reached, but no catalogue answers there yet: OK makes one.
+    if (failure.stage == QuorvaneApp::Stage::Test) {
+        tell({QMessageBox::Information, kCheckTitle,
+              QStringLiteral("Database connection succeeded: ") + settings.describe() +
+                  QStringLiteral(" answers but holds no Quorvane catalogue yet; OK will set one "
+                                 "up there."),
+              failure.message()});
+        return true;
     }
     if (failure.failed()) {
         tell({QMessageBox::Critical, kCheckTitle, QStringLiteral("Database connection failed!"),

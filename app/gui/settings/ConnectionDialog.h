@@ -40,8 +40,12 @@ protected:
     // SQLite: whether a missing catalogue file may be made (asks the user).
     virtual bool allowCreating(const QuorvaneApp::ConnectionSettings& settings);
     void tell(const BoxMessage& message);
+    // The SQL debug log switch as stored (read once at opening: the
+    // settings store writes a missing value back, and a check writes nothing).
+    bool storedLogSql() const { return m_logSql; }
 
 private:
+    bool m_logSql = false;
     MessageShower m_shower;
 };
 

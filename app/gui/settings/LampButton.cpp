@@ -47,7 +47,11 @@ LampButton::LampButton(const QString& text, QWidget* parent) : QToolButton(paren
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setIconSize(QSize(16, 16));
     showLamp(false);
-    connect(this, &QToolButton::toggled, this, &LampButton::showLamp);
+}
+
+void LampButton::checkStateSet() {
+    QToolButton::checkStateSet();
+    showLamp(isChecked());
 }
 
 void LampButton::showLamp(bool on) {

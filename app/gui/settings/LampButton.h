@@ -19,6 +19,10 @@ public:
     // Whether the lamp shown is the green one.
     bool showsGreen() const { return m_green; }
 
+protected:
+    // Called for every change of state, also one made with signals blocked.
+    void checkStateSet() override;
+
 private:
     void showLamp(bool on);
 

@@ -11,8 +11,8 @@ namespace QuorvaneGui {
 // The numeric value of the text's leading number (blanks first are
 // skipped; a sign and a decimal part are read as well), rounded to the
 // nearest integer with halves to even and kept within 0..32767 so that it
-// fits the 16-bit field: a text without leading digits gives 0, "1e9" or
-// "99999" the largest size, "-5" 0.
+// fits the 16-bit field: a text without leading digits gives 0, "99999"
+// the largest size, "-5" 0.
 qint16 leadingNumber16(const QString& text);
 
 // One message box: icon, title, text and the details behind the
