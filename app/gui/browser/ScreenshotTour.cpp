@@ -165,6 +165,11 @@ void addSettingsSteps(Tour& tour, MainWindow* w, const QString& folder) {
         showDialog(true);
     });
     tour.add(600, [&tour] { tour.shoot(QStringLiteral("05e-postgresql-setup")); });
+    tour.add(100, [w] {
+        for (auto* open : w->findChildren<ConfiguraSqlServer*>())
+            open->findChild<QTabWidget*>()->setCurrentIndex(1);
+    });
+    tour.add(500, [&tour] { tour.shoot(QStringLiteral("05e2-postgresql-address")); });
     tour.add(100, [w, closeDialogs, folder] {
         closeDialogs();
         if (auto* panel = w->findChild<PannelloDiControllo*>())
