@@ -126,8 +126,12 @@ void selectArchiveOrFirst(MainWindow& w, QuorvaneSDK::Main& main) {
 void shootReportPage(MainWindow& w, const QString& folder, const QString& name) {
     QTemporaryDir work;
     const QString pdf = work.filePath(QStringLiteral("report.pdf"));
-    if (!ReportFiles(loadMediumFileList(w.catalogue(), w.currentMedium().id)).saveAsPdf(pdf))
-        return;
+    try {
+        if (!ReportFiles(loadMediumFileList(w.catalogue(), w.currentMedium().id)).saveAsPdf(pdf))
+            return;
+    } catch (const std::exception&) {
+        return; // reported by the catalogue: no picture
+    }
     QProcess pdftoppm;
     pdftoppm.start(QStringLiteral("pdftoppm"),
                    {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
