@@ -5,16 +5,22 @@
 #include "Notices.h"
 #include "ProgramStart.h"
 #include "ProgramState.h"
+#include "ProportionalResize.h"
 #include "ScreenshotTour.h"
 #include "common/GuiPresenter.h"
+#include "settings/PannelloDiControllo.h"
 
+#include "ConnectionSettings.h"
 #include "catalogue/Main.h"
+#include "foundation/Database.h"
 #include "foundation/Helpers.h"
 #include "foundation/Misc.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 using namespace QuorvaneSDK;
 using namespace QuorvaneGui;
@@ -32,6 +38,35 @@ void connectionFailed(const QuorvaneApp::Failure& failure) {
     box.exec();
 }
 
+// Set-up mode: the control panel alone, over the stored settings and the
+// stored catalogue (which need not answer: setting it right is what this
+// mode is for); closing the panel writes the settings and ends the program.
+int runControlPanelOnly(QApplication& app, GuiPresenter& presenter) {
+    QuorvaneApp::AppSettings settings(QStringLiteral(QUORVANE_VERSION));
+    Database database;
+    QuorvaneApp::ConnectionSettings::stored().applyTo(database);
+    PannelloDiControllo panel(settings.values(), database);
+    panel.set_OnlySetUp();
+    presenter.setMainWindow(&panel);
+    QObject::connect(&panel, &PannelloDiControllo::endProgramRequested, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    panel.show();
+    // The picture of this mode: taken, then the panel closes as a user closes it.
+    const QString shots = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
+    if (!shots.isEmpty())
+        QTimer::singleShot(1000, &panel, [&panel, shots] {
+            QDir().mkpath(shots);
+            QScreen* screen = QGuiApplication::primaryScreen();
+            (screen ? screen->grabWindow(0) : panel.grab())
+                .save(QDir(shots).filePath(QStringLiteral("00-setup-mode.png")));
+            panel.close();
+        });
+    const int status = app.exec();
+    presenter.setMainWindow(nullptr);
+    installPresenter(nullptr);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -41,15 +76,12 @@ int main(int argc, char* argv[]) {
     BrowserIcons::useFallbackThemeIfNone();
     GuiPresenter presenter;
     installPresenter(&presenter);
+    installProportionalResize();
     QuorvaneApp::startSdk();
 
     // The program's own path may hold the word: only its arguments count.
-    if (QuorvaneApp::isSetupOnly(app.arguments().mid(1))) {
-        QMessageBox::information(nullptr, QStringLiteral("Quorvane"),
-                                 QStringLiteral("The control panel is not available in this "
-                                                "version of Quorvane yet."));
-        return 0;
-    }
+    if (QuorvaneApp::isSetupOnly(app.arguments().mid(1)))
+        return runControlPanelOnly(app, presenter);
 
     QuorvaneApp::ProgramStart program(QStringLiteral(QUORVANE_VERSION));
     if (!program.start()) {

@@ -34,7 +34,8 @@ namespace {
 const QStringList kTasksAvailable = {
     QStringLiteral("New"),   QStringLiteral("Update"),  QStringLiteral("Info"),
     QStringLiteral("Print"), QStringLiteral("Excel"),   QStringLiteral("Delete"),
-    QStringLiteral("Find"),  QStringLiteral("Refresh"), QStringLiteral("Exit")};
+    QStringLiteral("Find"),  QStringLiteral("Refresh"), QStringLiteral("Options"),
+    QStringLiteral("Exit")};
 
 } // namespace
 
@@ -199,7 +200,9 @@ void MainWindow::PopulateFirstLevelDirsFiles(qint32 MediaID) {
     m_fileGrid->clearRows();
     m_tree->clear();
     try {
-        m_current = main().get_Media(QString(), QString(), MediaID, true);
+        // Without statistics: nothing here shows them, and counting a large
+        // medium's files would hold up its opening.
+        m_current = main().get_Media(QString(), QString(), MediaID, false);
     } catch (const std::exception&) {
         m_current = Media{};
     }

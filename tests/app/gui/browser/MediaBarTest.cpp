@@ -58,7 +58,7 @@ TEST_P(MediaBarTest, BuildsTheTaskBarAndOneBarPerGroupWithItsCountText) {
         taskKeys << tasks->item(i).key;
     // Only the tasks whose windows exist, in the bar's order.
     EXPECT_EQ(taskKeys, (QStringList{"New", "Update", "Info", "Print", "Excel", "Delete", "Find",
-                                     "Refresh", "Exit"}));
+                                     "Refresh", "Options", "Exit"}));
     EXPECT_EQ(tasks->item(0).text, QStringLiteral("&New"));
     EXPECT_EQ(tasks->item(3).text, QStringLiteral("&Print"));
     EXPECT_EQ(tasks->item(4).text, QStringLiteral("Export"));
