@@ -13,6 +13,8 @@
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
 #include "common/WindowStyle.h"
+#include "find/QuickSearch.h"
+#include "properties/FileProperty.h"
 #include "reports/ReportFiles.h"
 #include "settings/ConfiguraAccess.h"
 #include "settings/ConfiguraSqlServer.h"
@@ -25,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -311,6 +314,31 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     tour->add(100, [w] { w->tabs()->setCurrentIndex(0); });
     addCataloguingSteps(tour, w, folder);
     addSettingsSteps(*tour, w, folder);
+    tour->add(100, [w] {
+        w->tabs()->setCurrentIndex(0);
+        const qint32 id =
+            w->fileGrid()->focusedId() > 0 ? w->fileGrid()->focusedId() : w->fileGrid()->idAtRow(0);
+        FileProperty::openFile(w->catalogue(), id, w);
+    });
+    tour->add(600, [tour] { tour->shoot(QStringLiteral("05p-file-properties")); });
+    tour->add(100, [w] {
+        if (auto* properties = w->findChild<FileProperty*>())
+            properties->tabs()->setCurrentIndex(1);
+    });
+    tour->add(400, [tour] { tour->shoot(QStringLiteral("05q-file-properties-contents")); });
+    tour->add(100, [w] {
+        if (auto* properties = w->findChild<FileProperty*>())
+            properties->close();
+        if (auto* search = w->findChild<QuickSearch*>()) {
+            search->focusField();
+            search->field()->setText(QStringLiteral("day"));
+        }
+    });
+    tour->add(900, [tour] { tour->shoot(QStringLiteral("05r-search-field")); });
+    tour->add(100, [w] {
+        if (auto* search = w->findChild<QuickSearch*>())
+            search->field()->clear();
+    });
     tour->add(100, [w] {
         w->tabs()->setCurrentIndex(0);
         for (QAction* a : w->menuBar()->findChild<QMenu*>(QStringLiteral("menu_Help"))->actions())

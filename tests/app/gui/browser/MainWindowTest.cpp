@@ -251,12 +251,15 @@ TEST_P(MainWindowTest, TheFileMenuEnablesItsEntriesBySelection) {
     QMenu* none = window().buildFileMenu();
     EXPECT_EQ(entriesOf(none),
               (QStringList{"Open Contained files (off)", "Delete (off)", "Delete all (off)",
-                           "Rename (off)", "Add new disk", "Search", "Print", "Choice columns"}));
+                           "Rename (off)", "Add new disk", "Search", "Print", "Properties (off)",
+                           "Choice columns"}));
     selectRows({0, 1});
-    EXPECT_EQ(entriesOf(window().buildFileMenu()),
-              (QStringList{"Open Contained files (off)", "Delete", "Delete all", "Rename (off)",
-                           "Add new disk", "Search", "Print", "Choice columns"}));
-    EXPECT_EQ(entriesOf(window().buildContainedMenu()), QStringList{"Choice columns"});
+    EXPECT_EQ(
+        entriesOf(window().buildFileMenu()),
+        (QStringList{"Open Contained files (off)", "Delete", "Delete all", "Rename (off)",
+                     "Add new disk", "Search", "Print", "Properties (off)", "Choice columns"}));
+    EXPECT_EQ(entriesOf(window().buildContainedMenu()),
+              (QStringList{"Properties (off)", "Choice columns"}));
     QMenu* medium = window().buildMediumMenu(id);
     EXPECT_EQ(entriesOf(medium),
               (QStringList{"Delete the disk Disc", "Print Disc", "Show properties for Disc",
