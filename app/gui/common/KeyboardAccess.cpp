@@ -231,23 +231,26 @@ bool isInteractiveControl(const QWidget* widget) {
 }
 
 void nameControl(QWidget* control) {
-    // A name Qt reads already (a button's text, a set name) stays live: a
-    // caption that changes later is read as it is then.
-    if (!control || !accessibleNameOf(control).isEmpty())
+    if (!control || !control->accessibleName().isEmpty())
+        return;
+    // A button's caption stays live: a caption that changes later ("C&ancel",
+    // "&OK") is read as it is then.
+    if (auto* button = qobject_cast<QAbstractButton*>(control); button && !button->text().isEmpty())
         return;
     if (QLabel* label = labelFor(control)) {
         if (!label->buddy())
             label->setBuddy(control);
-        if (accessibleNameOf(control).isEmpty())
-            control->setAccessibleName(plainLabelText(label->text()));
+        // Set, not left to the buddy: the label's markup and colon are not read.
+        control->setAccessibleName(plainLabelText(label->text()));
+        return;
     }
-    if (accessibleNameOf(control).isEmpty()) {
-        QString name = ownText(control);
-        if (name.isEmpty())
-            name = plainLabelText(control->toolTip());
-        if (!name.isEmpty())
-            control->setAccessibleName(name);
-    }
+    if (!accessibleNameOf(control).isEmpty())
+        return;
+    QString name = ownText(control);
+    if (name.isEmpty())
+        name = plainLabelText(control->toolTip());
+    if (!name.isEmpty())
+        control->setAccessibleName(name);
 }
 
 QString accessibleNameOf(QWidget* control) {

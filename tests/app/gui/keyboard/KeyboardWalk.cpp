@@ -107,7 +107,7 @@ void KeyboardTest::SetUp() {
         return;
     holiday = addSampleMedium(QStringLiteral("Holiday"), QStringLiteral("Pictures"));
     manuals = addSampleMedium(QStringLiteral("Manuals"), QStringLiteral("Documents"));
-    const qint32 archive = addFile(holiday, QStringLiteral("/"), QStringLiteral("photos.zip"), 900);
+    archive = addFile(holiday, QStringLiteral("/"), QStringLiteral("photos.zip"), 900);
     addEntry(archive, QStringLiteral("beach.jpg"), QStringLiteral("pictures/"), 400);
     // Reports are looked at, not shown in a modal preview.
     window().setReportViewer([](const QuorvaneGui::ReportFiles&) {});

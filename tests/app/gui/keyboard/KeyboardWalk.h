@@ -55,6 +55,7 @@ protected:
 
     qint32 holiday = 0;
     qint32 manuals = 0;
+    qint32 archive = 0; // photos.zip in the root of Holiday, one entry
 };
 
 } // namespace QuorvaneTest
