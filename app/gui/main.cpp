@@ -13,6 +13,7 @@
 #include "foundation/Misc.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -38,6 +39,11 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+    // The desktop entry's name lets the desktop match the windows to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvane.Quorvane"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("org.quorvane.Quorvane"),
+                         QIcon(QStringLiteral(":/quorvane/app/org.quorvane.Quorvane.svg"))));
     BrowserIcons::useFallbackThemeIfNone();
     GuiPresenter presenter;
     installPresenter(&presenter);

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <functional>
 
 namespace QuorvaneGui {
@@ -43,6 +44,13 @@ public:
         QScreen* screen = QGuiApplication::primaryScreen();
         const QPixmap picture = screen ? screen->grabWindow(0) : m_window.grab();
         picture.save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
+    }
+
+    // The window alone, scaled down to `width` pixels (for the README).
+    void shootWindow(const QString& name, int width) {
+        const QPixmap picture = m_window.grab();
+        picture.scaledToWidth(std::min(width, int(picture.width())), Qt::SmoothTransformation)
+            .save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
     }
 
 private:
@@ -144,6 +152,7 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
         selectArchiveOrFirst(*w, w->catalogue());
     });
     tour->add(600, [tour] { tour->shoot(QStringLiteral("02-medium-open")); });
+    tour->add(0, [tour] { tour->shootWindow(QStringLiteral("readme-main-window"), 800); });
     tour->add(100, [w] {
         QTableView* view = w->fileGrid();
         const QModelIndex current = view->selectionModel()->currentIndex();
