@@ -8,6 +8,9 @@
 #include "ExplorerBar.h"
 #include "MediaBar.h"
 
+#include "FolderTree.h"
+
+#include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
 #include "find/Find.h"
 #include "find/FindCriteriaPanel.h"
@@ -21,6 +24,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace QuorvaneTest {
 namespace {
@@ -75,6 +79,20 @@ TEST_P(KeyboardKeysTest, EnterOnAMediumItemOpensTheMedium) {
     ASSERT_TRUE(tabTo(&window(), item));
     QTest::keyClick(item, Qt::Key_Return);
     EXPECT_EQ(window().currentMedium().id, manuals);
+}
+
+TEST_P(KeyboardKeysTest, TheArrowKeysWalkTheFolderTreeAndShowEachFoldersFiles) {
+    QTreeView* tree = window().findChild<QTreeView*>(QStringLiteral("TreeViewFolder"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tabTo(&window(), tree));
+    // Right opens a folder's branch, then moves into it: "/", "docs", "letters".
+    for (int step = 0; step < 8 && !window().folderTree()->currentFolderName().contains(
+                                       QStringLiteral("letters"));
+         ++step)
+        QTest::keyClick(tree, Qt::Key_Right);
+    EXPECT_TRUE(window().folderTree()->currentFolderName().contains(QStringLiteral("letters")))
+        << window().folderTree()->currentFolderName().toStdString();
+    EXPECT_EQ(window().fileModel()->rowCount(), 2);
 }
 
 TEST_P(KeyboardKeysTest, TheMenuKeyOnAMediumItemOpensItsMenu) {
