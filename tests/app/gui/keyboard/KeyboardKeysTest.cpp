@@ -133,14 +133,17 @@ TEST_P(KeyboardKeysTest, TheMenuKeyOpensTheFileMenuAtTheFocusedRowNotAtThePointe
     grid->setCurrentIndex(second);
     QCursor::setPos(window().mapToGlobal(QPoint(2, 2)));
     const QPoint rowCentre = grid->viewport()->mapToGlobal(grid->visualRect(second).center());
-    QPoint shownAt;
+    QRect shownAt;
     const QString menu = popupOpenedBy([&] {
         QTest::keyClick(grid, Qt::Key_Menu);
         if (QWidget* popup = QApplication::activePopupWidget())
-            shownAt = popup->pos();
+            shownAt = popup->geometry();
     });
     EXPECT_EQ(menu, QStringLiteral("menu_popup_view"));
-    EXPECT_EQ(shownAt, rowCentre);
+    // At the row: a menu that does not fit beside the point opens on its other side.
+    EXPECT_TRUE(shownAt.adjusted(-1, -1, 1, 1).contains(rowCentre))
+        << shownAt.x() << "," << shownAt.y() << " " << shownAt.width() << "x" << shownAt.height()
+        << " row " << rowCentre.x() << "," << rowCentre.y();
 }
 
 TEST_P(KeyboardKeysTest, FindRunsWithEnterAndEnterOnAResultShowsTheFile) {
