@@ -30,9 +30,10 @@ using QuorvaneSDK::Media;
 namespace {
 
 // The tasks whose windows this program has; the others join with their windows.
-const QStringList kTasksAvailable = {QStringLiteral("Print"),   QStringLiteral("Excel"),
-                                     QStringLiteral("Delete"),  QStringLiteral("Find"),
-                                     QStringLiteral("Refresh"), QStringLiteral("Exit")};
+const QStringList kTasksAvailable = {
+    QStringLiteral("New"),   QStringLiteral("Update"),  QStringLiteral("Info"),
+    QStringLiteral("Print"), QStringLiteral("Excel"),   QStringLiteral("Delete"),
+    QStringLiteral("Find"),  QStringLiteral("Refresh"), QStringLiteral("Exit")};
 
 } // namespace
 
@@ -125,8 +126,13 @@ void MainWindow::buildStatusBar() {
 void MainWindow::buildMenus() {
     QMenu* manager = menuBar()->addMenu(QStringLiteral("Manager"));
     manager->setObjectName(QStringLiteral("menu_Manager"));
+    manager->addAction(QStringLiteral("New"), this, [this] { openNewCatalog(false); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    manager->addAction(QStringLiteral("Update"), this, [this] { openNewCatalog(true); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     m_findAction = manager->addAction(QStringLiteral("Find"), this, &MainWindow::openFind);
     m_findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    manager->addAction(QStringLiteral("Info"), this, [this] { openDriveInfo(m_current.id); });
     m_printAction =
         manager->addAction(QStringLiteral("Print"), this, [this] { printMedium(m_current.id); });
     m_printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));

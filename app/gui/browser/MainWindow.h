@@ -25,7 +25,10 @@ class ExplorerBar;
 namespace QuorvaneGui {
 
 class Asker;
+class CataloguingWindows;
+class DriveInfo;
 class Find;
+class NewCatalog;
 class ReportFiles;
 class MediaBar;
 class FolderTree;
@@ -68,6 +71,12 @@ public:
     void exitSequence();
     // A new, independent find window whose chosen file is shown here.
     Find* openFind();
+    // The new-catalogue dialog: a new medium, or (update) the current one.
+    NewCatalog* openNewCatalog(bool update);
+    // A new drive information window for the medium (none for id 0).
+    DriveInfo* openDriveInfo(qint32 mediaId);
+    // The new-catalogue dialog, the scanning window and the drive windows.
+    CataloguingWindows* cataloguing();
     // The printed catalogue of a medium, shown in the print preview.
     void printMedium(qint32 mediaId);
     // The medium's files written to a CSV file the user chooses (the same
@@ -137,6 +146,7 @@ private:
     bool m_settingName = false;
     QAction* m_findAction = nullptr;
     QAction* m_printAction = nullptr;
+    CataloguingWindows* m_cataloguing = nullptr;
     ReportViewer m_reportViewer;
     StatusPanel* m_panels[4] = {};
 };

@@ -153,6 +153,7 @@ QMenu* MainWindow::buildFileMenu() {
         ->setEnabled(!rows.isEmpty());
     menu->addAction(QStringLiteral("Rename"), this, &MainWindow::renameFocusedFile)
         ->setEnabled(rows.size() == 1);
+    menu->addAction(QStringLiteral("Add new disk"), this, [this] { openNewCatalog(false); });
     menu->addAction(QStringLiteral("Search"), this, &MainWindow::openFind);
     menu->addAction(QStringLiteral("Print"), this, [this] { printMedium(m_current.id); })
         ->setEnabled(m_current.id != 0);

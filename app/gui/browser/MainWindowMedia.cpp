@@ -29,7 +29,11 @@ using QuorvaneSDK::Media;
 using QuorvaneSDK::MessageType;
 
 void MainWindow::onTask(const QString& key) {
-    if (key == QLatin1String("Excel"))
+    if (key == QLatin1String("New") || key == QLatin1String("Update"))
+        openNewCatalog(key == QLatin1String("Update"));
+    else if (key == QLatin1String("Info"))
+        openDriveInfo(m_current.id);
+    else if (key == QLatin1String("Excel"))
         exportMedium(m_current.id);
     else if (key == QLatin1String("Print"))
         printMedium(m_current.id);
@@ -56,6 +60,8 @@ QMenu* MainWindow::buildMediumMenu(qint32 mediaId) {
                     [this, mediaId] { deleteMedium(mediaId); });
     menu->addAction(QStringLiteral("Print ") + label, this,
                     [this, mediaId] { printMedium(mediaId); });
+    menu->addAction(QStringLiteral("Show properties for ") + label, this,
+                    [this, mediaId] { openDriveInfo(mediaId); });
     menu->addAction(QStringLiteral("Rename"), this, [this, mediaId] { renameMedium(mediaId); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("About Quorvane"), this,

@@ -251,15 +251,16 @@ TEST_P(MainWindowTest, TheFileMenuEnablesItsEntriesBySelection) {
     QMenu* none = window().buildFileMenu();
     EXPECT_EQ(entriesOf(none),
               (QStringList{"Open Contained files (off)", "Delete (off)", "Delete all (off)",
-                           "Rename (off)", "Search", "Print", "Choice columns"}));
+                           "Rename (off)", "Add new disk", "Search", "Print", "Choice columns"}));
     selectRows({0, 1});
     EXPECT_EQ(entriesOf(window().buildFileMenu()),
               (QStringList{"Open Contained files (off)", "Delete", "Delete all", "Rename (off)",
-                           "Search", "Print", "Choice columns"}));
+                           "Add new disk", "Search", "Print", "Choice columns"}));
     EXPECT_EQ(entriesOf(window().buildContainedMenu()), QStringList{"Choice columns"});
     QMenu* medium = window().buildMediumMenu(id);
     EXPECT_EQ(entriesOf(medium),
-              (QStringList{"Delete the disk Disc", "Print Disc", "Rename", "About Quorvane"}));
+              (QStringList{"Delete the disk Disc", "Print Disc", "Show properties for Disc",
+                           "Rename", "About Quorvane"}));
 }
 
 TEST_P(MainWindowTest, ClosingTheWindowAsksAndNoKeepsItOpen) {

@@ -1,0 +1,49 @@
+#pragma once
+// What the cataloguing windows need from the program: the catalogue object
+// of the user-interface thread, the settings record in memory (the walk
+// switches are toggled there and written back at exit), the main window's
+// members that show a medium, and who answers questions.
+
+#include "foundation/Records.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace QuorvaneSDK {
+class Main;
+}
+
+namespace QuorvaneGui {
+
+// The main window's members the cataloguing windows call after a run or a save.
+class BrowserLinks {
+public:
+    virtual ~BrowserLinks() = default;
+    virtual void Bar_RemoveSub(qint32 MediaID) = 0;
+    virtual void Bar_CreateSub(const QuorvaneSDK::Media& media) = 0;
+    virtual void Bar_CreateBarGroup(const QString& MediaGroup) = 0;
+    virtual void Bar_RemoveBarGroupEmpty() = 0;
+    virtual bool select_Media(const QuorvaneSDK::Media& MediaToSelect) = 0;
+    virtual void UpdateCaption() = 0;
+    // The file tabs return to their first tab.
+    virtual void showFirstTab() = 0;
+    // The main window comes to the front.
+    virtual void showMainWindow() = 0;
+};
+
+struct CataloguingContext {
+    QuorvaneSDK::Main* main = nullptr;      // the user-interface thread's catalogue
+    QuorvaneSDK::SetUp* settings = nullptr; // the program's record in memory
+    BrowserLinks* links = nullptr;          // may be null (nothing to update)
+    QWidget* owner = nullptr;               // the main window
+    // A Yes/No question; true for Yes (default: the program's question box).
+    std::function<bool(QWidget* parent, const QString& title, const QString& text)> ask;
+};
+
+// The question through the context's asker, else the program's question box.
+bool askUser(const CataloguingContext& context, QWidget* parent, const QString& text,
+             const QString& title = QString());
+
+} // namespace QuorvaneGui

@@ -1,0 +1,84 @@
+#include "CataloguingWindows.h"
+
+#include "DriveInfo.h"
+#include "Form_Scanning.h"
+#include "NewCatalog.h"
+#include "Notify.h"
+
+namespace QuorvaneGui {
+
+using QuorvaneSDK::MessageType;
+
+CataloguingWindows::CataloguingWindows(CataloguingContext context, QObject* parent)
+    : QObject(parent), m_context(std::move(context)) {
+}
+
+CataloguingWindows::~CataloguingWindows() {
+    delete m_newCatalog;
+    delete m_scanning; // stops a run still going; what was written stays
+}
+
+Form_Scanning* CataloguingWindows::scanningWindow() const {
+    return m_scanning;
+}
+
+NewCatalog* CataloguingWindows::newCatalog() const {
+    return m_newCatalog;
+}
+
+bool CataloguingWindows::isScanning() const {
+    return m_scanning && m_scanning->ScanningInProcess();
+}
+
+NewCatalog* CataloguingWindows::openNewCatalog(bool update, const QuorvaneSDK::Media& current) {
+    if (update && current.id == 0) {
+        notify(QStringLiteral("Please select a catalog before updating"), 10, MessageType::Warning);
+        if (m_newCatalog)
+            m_newCatalog->close();
+        return nullptr;
+    }
+    if (!m_newCatalog) {
+        m_newCatalog = new NewCatalog(m_context, m_context.owner);
+        m_newCatalog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_newCatalog, &NewCatalog::startRequested, this, &CataloguingWindows::startScan);
+    }
+    m_newCatalog->set_MediaUpdate(update, current);
+    m_newCatalog->show();
+    m_newCatalog->raise();
+    m_newCatalog->activateWindow();
+    return m_newCatalog;
+}
+
+Form_Scanning* CataloguingWindows::startScan(const QString& label, const QString& group,
+                                             const QString& description, const QString& path,
+                                             bool update, qint32 updateId) {
+    if (isScanning()) {
+        // One run at a time: the new one would compete for the same rows.
+        notify(QStringLiteral("A disk is being catalogued: wait for its end or stop it first."), 10,
+               MessageType::Warning);
+        m_scanning->raise();
+        return nullptr;
+    }
+    delete m_scanning;
+    m_scanning = new Form_Scanning(m_context, m_context.owner);
+    m_scanning->setAttribute(Qt::WA_DeleteOnClose);
+    m_scanning->setInfo(label, group, description, path, update, updateId);
+    emit scanStarted(m_scanning);
+    m_scanning->AddFiles();
+    return m_scanning;
+}
+
+DriveInfo* CataloguingWindows::openDriveInfo(qint32 mediaId) {
+    if (mediaId == 0) {
+        notify(QStringLiteral("Please select at least one drive!"), 10, MessageType::Warning);
+        return nullptr;
+    }
+    auto* window = new DriveInfo(m_context, m_context.owner);
+    window->set_LocalDrive(mediaId);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+} // namespace QuorvaneGui

@@ -1,0 +1,47 @@
+#pragma once
+// The cataloguing windows of one main window: the new-catalogue dialog and
+// the scanning window (one of each at a time), and a new drive information
+// window for each request.
+
+#include "CataloguingLinks.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace QuorvaneGui {
+
+class DriveInfo;
+class Form_Scanning;
+class NewCatalog;
+
+class CataloguingWindows : public QObject {
+    Q_OBJECT
+public:
+    explicit CataloguingWindows(CataloguingContext context, QObject* parent = nullptr);
+    ~CataloguingWindows() override;
+
+    // "New" (update false) and "Update" for the medium `current`. Without a
+    // medium to update the warning is shown and no dialog stays open.
+    NewCatalog* openNewCatalog(bool update, const QuorvaneSDK::Media& current);
+    // "Info": a new window for the medium; null (after a warning) when there is none.
+    DriveInfo* openDriveInfo(qint32 mediaId);
+    // The scanning window of the run going on or last shown (null when none).
+    Form_Scanning* scanningWindow() const;
+    NewCatalog* newCatalog() const;
+    bool isScanning() const;
+
+    // Starts a run as the dialog's Start does (the parameters of setInfo).
+    Form_Scanning* startScan(const QString& label, const QString& group, const QString& description,
+                             const QString& path, bool update, qint32 updateId);
+
+signals:
+    // A scanning window was made for a run (tests and benchmarks follow it).
+    void scanStarted(QuorvaneGui::Form_Scanning* window);
+
+private:
+    CataloguingContext m_context;
+    QPointer<NewCatalog> m_newCatalog;
+    QPointer<Form_Scanning> m_scanning;
+};
+
+} // namespace QuorvaneGui

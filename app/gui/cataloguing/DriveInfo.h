@@ -1,0 +1,83 @@
+#pragma once
+// The drive information window ("Drive info"): one catalogued medium, its
+// label, EAN13 code, type, group and description to edit on the "General"
+// tab, its statistics and two circles of used and free space on the
+// second. OK (or Enter in a text box) saves what changed and closes; the
+// media bar then shows the medium in its group with its label. A new
+// window is made for each request and deleted when it closes.
+
+#include "CataloguingLinks.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace NX_ProgressBar {
+class NX_ProgressCircle_;
+}
+
+namespace QuorvaneGui {
+
+class GroupPicker;
+
+class DriveInfo : public QDialog {
+    Q_OBJECT
+public:
+    explicit DriveInfo(CataloguingContext context, QWidget* parent = nullptr);
+
+    // Reads the medium (with its statistics); call it before showing the window.
+    void set_LocalDrive(qint32 IDMedia);
+    const QuorvaneSDK::Media& medium() const { return m_media; }
+
+    // Writes the kept record into the controls and fills the type list.
+    void showValues();
+    // OK: saves what changed (nothing when nothing did), then closes.
+    void save();
+
+    // The type list's keys, in order.
+    static QStringList typeKeys();
+
+    QTabWidget* tabs() const { return m_tabs; }
+    QComboBox* typeList() const { return m_types; }
+    NX_ProgressBar::NX_ProgressCircle_* usedCircle() const { return m_used; }
+    NX_ProgressBar::NX_ProgressCircle_* freeCircle() const { return m_free; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildGeneral();
+    QWidget* buildStatistics();
+    void fillTypeList();
+    void showStatistics();
+    void showTypePicture();
+    // Whether a box holds text the user typed and has not saved.
+    bool hasEdits() const;
+
+    CataloguingContext m_context;
+    QuorvaneSDK::Media m_media;
+    bool m_shown = false;
+    QTabWidget* m_tabs = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_ean = nullptr;
+    QComboBox* m_types = nullptr;
+    QLabel* m_typePicture = nullptr;
+    QLineEdit* m_group = nullptr;
+    GroupPicker* m_picker = nullptr;
+    QLineEdit* m_fileSystem = nullptr;
+    QLineEdit* m_serial = nullptr;
+    QPlainTextEdit* m_description = nullptr;
+    QLineEdit* m_id = nullptr;
+    QLabel* m_stats[6] = {};
+    NX_ProgressBar::NX_ProgressCircle_* m_used = nullptr;
+    NX_ProgressBar::NX_ProgressCircle_* m_free = nullptr;
+};
+
+} // namespace QuorvaneGui

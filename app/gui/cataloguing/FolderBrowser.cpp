@@ -1,0 +1,111 @@
+#include "FolderBrowser.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QStorageInfo>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace QuorvaneGui {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole + 1;
+
+// Volumes a user catalogues: those of a real device, not the system's own
+// memory and kernel file systems.
+bool isUserVolume(const QStorageInfo& v) {
+    if (!v.isValid() || !v.isReady() || v.rootPath() == QLatin1String("/"))
+        return false;
+    const QString device = QString::fromLocal8Bit(v.device());
+    const QString type = QString::fromLocal8Bit(v.fileSystemType());
+    if (type == QLatin1String("nfs") || type.startsWith(QLatin1String("nfs")) ||
+        type == QLatin1String("cifs") || type == QLatin1String("smb3"))
+        return true;
+    return device.startsWith(QLatin1String("/dev/")) &&
+           !v.rootPath().startsWith(QLatin1String("/boot")) &&
+           !v.rootPath().startsWith(QLatin1String("/snap"));
+}
+
+} // namespace
+
+FolderBrowser::FolderBrowser(QWidget* parent)
+    : QWidget(parent), m_places(new QListWidget(this)), m_tree(new QTreeView(this)),
+      m_model(new QFileSystemModel(this)) {
+    setObjectName(QStringLiteral("FolderView1"));
+    m_places->setObjectName(QStringLiteral("FolderView1_Places"));
+    m_places->setToolTip(QStringLiteral("Your home, the file system and the mounted volumes"));
+    m_tree->setObjectName(QStringLiteral("FolderView1_Tree"));
+
+    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_model->setReadOnly(true);
+    m_model->setRootPath(QStringLiteral("/"));
+    m_tree->setModel(m_model);
+    m_tree->setRootIndex(m_model->index(QStringLiteral("/")));
+    for (int c = 1; c < m_model->columnCount(); ++c)
+        m_tree->hideColumn(c);
+    m_tree->header()->hide();
+    m_tree->setUniformRowHeights(true);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    fillPlaces();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_places, 1);
+    layout->addWidget(m_tree, 6);
+
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &FolderBrowser::onCurrentChanged);
+    // The folders above a chosen one are listed in the background: once
+    // they are, the chosen folder is brought into view.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (m_tree->currentIndex().isValid())
+            m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
+    // A click, not the current item: the list makes its first item current
+    // when it gets the focus, which is no choice of the user's.
+    connect(m_places, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { selectFolder(item->data(kPathRole).toString()); });
+}
+
+void FolderBrowser::fillPlaces() {
+    const auto add = [this](const QString& text, const QString& path, const QString& tip) {
+        auto* item = new QListWidgetItem(text, m_places);
+        item->setData(kPathRole, path);
+        item->setToolTip(tip);
+    };
+    add(QStringLiteral("Home"), QDir::homePath(), QDir::homePath());
+    add(QStringLiteral("File system"), QStringLiteral("/"), QStringLiteral("/"));
+    for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
+        if (!isUserVolume(v))
+            continue;
+        const QString name = v.name().isEmpty() ? v.rootPath() : v.name();
+        add(name + QStringLiteral(" (") + v.rootPath() + QLatin1Char(')'), v.rootPath(),
+            QString::fromLocal8Bit(v.device()));
+    }
+}
+
+bool FolderBrowser::selectFolder(const QString& path) {
+    // The model learns about a folder it has not listed yet in the
+    // background; the file system answers at once.
+    if (!QFileInfo(path).isDir())
+        return false;
+    const QModelIndex index = m_model->index(QDir::cleanPath(path));
+    if (!index.isValid())
+        return false;
+    m_tree->setCurrentIndex(index);
+    m_tree->scrollTo(index);
+    m_tree->expand(index);
+    return true;
+}
+
+void FolderBrowser::onCurrentChanged() {
+    const QModelIndex index = m_tree->currentIndex();
+    m_selected = index.isValid() ? m_model->filePath(index) : QString();
+    emit folderSelected(m_selected);
+}
+
+} // namespace QuorvaneGui

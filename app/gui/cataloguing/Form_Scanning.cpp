@@ -1,0 +1,287 @@
+#include "Form_Scanning.h"
+
+#include "Notify.h"
+#include "ScanRunner.h"
+
+#include "catalogue/Main.h"
+#include "common/WindowStyle.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTime>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace QuorvaneGui {
+
+using QuorvaneApp::ScanOutcome;
+using QuorvaneSDK::Media;
+using QuorvaneSDK::MessageType;
+using Result = QuorvaneApp::ScanOutcome::Result;
+
+namespace {
+
+const QString kNoCatalogue = QStringLiteral("Please select a catalog before updating");
+
+QLabel* progressLabel(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    // Long texts must not widen the fixed window.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+Form_Scanning::Form_Scanning(CataloguingContext context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_context(std::move(context)), m_runner(new ScanRunner(this)),
+      m_elapsedTimer(new QTimer(this)) {
+    setObjectName(QStringLiteral("Form_Scanning"));
+    setWindowTitle(QStringLiteral("Scanning..."));
+    setModal(false);
+    buildLayout();
+    applyWindowStyle(this);
+    m_title->setStyleSheet(QStringLiteral("color: green;"));
+    connect(m_runner, &ScanRunner::progress, this, &Form_Scanning::showProgress);
+    connect(m_runner, &ScanRunner::finished, this, &Form_Scanning::onEnded);
+    connect(m_button, &QPushButton::clicked, this, &Form_Scanning::clickButton);
+    // The seconds go on while one large file or archive is read.
+    m_elapsedTimer->setInterval(250);
+    connect(m_elapsedTimer, &QTimer::timeout, this, &Form_Scanning::refreshElapsed);
+    ResetCounters();
+    set_ScanningInProcess(true);
+}
+
+Form_Scanning::~Form_Scanning() = default;
+
+void Form_Scanning::buildLayout() {
+    m_title = new QLabel(QStringLiteral("Scanning in progress"), this);
+    m_title->setObjectName(QStringLiteral("Label1(1)"));
+    QFont big = m_title->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big.setBold(true);
+    m_title->setFont(big);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setMinimumHeight(36);
+
+    m_progress = progressLabel(this, "LabelProgress");
+    m_archivedProgress = progressLabel(this, "LabelArchivedProgress");
+    auto* frame = new QGroupBox(QStringLiteral("Scanned"), this);
+    frame->setObjectName(QStringLiteral("Frame_Scanned"));
+    m_fileCounter = progressLabel(frame, "Label_FileCounter");
+    m_archivedCounter = progressLabel(frame, "Label_FileArchivedCounter");
+    m_elapsed = progressLabel(frame, "Label_TimeElapsed");
+    auto* counters = new QVBoxLayout(frame);
+    counters->addWidget(m_fileCounter);
+    counters->addWidget(m_archivedCounter);
+    counters->addWidget(m_elapsed);
+
+    m_button = new QPushButton(this);
+    m_button->setObjectName(QStringLiteral("Command_cancel"));
+    m_button->setMinimumWidth(100);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_title);
+    layout->addWidget(new QLabel(QStringLiteral("Last processed file:"), this));
+    layout->addWidget(m_progress);
+    layout->addWidget(new QLabel(QStringLiteral("Last processed archived file:"), this));
+    layout->addWidget(m_archivedProgress);
+    layout->addWidget(frame);
+    layout->addWidget(m_button, 0, Qt::AlignHCenter);
+    setFixedSize(560, 320);
+}
+
+void Form_Scanning::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void Form_Scanning::setInfo(const QString& DriveLabel, const QString& DriveGroup,
+                            const QString& DriveDescription, const QString& PathToStart,
+                            bool UpdateToMedia, qint32 UpdateToMediaID) {
+    m_request.label = DriveLabel;
+    m_request.group = DriveGroup;
+    m_request.description = DriveDescription;
+    m_request.path = PathToStart;
+    m_request.updateId = UpdateToMedia ? UpdateToMediaID : 0;
+}
+
+void Form_Scanning::setProgressInterval(int ms) {
+    m_runner->setProgressInterval(ms);
+}
+
+void Form_Scanning::AddFiles() {
+    if (m_started)
+        return;
+    show();
+    raise();
+    if (m_request.updateId > 0) {
+        Media stored;
+        try {
+            stored = m_context.main->get_Media(QString(), QString(), m_request.updateId, false);
+        } catch (const std::exception&) {
+        }
+        if (stored.id != m_request.updateId) {
+            notify(kNoCatalogue, 10, MessageType::Warning);
+            m_scanning = false;
+            close();
+            return;
+        }
+        m_request.cleanOnUpdate = askUser(
+            m_context, this,
+            QStringLiteral("The unity ") + stored.Label +
+                QStringLiteral(" is already archived: do you want to clean previous archived info "
+                               "(Yes) or just apppend newer (No)?"));
+    }
+    if (m_context.settings)
+        m_request.settings = *m_context.settings;
+    m_started = true;
+    ResetCounters();
+    setCursor(Qt::BusyCursor);
+    m_elapsedTimer->start();
+    m_runner->start(m_request, connectionOf(m_context.main->database()));
+}
+
+void Form_Scanning::ResetCounters() {
+    m_clock.start();
+    m_progress->clear();
+    m_archivedProgress->clear();
+    m_fileCounter->setText(QStringLiteral("Count of processed files: 0"));
+    m_archivedCounter->setText(QStringLiteral("Count of archived processed files: 0"));
+    refreshElapsed();
+}
+
+void Form_Scanning::set_ScanningInProcess(bool value) {
+    m_scanning = value;
+    m_button->setText(value ? QStringLiteral("C&ancel") : QStringLiteral("&OK"));
+    // Escape reaches reject() either way; Enter only presses the button once finished.
+    m_button->setAutoDefault(!value);
+    m_button->setDefault(!value);
+    if (!value)
+        m_button->setFocus();
+}
+
+void Form_Scanning::showProgress(const QuorvaneApp::ScanProgressInfo& info) {
+    if (!info.currentFile.isEmpty())
+        m_progress->setText(info.currentFile);
+    if (!info.currentArchivedFile.isEmpty())
+        m_archivedProgress->setText(info.currentArchivedFile);
+    m_fileCounter->setText(QStringLiteral("Count of processed files: ") +
+                           QString::number(info.files));
+    m_archivedCounter->setText(QStringLiteral("Count of archived processed files: ") +
+                               QString::number(info.archivedFiles));
+    refreshElapsed();
+}
+
+void Form_Scanning::refreshElapsed() {
+    m_elapsed->setText(QStringLiteral("Elapsed ") + QString::number(m_clock.elapsed() / 1000) +
+                       QStringLiteral(" seconds"));
+}
+
+void Form_Scanning::clickButton() {
+    if (m_scanning) {
+        if (!m_runner->isRunning() && !m_started) {
+            set_ScanningInProcess(false);
+            return;
+        }
+        if (askUser(m_context, this, QStringLiteral("Do you really want to stop this process?")))
+            m_runner->stop(); // the run ends at its next entry; runEnded tells it
+        return;
+    }
+    close();
+    if (m_context.links)
+        m_context.links->showMainWindow();
+    emit closedByUser();
+}
+
+void Form_Scanning::reject() {
+    clickButton();
+}
+
+void Form_Scanning::closeEvent(QCloseEvent* event) {
+    // Not QDialog's own handling, which would ask reject() and so the button again.
+    if (m_scanning && m_runner->isRunning())
+        event->ignore();
+    else
+        event->accept();
+}
+
+void Form_Scanning::onEnded(const ScanOutcome& outcome) {
+    m_outcome = outcome;
+    m_elapsedTimer->stop();
+    unsetCursor();
+    refreshElapsed();
+    m_fileCounter->setText(QStringLiteral("Count of processed files: ") +
+                           QString::number(outcome.counts.files));
+    m_archivedCounter->setText(QStringLiteral("Count of archived processed files: ") +
+                               QString::number(outcome.counts.archivedFiles));
+    switch (outcome.result) {
+    case Result::Done:
+    case Result::Stopped:
+    case Result::StorageFault:
+        endSteps(outcome.media);
+        if (outcome.result == Result::StorageFault)
+            notify(outcome.fault, 10, MessageType::Warning);
+        break;
+    case Result::UnknownMedium:
+        notify(kNoCatalogue, 10, MessageType::Warning);
+        finishWith(kNoCatalogue, Qt::red);
+        break;
+    case Result::NoMedium:
+        notify(QStringLiteral("No media found!"), 10, MessageType::Warning);
+        finishWith(QStringLiteral("No media found!"), Qt::red);
+        break;
+    case Result::BadStart:
+    case Result::NoCatalogue:
+        notify(QStringLiteral("Disk collecting can't start: ") + outcome.reason, 10,
+               MessageType::Warning);
+        finishWith(QStringLiteral("Nothing catalogued"), Qt::red);
+        break;
+    }
+    if (outcome.problems > 0)
+        notify(QStringLiteral("%1 entries were passed over (unreadable folders or damaged "
+                              "archives)")
+                   .arg(outcome.problems),
+               10, MessageType::Normal);
+    emit runEnded(outcome);
+}
+
+// The main window shows the medium as it is now; each step's failure is
+// ignored and the next one runs.
+void Form_Scanning::endSteps(const Media& media) {
+    BrowserLinks* links = m_context.links;
+    const auto step = [](const auto& action) {
+        try {
+            action();
+        } catch (const std::exception&) {
+        }
+    };
+    if (links) {
+        step([&] { links->Bar_RemoveSub(media.id); });
+        step([&] { links->Bar_CreateSub(media); });
+        step([&] { links->select_Media(media); });
+    }
+    finishWith(QStringLiteral("Finish at ") +
+                   QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
+               Qt::black);
+    if (links) {
+        step([&] { links->Bar_RemoveBarGroupEmpty(); });
+        step([&] { links->UpdateCaption(); });
+        step([&] { links->showFirstTab(); });
+    }
+}
+
+void Form_Scanning::finishWith(const QString& title, const QColor& colour) {
+    m_title->setText(title);
+    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    set_ScanningInProcess(false);
+}
+
+} // namespace QuorvaneGui

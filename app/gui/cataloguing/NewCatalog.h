@@ -1,0 +1,79 @@
+#pragma once
+// The new-catalogue dialog ("Add new disk"): the start folder picked in a
+// folder browser, the two walk switches (bound to the settings in memory,
+// so they outlive the dialog and, written back at exit, the program), the
+// medium's group, label and description. Start hands everything to the
+// scanning window; in update mode the medium keeps its stored label, group
+// and description, shown in disabled boxes.
+
+#include "CataloguingLinks.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace QuorvaneGui {
+
+class FolderBrowser;
+class GroupPicker;
+
+class NewCatalog : public QDialog {
+    Q_OBJECT
+public:
+    explicit NewCatalog(CataloguingContext context, QWidget* parent = nullptr);
+
+    // True: update `MediaSelected` (refused with a warning when its id is 0).
+    void set_MediaUpdate(bool value, const QuorvaneSDK::Media& MediaSelected);
+    bool updating() const { return m_update; }
+    const QuorvaneSDK::Media& selectedMedium() const { return m_selected; }
+
+    // The volume label of a path (default: the volume information control).
+    using LabelSource = std::function<QString(const QString& path)>;
+    void setVolumeLabelSource(LabelSource source) { m_labelSource = std::move(source); }
+
+    // The routine every selection of the folder browser runs.
+    void folderChosen(const QString& path);
+    // Start: the scan's parameters go out with startRequested, then the dialog closes.
+    void start();
+
+    FolderBrowser* folderBrowser() const { return m_browser; }
+
+signals:
+    void startRequested(const QString& DriveLabel, const QString& DriveGroup,
+                        const QString& DriveDescription, const QString& PathToStart,
+                        bool UpdateToMedia, qint32 UpdateToMediaID);
+
+private:
+    void buildLayout();
+    QToolButton* makeSwitch(const char* name, const QString& text, const QString& tip);
+    void drawSwitches();
+    void toggle(bool QuorvaneSDK::SetUp::*field);
+
+    CataloguingContext m_context;
+    LabelSource m_labelSource;
+    bool m_update = false;
+    QuorvaneSDK::Media m_selected;
+    QuorvaneSDK::SetUp m_ownSettings; // when the program gave none
+    FolderBrowser* m_browser = nullptr;
+    QLineEdit* m_startPath = nullptr;
+    QToolButton* m_subFolders = nullptr;
+    QToolButton* m_onlyFolders = nullptr;
+    QLineEdit* m_group = nullptr;
+    GroupPicker* m_picker = nullptr;
+    QLineEdit* m_label = nullptr;
+    QPlainTextEdit* m_description = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QLabel* m_ledGreen = nullptr;
+    QLabel* m_ledRed = nullptr;
+};
+
+// A lamp picture: green when on, red when off.
+QPixmap lampPicture(bool on, int size = 12);
+
+} // namespace QuorvaneGui

@@ -1,0 +1,56 @@
+#pragma once
+// Runs one scan job on a thread of its own, with a Database and Main made
+// there from the connection settings of the program's catalogue, so the
+// user-interface thread stays free for the window and for browsing.
+// Progress, problems and the outcome arrive as queued signals on the thread
+// that owns the runner. stop() is honoured at the run's next entry; what
+// was written stays.
+
+#include "ScanMetaTypes.h"
+
+#include <QObject>
+#include <memory>
+
+class QThread;
+
+namespace QuorvaneSDK {
+class Database;
+}
+
+namespace QuorvaneGui {
+
+// How to reach the catalogue `db` works on, for a connection of another thread.
+QuorvaneApp::ConnectionSettings connectionOf(const QuorvaneSDK::Database& db);
+
+class ScanRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit ScanRunner(QObject* parent = nullptr);
+    // Stops a run still going and waits for its end (its outcome is dropped).
+    ~ScanRunner() override;
+
+    // Starts the run; false when one is still going.
+    bool start(const QuorvaneApp::ScanRequest& request,
+               const QuorvaneApp::ConnectionSettings& connection);
+    void stop();
+    bool isRunning() const { return m_thread != nullptr; }
+    // Progress reports at most every `ms` (default 100).
+    void setProgressInterval(int ms) { m_progressMs = ms; }
+
+signals:
+    void progress(const QuorvaneApp::ScanProgressInfo& info);
+    void problem(const QString& text);
+    void finished(const QuorvaneApp::ScanOutcome& outcome);
+
+private:
+    class Relay;
+    void onFinished(const QuorvaneApp::ScanOutcome& outcome);
+    void joinThread();
+
+    std::unique_ptr<QuorvaneApp::ScanJob> m_job;
+    std::unique_ptr<Relay> m_relay;
+    QThread* m_thread = nullptr;
+    int m_progressMs = 100;
+};
+
+} // namespace QuorvaneGui
