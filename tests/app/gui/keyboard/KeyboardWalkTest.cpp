@@ -162,6 +162,8 @@ TEST_P(KeyboardWalkTest, TheContextMenuOfEveryGridOpensFromTheKeyboard) {
             const QString byMenuKey =
                 popupOpenedBy([view] { QTest::keyClick(view, Qt::Key_Menu); });
             EXPECT_FALSE(byMenuKey.isEmpty()) << "the Menu key opened nothing";
+            // A closed menu hands the activation back a turn of the loop later.
+            ASSERT_TRUE(activate(w));
             ASSERT_TRUE(tabTo(w, view));
             const QString byShiftF10 =
                 popupOpenedBy([view] { QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier); });
