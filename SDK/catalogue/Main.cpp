@@ -302,6 +302,20 @@ QList<FileQuorvane> Main::search_MP3(SearchCriteria& MyCriteria) {
     return m_search->search_MP3(MyCriteria);
 }
 
+QList<FileQuorvane> Main::search_InKeyOrder(SearchCriteria& MyCriteria, qint32 AfterKey,
+                                            qint32 UpToKey) {
+    return m_search->searchInKeyOrder(MyCriteria, AfterKey, UpToKey);
+}
+
+QList<FileQuorvaneCompressed> Main::search_CompressedInKeyOrder(SearchCriteria& MyCriteria,
+                                                                qint32 AfterKey, qint32 UpToKey) {
+    return m_search->searchCompressedInKeyOrder(MyCriteria, AfterKey, UpToKey);
+}
+
+qint32 Main::get_HighestKey(bool Contained) {
+    return m_search->highestKey(Contained);
+}
+
 bool Main::refresh_SearchIndex() {
     return m_search->refresh_SearchIndex();
 }

@@ -163,6 +163,20 @@ public:
     // Files by their MP3 tags, and the archives holding an MP3 whose tags
     // match (once per such entry).
     QList<FileQuorvane> search_MP3(SearchCriteria& MyCriteria);
+    // The files search finds (not the archives of entries), in key order
+    // instead of by medium, folder and name: keys above AfterKey, and up to
+    // UpToKey when it is above 0, at most MaxRows. The first rows come
+    // without every match being read and ordered, so a caller can read a
+    // large catalogue in short steps and show the first rows at once.
+    QList<FileQuorvane> search_InKeyOrder(SearchCriteria& MyCriteria, qint32 AfterKey,
+                                          qint32 UpToKey = 0);
+    // The same for contained files matching the name (as one part), folder
+    // inside the archive, medium, dates, sizes and MP3 tags (words are not
+    // asked); each with its ParentFile.
+    QList<FileQuorvaneCompressed> search_CompressedInKeyOrder(SearchCriteria& MyCriteria,
+                                                              qint32 AfterKey, qint32 UpToKey = 0);
+    // The highest key of the files (Contained: of the contained files); 0 when none.
+    qint32 get_HighestKey(bool Contained);
     // For the scan, after it appended files: brings the fast name index up
     // to date (searches are right without it, only slower on new rows).
     bool refresh_SearchIndex();

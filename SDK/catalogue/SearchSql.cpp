@@ -33,26 +33,6 @@ const IndexedTable& indexedTable(const QString& table) {
     return table == kContainedIndex.table ? kContainedIndex : kFilesIndex;
 }
 
-// An FTS5 query asking for every trigram (three characters in a row) of
-// every part: the index keeps no positions, so it cannot be asked for the
-// part as a phrase; the rows it names hold all the trigrams, and LIKE then
-// keeps those that hold the part. Empty when no part has three characters.
-QString trigramQuery(const QStringList& parts) {
-    QStringList trigrams;
-    for (const QString& part : parts) {
-        const QList<uint> units = Database::removeNul(part).toUcs4();
-        const std::u32string characters(units.begin(), units.end());
-        for (size_t i = 0; i + kMinIndexedLength <= characters.size(); ++i) {
-            QString trigram = QString::fromUcs4(characters.data() + i, kMinIndexedLength);
-            trigram.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            trigram = QLatin1Char('"') + trigram + QLatin1Char('"');
-            if (!trigrams.contains(trigram))
-                trigrams << trigram;
-        }
-    }
-    return trigrams.join(QStringLiteral(" AND "));
-}
-
 // Narrows the rows to those whose name holds every indexable part, through
 // the trigram index for rows indexed so far and directly for the rows
 // appended after the last refresh. The LIKE conditions still decide.
@@ -159,6 +139,26 @@ QString fileWordsCondition(const QString& words, SqlSyntax dialect) {
 
 } // namespace
 
+// An FTS5 query asking for every trigram (three characters in a row) of
+// every part: the index keeps no positions, so it cannot be asked for the
+// part as a phrase; the rows it names hold all the trigrams, and LIKE then
+// keeps those that hold the part. Empty when no part has three characters.
+QString trigramQuery(const QStringList& parts) {
+    QStringList trigrams;
+    for (const QString& part : parts) {
+        const QList<uint> units = Database::removeNul(part).toUcs4();
+        const std::u32string characters(units.begin(), units.end());
+        for (size_t i = 0; i + kMinIndexedLength <= characters.size(); ++i) {
+            QString trigram = QString::fromUcs4(characters.data() + i, kMinIndexedLength);
+            trigram.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            trigram = QLatin1Char('"') + trigram + QLatin1Char('"');
+            if (!trigrams.contains(trigram))
+                trigrams << trigram;
+        }
+    }
+    return trigrams.join(QStringLiteral(" AND "));
+}
+
 QString escapeLike(const QString& text) {
     QString escaped;
     escaped.reserve(text.size() + 8);
@@ -185,20 +185,42 @@ bool isExactFolder(const QString& folderName) {
     return folderName.trimmed() == QLatin1String("/") || folderName.count(QLatin1Char('/')) >= 2;
 }
 
-QString files(const SearchCriteria& c, SqlSyntax dialect, IndexUse index) {
-    QString sql = QStringLiteral("SELECT Files.* FROM Files INNER JOIN Media ON Files.IDMedia = "
-                                 "Media.IDMedia WHERE Files.FileName <> ") +
-                  kNullFile;
-    if (!c.FileName.isEmpty()) {
-        const QStringList parts = blankParts(c.FileName);
-        sql += nameConditions(parts, QStringLiteral("Files.FileName"), dialect);
-        sql += indexFilter(kFilesIndex, parts, index);
-    }
+QString filesConditions(const SearchCriteria& c, SqlSyntax dialect) {
+    QString sql;
+    if (!c.FileName.isEmpty())
+        sql += nameConditions(blankParts(c.FileName), QStringLiteral("Files.FileName"), dialect);
     sql += folderCondition(c.FolderName, dialect);
     sql += mediumCondition(c.Media);
     sql += dateCondition(c.Date, QStringLiteral("Files"), false, dialect);
     sql += sizeCondition(c.Size, QStringLiteral("Files"));
     sql += fileWordsCondition(c.WordsContained, dialect);
+    return sql;
+}
+
+QString containedConditions(const SearchCriteria& c, SqlSyntax dialect) {
+    QString sql;
+    if (!c.FileName.isEmpty())
+        sql += nameConditions({c.FileName}, QStringLiteral("FilesContained.FileName"), dialect);
+    if (!c.FolderName.isEmpty())
+        sql += QStringLiteral(" AND FilesContained.FilePath = ") + literal(c.FolderName);
+    sql += mediumCondition(c.Media);
+    sql += dateCondition(c.Date, QStringLiteral("FilesContained"), true, dialect);
+    sql += sizeCondition(c.Size, QStringLiteral("FilesContained"));
+    if (hasTags(c.MP3))
+        sql += QStringLiteral(" AND FilesContained.IDFileContained IN (SELECT "
+                              "Mp3TagsFileContained.IDFileContained FROM "
+                              "Mp3TagsFileContained WHERE 1 = 1") +
+               tagConditions(c.MP3, QStringLiteral("Mp3TagsFileContained"), dialect) +
+               QStringLiteral(")");
+    return sql;
+}
+
+QString files(const SearchCriteria& c, SqlSyntax dialect, IndexUse index) {
+    QString sql = QStringLiteral("SELECT Files.* FROM Files INNER JOIN Media ON Files.IDMedia = "
+                                 "Media.IDMedia WHERE Files.FileName <> ") +
+                  kNullFile + filesConditions(c, dialect);
+    if (!c.FileName.isEmpty())
+        sql += indexFilter(kFilesIndex, blankParts(c.FileName), index);
     sql += QStringLiteral(" ORDER BY Media.MediaName, Files.FolderName, Files.FileName, "
                           "Files.IDFile");
     return sql + limit(c.MaxRows);
@@ -222,21 +244,9 @@ QString contained(const SearchCriteriaCompressed& cc, SqlSyntax dialect, IndexUs
     if (byParent) {
         sql += QStringLiteral(" AND Files.IDFile = ") + QString::number(cc.IDParent);
     } else {
-        if (!c.FileName.isEmpty()) {
-            sql += nameConditions({c.FileName}, QStringLiteral("FilesContained.FileName"), dialect);
+        sql += containedConditions(c, dialect);
+        if (!c.FileName.isEmpty())
             sql += indexFilter(kContainedIndex, {c.FileName}, index);
-        }
-        if (!c.FolderName.isEmpty())
-            sql += QStringLiteral(" AND FilesContained.FilePath = ") + literal(c.FolderName);
-        sql += mediumCondition(c.Media);
-        sql += dateCondition(c.Date, QStringLiteral("FilesContained"), true, dialect);
-        sql += sizeCondition(c.Size, QStringLiteral("FilesContained"));
-        if (hasTags(c.MP3))
-            sql += QStringLiteral(" AND FilesContained.IDFileContained IN (SELECT "
-                                  "Mp3TagsFileContained.IDFileContained FROM "
-                                  "Mp3TagsFileContained WHERE 1 = 1") +
-                   tagConditions(c.MP3, QStringLiteral("Mp3TagsFileContained"), dialect) +
-                   QStringLiteral(")");
         if (words)
             sql +=
                 nameConditions(firstWords(c.WordsContained), QStringLiteral("Words.Word"), dialect);

@@ -37,6 +37,17 @@ QStringList blankParts(const QString& text);
 // path with two or more separators) rather than a substring of the path.
 bool isExactFolder(const QString& folderName);
 
+// An FTS5 query asking for every trigram of every part (the rows it names
+// hold them all; LIKE decides). Empty when no part has three characters.
+QString trigramQuery(const QStringList& parts);
+
+// The conditions of a file search after the folder-row exclusion, each
+// starting with " AND " (no index narrowing).
+QString filesConditions(const SearchCriteria& c, SqlSyntax dialect);
+// The same for contained files: the whole name as one part, the folder
+// inside the archive exactly, medium, dates, sizes, MP3 tags (not words).
+QString containedConditions(const SearchCriteria& c, SqlSyntax dialect);
+
 QString files(const SearchCriteria& c, SqlSyntax dialect, IndexUse index);
 QString contained(const SearchCriteriaCompressed& c, SqlSyntax dialect, IndexUse index);
 // Files by their own tags and archives by the tags of their entries.

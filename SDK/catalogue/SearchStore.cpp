@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueSql.h"
 #include "catalogue/ContainedFileStore.h"
 #include "catalogue/FileStore.h"
+#include "catalogue/KeyOrderSql.h"
 #include "catalogue/SearchSql.h"
 #include "foundation/BatchScope.h"
 
@@ -79,6 +80,38 @@ QList<FileQuorvaneCompressed> SearchStore::search_Compressed(SearchCriteriaCompr
 QList<FileQuorvane> SearchStore::search_MP3(SearchCriteria& MyCriteria) {
     return filesOf(SearchSql::mp3(MyCriteria, dialect(m_db)),
                    QStringLiteral("QuorvaneSDK.search_MP3"));
+}
+
+QList<FileQuorvane> SearchStore::searchInKeyOrder(SearchCriteria& MyCriteria, qint32 after,
+                                                  qint32 upTo) {
+    MyCriteria.FileName = MyCriteria.FileName.trimmed();
+    return filesOf(SearchSql::filesInKeyOrder(MyCriteria, dialect(m_db),
+                                              indexUse(m_db, m_indexEnabled), {after, upTo}),
+                   QStringLiteral("QuorvaneSDK.search_InKeyOrder"));
+}
+
+QList<FileQuorvaneCompressed> SearchStore::searchCompressedInKeyOrder(SearchCriteria& MyCriteria,
+                                                                      qint32 after, qint32 upTo) {
+    MyCriteria.FileName = MyCriteria.FileName.trimmed();
+    Recordset rs =
+        query(m_db,
+              SearchSql::containedInKeyOrder(MyCriteria, dialect(m_db),
+                                             indexUse(m_db, m_indexEnabled), {after, upTo}),
+              QStringLiteral("QuorvaneSDK.search_CompressedInKeyOrder"));
+    QList<FileQuorvaneCompressed> result;
+    result.reserve(rs.RecordCount());
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        result.append(m_contained.entryRecord(rs));
+    loadParents(result);
+    return result;
+}
+
+qint32 SearchStore::highestKey(bool contained) {
+    Recordset rs = query(
+        m_db,
+        SearchSql::maxKey(contained ? QStringLiteral("FilesContained") : QStringLiteral("Files")),
+        QStringLiteral("QuorvaneSDK.get_HighestKey"));
+    return rs.RecordCount() > 0 ? static_cast<qint32>(rs.toLongLong(QStringLiteral("Highest"))) : 0;
 }
 
 QList<FileQuorvane> SearchStore::filesOf(const QString& sql, const QString& routine) {

@@ -30,6 +30,15 @@ public:
     // tags match (once per such entry).
     QList<FileQuorvane> search_MP3(SearchCriteria& MyCriteria);
 
+    // The files of search (not the archives of entries) and the contained
+    // files of a name search, in key order within a key range (upTo 0: no
+    // upper bound), at most MaxRows. Entries come with their ParentFile.
+    QList<FileQuorvane> searchInKeyOrder(SearchCriteria& MyCriteria, qint32 after, qint32 upTo);
+    QList<FileQuorvaneCompressed> searchCompressedInKeyOrder(SearchCriteria& MyCriteria,
+                                                             qint32 after, qint32 upTo);
+    // The highest key of Files (contained: FilesContained); 0 when empty.
+    qint32 highestKey(bool contained);
+
     // Brings the SQLite trigram index up to date with the rows appended
     // since the last call (rows not yet indexed are searched directly
     // meanwhile, so results are right either way). Nothing to do on

@@ -13,6 +13,7 @@
 #include "catalogue/Main.h"
 #include "common/GridSortProxy.h"
 #include "common/ReportGrid.h"
+#include "properties/FileProperty.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -157,6 +158,13 @@ QMenu* MainWindow::buildFileMenu() {
     menu->addAction(QStringLiteral("Search"), this, &MainWindow::openFind);
     menu->addAction(QStringLiteral("Print"), this, [this] { printMedium(m_current.id); })
         ->setEnabled(m_current.id != 0);
+    menu->addAction(QStringLiteral("Properties"), this,
+                    [this] {
+                        const int row = focusedFileRow();
+                        if (row >= 0)
+                            FileProperty::openFile(main(), fileModel()->record(row).id, this);
+                    })
+        ->setEnabled(rows.size() == 1);
     menu->addSeparator();
     menu->addAction(m_fileGrid->chooseColumnsAction());
     return menu;
@@ -166,6 +174,12 @@ QMenu* MainWindow::buildContainedMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("menu_hidden"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QList<qint32> chosen = m_containedGrid->selectedIds();
+    const qint32 focused = m_containedGrid->focusedId();
+    const qint32 entry = chosen.contains(focused) ? focused : chosen.value(0);
+    menu->addAction(QStringLiteral("Properties"), this,
+                    [this, entry] { FileProperty::openContained(main(), entry, this); })
+        ->setEnabled(entry > 0);
     menu->addAction(m_containedGrid->chooseColumnsAction());
     return menu;
 }

@@ -1,0 +1,92 @@
+#include "catalogue/KeyOrderSql.h"
+
+#include "catalogue/FolderRow.h"
+#include "foundation/Database.h"
+
+namespace QuorvaneSDK::SearchSql {
+
+namespace {
+
+// The names of one searched table and its trigram index.
+struct Searched {
+    const char* table;
+    const char* key;
+    const char* index;
+    const char* from;      // the joins from the table to Media
+    const char* indexFrom; // the same, driven by the index
+};
+
+const Searched kFiles{
+    "Files", "IDFile", "FilesNameIndex",
+    " FROM Files INNER JOIN Media ON Files.IDMedia = Media.IDMedia",
+    " FROM FilesNameIndex INNER JOIN Files ON Files.IDFile = FilesNameIndex.rowid INNER JOIN "
+    "Media ON Files.IDMedia = Media.IDMedia"};
+
+const Searched kContained{
+    "FilesContained", "IDFileContained", "FilesContainedNameIndex",
+    " FROM FilesContained INNER JOIN Files ON Files.IDFile = FilesContained.IDFile INNER JOIN "
+    "Media ON Files.IDMedia = Media.IDMedia",
+    " FROM FilesContainedNameIndex INNER JOIN FilesContained ON FilesContained.IDFileContained = "
+    "FilesContainedNameIndex.rowid INNER JOIN Files ON Files.IDFile = FilesContained.IDFile "
+    "INNER JOIN Media ON Files.IDMedia = Media.IDMedia"};
+
+QString rangeOf(const QString& column, KeyRange range) {
+    QString sql =
+        QStringLiteral(" AND ") + column + QStringLiteral(" > ") + QString::number(range.after);
+    if (range.upTo > 0)
+        sql +=
+            QStringLiteral(" AND ") + column + QStringLiteral(" <= ") + QString::number(range.upTo);
+    return sql;
+}
+
+QString limitOf(qint32 maxRows) {
+    return maxRows > 0 ? QStringLiteral(" LIMIT ") + QString::number(maxRows) : QString();
+}
+
+QString inKeyOrder(const Searched& t, const QString& conditions, const QStringList& nameParts,
+                   qint32 maxRows, IndexUse index, KeyRange range) {
+    const QString table = QLatin1String(t.table);
+    const QString key = table + QLatin1Char('.') + QLatin1String(t.key);
+    const QString where = QStringLiteral(" WHERE ") + table + QStringLiteral(".FileName <> '") +
+                          folderRowName() + QLatin1Char('\'') + conditions;
+    const QString select = QStringLiteral("SELECT ") + table + QStringLiteral(".*");
+    const QString plain = select + QLatin1String(t.from) + where + rangeOf(key, range) +
+                          QStringLiteral(" ORDER BY ") + key + limitOf(maxRows);
+    const QString trigrams = index.sqliteTrigram ? trigramQuery(nameParts) : QString();
+    if (trigrams.isEmpty())
+        return plain;
+    // The index in its own key order, then the rows appended since its
+    // last refresh; each part stops at the limit, the union orders the rest.
+    const QString indexKey = QLatin1String(t.index) + QStringLiteral(".rowid");
+    const QString indexed = select + QLatin1String(t.indexFrom) + where + QStringLiteral(" AND ") +
+                            QLatin1String(t.index) + QStringLiteral(" MATCH '") +
+                            Database::CorreggiApice(trigrams) + QLatin1Char('\'') +
+                            rangeOf(indexKey, range) + QStringLiteral(" ORDER BY ") + indexKey +
+                            limitOf(maxRows);
+    const QString fresh = select + QLatin1String(t.from) + where + rangeOf(key, range) +
+                          QStringLiteral(" AND ") + key +
+                          QStringLiteral(" > (SELECT LastID FROM SearchIndexState WHERE "
+                                         "TableName = '") +
+                          table + QStringLiteral("') ORDER BY ") + key + limitOf(maxRows);
+    return QStringLiteral("SELECT * FROM (") + indexed +
+           QStringLiteral(") AS Indexed UNION ALL SELECT * FROM (") + fresh +
+           QStringLiteral(") AS Fresh ORDER BY ") + QLatin1String(t.key) + limitOf(maxRows);
+}
+
+} // namespace
+
+QString filesInKeyOrder(const SearchCriteria& c, SqlSyntax dialect, IndexUse index,
+                        KeyRange range) {
+    return inKeyOrder(kFiles, filesConditions(c, dialect),
+                      c.FileName.isEmpty() ? QStringList() : blankParts(c.FileName), c.MaxRows,
+                      index, range);
+}
+
+QString containedInKeyOrder(const SearchCriteria& c, SqlSyntax dialect, IndexUse index,
+                            KeyRange range) {
+    return inKeyOrder(kContained, containedConditions(c, dialect),
+                      c.FileName.isEmpty() ? QStringList() : QStringList{c.FileName}, c.MaxRows,
+                      index, range);
+}
+
+} // namespace QuorvaneSDK::SearchSql
