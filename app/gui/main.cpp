@@ -7,8 +7,11 @@
 #include "ProgramState.h"
 #include "ScreenshotTour.h"
 #include "common/GuiPresenter.h"
+#include "settings/PannelloDiControllo.h"
 
+#include "ConnectionSettings.h"
 #include "catalogue/Main.h"
+#include "foundation/Database.h"
 #include "foundation/Helpers.h"
 #include "foundation/Misc.h"
 
@@ -32,6 +35,25 @@ void connectionFailed(const QuorvaneApp::Failure& failure) {
     box.exec();
 }
 
+// Set-up mode: the control panel alone, over the stored settings and the
+// stored catalogue (which need not answer: setting it right is what this
+// mode is for); closing the panel writes the settings and ends the program.
+int runControlPanelOnly(QApplication& app, GuiPresenter& presenter) {
+    QuorvaneApp::AppSettings settings(QStringLiteral(QUORVANE_VERSION));
+    Database database;
+    QuorvaneApp::ConnectionSettings::stored().applyTo(database);
+    PannelloDiControllo panel(settings.values(), database);
+    panel.set_OnlySetUp();
+    presenter.setMainWindow(&panel);
+    QObject::connect(&panel, &PannelloDiControllo::endProgramRequested, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    panel.show();
+    const int status = app.exec();
+    presenter.setMainWindow(nullptr);
+    installPresenter(nullptr);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -44,12 +66,8 @@ int main(int argc, char* argv[]) {
     QuorvaneApp::startSdk();
 
     // The program's own path may hold the word: only its arguments count.
-    if (QuorvaneApp::isSetupOnly(app.arguments().mid(1))) {
-        QMessageBox::information(nullptr, QStringLiteral("Quorvane"),
-                                 QStringLiteral("The control panel is not available in this "
-                                                "version of Quorvane yet."));
-        return 0;
-    }
+    if (QuorvaneApp::isSetupOnly(app.arguments().mid(1)))
+        return runControlPanelOnly(app, presenter);
 
     QuorvaneApp::ProgramStart program(QStringLiteral(QUORVANE_VERSION));
     if (!program.start()) {

@@ -33,7 +33,8 @@ namespace {
 const QStringList kTasksAvailable = {
     QStringLiteral("New"),   QStringLiteral("Update"),  QStringLiteral("Info"),
     QStringLiteral("Print"), QStringLiteral("Excel"),   QStringLiteral("Delete"),
-    QStringLiteral("Find"),  QStringLiteral("Refresh"), QStringLiteral("Exit")};
+    QStringLiteral("Find"),  QStringLiteral("Refresh"), QStringLiteral("Options"),
+    QStringLiteral("Exit")};
 
 } // namespace
 

@@ -37,6 +37,8 @@ class FileTableModel;
 class ContainedFileTableModel;
 class StatusPanel;
 
+class PannelloDiControllo;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -69,6 +71,9 @@ public:
     void showContainedFiles(qint32 archiveId, bool switchTab);
     // Saves the settings and ends the program, without a question.
     void exitSequence();
+    // The control panel over the program's settings, without blocking this
+    // window (the one already open is raised).
+    PannelloDiControllo* openControlPanel();
     // A new, independent find window whose chosen file is shown here.
     Find* openFind();
     // The new-catalogue dialog: a new medium, or (update) the current one.

@@ -45,6 +45,8 @@ void MainWindow::onTask(const QString& key) {
         refreshMediaBar();
     else if (key == QLatin1String("Exit"))
         exitSequence();
+    else if (key == QLatin1String("Options"))
+        openControlPanel();
 }
 
 QMenu* MainWindow::buildMediumMenu(qint32 mediaId) {

@@ -57,7 +57,8 @@ TEST_P(MediaBarTest, BuildsTheTaskBarAndOneBarPerGroupWithItsCountText) {
     for (int i = 0; i < tasks->itemCount(); ++i)
         taskKeys << tasks->item(i).key;
     // Only the tasks whose windows exist, in the bar's order.
-    EXPECT_EQ(taskKeys, (QStringList{"Print", "Excel", "Delete", "Find", "Refresh", "Exit"}));
+    EXPECT_EQ(taskKeys,
+              (QStringList{"Print", "Excel", "Delete", "Find", "Refresh", "Options", "Exit"}));
     EXPECT_EQ(tasks->item(0).text, QStringLiteral("&Print"));
     EXPECT_EQ(tasks->item(1).text, QStringLiteral("Export"));
     EXPECT_EQ(tasks->item(3).text, QStringLiteral("&Find"));

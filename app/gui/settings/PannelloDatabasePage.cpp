@@ -1,0 +1,220 @@
+// The control panel's database page: the database type, compaction of the
+// SQLite catalogue, the preview purges and the catalogue's summary.
+#include "settings/PannelloDiControllo.h"
+
+#include "settings/ConfiguraAccess.h"
+#include "settings/ConfiguraSqlServer.h"
+
+#include "CatalogueSession.h"
+
+#include "catalogue/CatalogueMaintenance.h"
+#include "common/Icons.h"
+#include "foundation/Database.h"
+#include "foundation/DatabaseConnection.h"
+#include "foundation/Presenter.h"
+
+#include <QActionGroup>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace QuorvaneGui {
+
+using QuorvaneSDK::MessageType;
+using QuorvaneSDK::PreviewPurge;
+using QuorvaneSDK::SqlSyntax;
+
+namespace {
+
+const QString kSpaceTip = QStringLiteral("Useful for saving space");
+
+struct BusyCursor {
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+void popUp(const QString& text, MessageType kind = MessageType::Normal) {
+    if (QuorvaneSDK::Presenter* p = QuorvaneSDK::presenter())
+        p->showPopUp(text, 10000, kind, QString(), kind == MessageType::Error);
+}
+
+bool runDatabaseDialog(QWidget* parent, SqlSyntax engine) {
+    if (engine == SqlSyntax::SqlServer) {
+        ConfiguraSqlServer dialog(parent);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    ConfiguraAccess dialog(parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QPushButton* pageButton(const QString& name, const QString& text, const QString& tip,
+                        QWidget* page) {
+    auto* button = new QPushButton(text, page);
+    button->setObjectName(name);
+    button->setToolTip(tip);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+QWidget* PannelloDiControllo::databasePage() {
+    m_runDialog = runDatabaseDialog;
+    auto* page = new QWidget(this);
+    auto* grid = new QGridLayout(page);
+
+    m_databaseButton = new QToolButton(page);
+    m_databaseButton->setObjectName(QStringLiteral("ButtonPlus_DB"));
+    m_databaseButton->setText(QStringLiteral("Active database"));
+    m_databaseButton->setToolTip(QStringLiteral("Change database type: please note data wo'nt be "
+                                                "migrated, you have to move them manually"));
+    m_databaseButton->setPopupMode(QToolButton::InstantPopup);
+    m_databaseButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_databaseList = new QMenu(m_databaseButton);
+    m_databaseList->setObjectName(QStringLiteral("ButtonPlus_DB_list"));
+    auto* group = new QActionGroup(m_databaseList);
+    const QPair<const char*, const char*> entries[] = {{"Access", "SQLite"},
+                                                       {"SqlServer", "PostgreSQL"}};
+    for (const auto& [key, caption] : entries) {
+        QAction* entry = m_databaseList->addAction(QLatin1String(caption));
+        entry->setObjectName(QLatin1String(key));
+        entry->setData(QLatin1String(key));
+        entry->setCheckable(true);
+        group->addAction(entry);
+        const SqlSyntax engine = QLatin1String(key) == QLatin1String("Access")
+                                     ? SqlSyntax::Access2000
+                                     : SqlSyntax::SqlServer;
+        connect(entry, &QAction::triggered, this, [this, engine] { chooseDatabase(engine); });
+    }
+    // Opening the list shows the stored choice, whatever changed it meanwhile.
+    connect(m_databaseList, &QMenu::aboutToShow, this, &PannelloDiControllo::fillDatabaseList);
+    m_databaseButton->setMenu(m_databaseList);
+    grid->addWidget(m_databaseButton, 0, 0);
+
+    m_compact = pageButton(QStringLiteral("ButtonPlus_AccessCompactRepair"),
+                           QStringLiteral("SQLite database maintenance"), QString(), page);
+    connect(m_compact, &QPushButton::clicked, this, &PannelloDiControllo::Manutenzione);
+    grid->addWidget(m_compact, 1, 0);
+
+    QPushButton* texts = pageButton(QStringLiteral("ButtonPlus_DeletePreviewText"),
+                                    QStringLiteral("Delete texts previews"), kSpaceTip, page);
+    connect(texts, &QPushButton::clicked, this, &PannelloDiControllo::purgeTextPreviews);
+    QPushButton* images = pageButton(QStringLiteral("ButtonPlus_DeletePreviewImage"),
+                                     QStringLiteral("Delete images previews"), kSpaceTip, page);
+    connect(images, &QPushButton::clicked, this, &PannelloDiControllo::purgeImagePreviews);
+    QPushButton* any = pageButton(QStringLiteral("ButtonPlus_DeletePreviewANY"),
+                                  QStringLiteral("Delete any previews"), kSpaceTip, page);
+    connect(any, &QPushButton::clicked, this, &PannelloDiControllo::purgeAnyPreviews);
+    grid->addWidget(texts, 2, 0);
+    grid->addWidget(images, 3, 0);
+    grid->addWidget(any, 4, 0);
+
+    auto* picture = new QLabel(page);
+    picture->setObjectName(QStringLiteral("Image_topright_0"));
+    picture->setPixmap(quorvaneIcon(QStringLiteral("16HARDDISK")).pixmap(48, 48));
+    picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    grid->addWidget(picture, 0, 1, 2, 1);
+    m_summary = new QLabel(page);
+    m_summary->setObjectName(QStringLiteral("Label_DatabaseSummary"));
+    m_summary->setWordWrap(true);
+    m_summary->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(m_summary, 2, 1, 3, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(5, 1);
+    return page;
+}
+
+void PannelloDiControllo::fillDatabaseList() {
+    const SqlSyntax stored = QuorvaneSDK::DatabaseConnection().get_DBPredefinito();
+    for (QAction* entry : m_databaseList->actions())
+        entry->setChecked((entry->data().toString() == QLatin1String("Access")) ==
+                          (stored == SqlSyntax::Access2000));
+    m_compact->setEnabled(stored == SqlSyntax::Access2000);
+    const QString connection = m_db.get_DefaultActiveConnection();
+    for (QWidget* shown : {static_cast<QWidget*>(m_summary),
+                           findChild<QWidget*>(QStringLiteral("Image_topright_0"))})
+        shown->setToolTip(connection);
+}
+
+void PannelloDiControllo::refreshSummary() {
+    QString text = QStringLiteral("In use: ") + QuorvaneApp::describeCatalogue(m_db);
+    std::optional<QuorvaneSDK::CatalogueCounts> counts;
+    {
+        BusyCursor busy;
+        counts = QuorvaneSDK::CatalogueMaintenance(m_db).get_CatalogueCounts();
+    }
+    const QLocale locale;
+    if (counts)
+        text += QStringLiteral("\n\n%1 media\n%2 files\n%3 files inside archives")
+                    .arg(locale.toString(counts->media), locale.toString(counts->files),
+                         locale.toString(counts->containedFiles));
+    else
+        text += QStringLiteral("\n\nThe catalogue cannot be read now.");
+    m_summary->setText(text);
+}
+
+void PannelloDiControllo::chooseDatabase(SqlSyntax engine) {
+    for (QAction* entry : m_databaseList->actions())
+        entry->setChecked((entry->data().toString() == QLatin1String("Access")) ==
+                          (engine == SqlSyntax::Access2000));
+    const bool changed = m_runDialog && m_runDialog(this, engine);
+    fillDatabaseList();
+    if (!changed)
+        return;
+    if (m_shower)
+        m_shower(this,
+                 {QMessageBox::Information, QStringLiteral("Quorvane"),
+                  QStringLiteral("Quorvane will now close: please open it again!"), QString()});
+    endProgram();
+}
+
+void PannelloDiControllo::Manutenzione() {
+    if (!m_onlySetUp) {
+        popUp(QStringLiteral("This maintenace is allowed only starting Quorvane in maintenance "
+                             "mode"));
+        return;
+    }
+    if (QuorvaneSDK::DatabaseConnection().get_DBPredefinito() != SqlSyntax::Access2000) {
+        popUp(QStringLiteral("This maintenace is allowed only if you are using SQLite database"));
+        return;
+    }
+    popUp(QStringLiteral("Please close all Quorvane instances except this one."));
+    QuorvaneSDK::Presenter* p = QuorvaneSDK::presenter();
+    if (!p || !p->askYesNo(QStringLiteral("Archives compression"),
+                           QStringLiteral("Please close all Quorvane instances before proceed: do "
+                                          "you wish to start maintenance right now?")))
+        return;
+    bool done = false;
+    {
+        BusyCursor busy;
+        done = m_db.CompactRepairDatabase();
+    }
+    // A failure has been reported by the database layer; it is not told as done.
+    if (done)
+        popUp(QStringLiteral("Activity ultimated."));
+    else
+        popUp(QStringLiteral("The maintenance did not complete: the catalogue is as it was."),
+              MessageType::Warning);
+}
+
+void PannelloDiControllo::purgeAnyPreviews() {
+    BusyCursor busy;
+    QuorvaneSDK::CatalogueMaintenance(m_db).purge_Previews(PreviewPurge::Any);
+}
+
+void PannelloDiControllo::purgeImagePreviews() {
+    BusyCursor busy;
+    QuorvaneSDK::CatalogueMaintenance(m_db).purge_Previews(PreviewPurge::Images);
+}
+
+void PannelloDiControllo::purgeTextPreviews() {
+    BusyCursor busy;
+    QuorvaneSDK::CatalogueMaintenance(m_db).purge_Previews(PreviewPurge::Texts);
+}
+
+} // namespace QuorvaneGui

@@ -1,0 +1,194 @@
+#include "settings/PannelloDiControllo.h"
+
+#include "settings/LampButton.h"
+
+#include "common/WindowStyle.h"
+
+#include "foundation/Impostazioni.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace QuorvaneGui {
+
+namespace {
+
+const QString kArchivesTip = QStringLiteral(
+    "If Quorvane recognizes a supported archive file like ZIP,RAR and so on, by turning up this "
+    "flag, Quorvane stores details about contained files");
+const QString kPreviewTip = QStringLiteral(
+    "If possibile, Quorvane tries to create a preview of the file under scan and depending of "
+    "type, generates summary of words if text, small images if image and so on");
+const QString kWordsTip = QStringLiteral(
+    "Max number of words imported per file during the index creation. 0 means all words found");
+const QString kPreviewKBTip = QStringLiteral(
+    "Max quantity in KB of text took from text files. 0 means all entire text file!");
+
+QLabel* unitLabel(const QString& text, QWidget* page) {
+    auto* label = new QLabel(text, page);
+    label->setMinimumWidth(40);
+    return label;
+}
+
+} // namespace
+
+PannelloDiControllo::PannelloDiControllo(QuorvaneSDK::SetUp& settings,
+                                         QuorvaneSDK::Database& database, QWidget* parent)
+    : QWidget(parent, Qt::Dialog), m_settings(settings), m_db(database), m_shower(showBoxMessage) {
+    setObjectName(QStringLiteral("PannelloDiControllo"));
+    setWindowTitle(QStringLiteral("Control panel"));
+    auto* layout = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SmartTab_Options"));
+    m_tabs->addTab(featuresPage(), QStringLiteral("Features"));
+    m_tabs->addTab(databasePage(), QStringLiteral("Database"));
+    layout->addWidget(m_tabs);
+    applyWindowStyle(this);
+    loadFromSettings();
+    fillDatabaseList();
+    // The summary asks the catalogue: only when the page is looked at.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 1)
+            refreshSummary();
+    });
+    setFixedSize(sizeHint().expandedTo(QSize(520, 0)));
+}
+
+PannelloDiControllo::~PannelloDiControllo() = default;
+
+void PannelloDiControllo::set_OnlySetUp(bool onlySetUp) {
+    m_onlySetUp = onlySetUp;
+}
+
+LampButton* PannelloDiControllo::optionButton(int index, const QString& text, const QString& tip,
+                                              QWidget* page) {
+    auto* button = new LampButton(text, page);
+    button->setObjectName(QStringLiteral("ButtonPlus_Options_%1").arg(index));
+    button->setToolTip(tip);
+    connect(button, &LampButton::clicked, this,
+            [this, index](bool on) { toggleOption(index, on); });
+    m_options[index] = button;
+    return button;
+}
+
+QLineEdit* PannelloDiControllo::numberBox(const QString& name, const QString& tip, QWidget* page) {
+    auto* box = new QLineEdit(page);
+    box->setObjectName(name);
+    box->setToolTip(tip);
+    box->setAlignment(Qt::AlignCenter);
+    box->setMaximumWidth(90);
+    // The record follows the boxes at once; closing reads them once more.
+    connect(box, &QLineEdit::textEdited, this, [this] { readTextBoxes(); });
+    return box;
+}
+
+QWidget* PannelloDiControllo::featuresPage() {
+    auto* page = new QWidget(this);
+    auto* grid = new QGridLayout(page);
+    grid->addWidget(optionButton(1, QStringLiteral("S&can compressed files"), kArchivesTip, page),
+                    0, 0);
+    m_maxCompressedSize = numberBox(QStringLiteral("Text_MaxCompressedSize"), QString(), page);
+    grid->addWidget(m_maxCompressedSize, 0, 1);
+    grid->addWidget(unitLabel(QStringLiteral("KB"), page), 0, 2);
+
+    grid->addWidget(optionButton(0, QStringLiteral("Create &words index"), kArchivesTip, page), 1,
+                    0);
+    m_maxWords = numberBox(QStringLiteral("Text_maxWords"), kWordsTip, page);
+    grid->addWidget(m_maxWords, 1, 1);
+    grid->addWidget(unitLabel(QStringLiteral("words"), page), 1, 2);
+
+    grid->addWidget(optionButton(2, QStringLiteral("Extract w&ords only from"), kArchivesTip, page),
+                    2, 0);
+    m_extractType = new QLineEdit(page);
+    m_extractType->setObjectName(QStringLiteral("Text_ExtractType"));
+    m_extractType->setToolTip(kWordsTip);
+    connect(m_extractType, &QLineEdit::textEdited, this, [this] { readTextBoxes(); });
+    grid->addWidget(m_extractType, 2, 1, 1, 2);
+
+    grid->addWidget(optionButton(4, QStringLiteral("Import &preview text"), kPreviewTip, page), 3,
+                    0);
+    m_importPreviewKB = numberBox(QStringLiteral("Text_ImportPreviewKB"), kPreviewKBTip, page);
+    grid->addWidget(m_importPreviewKB, 3, 1);
+    grid->addWidget(unitLabel(QStringLiteral("KB"), page), 3, 2);
+
+    grid->addWidget(optionButton(5, QStringLiteral("Import &preview image"), kPreviewTip, page), 4,
+                    0);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(5, 1);
+    return page;
+}
+
+bool& PannelloDiControllo::optionField(int index) {
+    switch (index) {
+    case 0:
+        return m_settings.CreateWordIndex;
+    case 1:
+        return m_settings.ScanCompressedFiles;
+    case 2:
+        return m_settings.ExtractTextOnly;
+    case 4:
+        return m_settings.ImportPreviewText;
+    default:
+        return m_settings.ImportPreviewImage;
+    }
+}
+
+void PannelloDiControllo::loadFromSettings() {
+    m_maxCompressedSize->setText(QString::number(m_settings.ScanCompressedFilesMaxSize));
+    m_extractType->setText(m_settings.ExtractTextOnlyFrom.trimmed());
+    m_maxWords->setText(QString::number(m_settings.CreateWordMaxWords));
+    m_importPreviewKB->setText(QString::number(m_settings.ImportPreviewMaxSize));
+    showSettings();
+}
+
+void PannelloDiControllo::toggleOption(int index, bool on) {
+    optionField(index) = on;
+    showSettings();
+}
+
+void PannelloDiControllo::showSettings() {
+    // The word index off takes the restriction of extraction with it.
+    if (!m_settings.CreateWordIndex)
+        m_settings.ExtractTextOnly = false;
+    for (int index : {0, 1, 2, 4, 5}) {
+        const QSignalBlocker quiet(m_options[index]);
+        m_options[index]->setChecked(optionField(index));
+    }
+    applyEnablingRules();
+}
+
+void PannelloDiControllo::applyEnablingRules() {
+    m_maxCompressedSize->setEnabled(m_settings.ScanCompressedFiles);
+    m_maxWords->setEnabled(m_settings.CreateWordIndex);
+    m_options[2]->setEnabled(m_settings.CreateWordIndex);
+    m_extractType->setEnabled(m_settings.ExtractTextOnly);
+    m_importPreviewKB->setEnabled(m_settings.ImportPreviewText);
+}
+
+void PannelloDiControllo::readTextBoxes() {
+    m_settings.ScanCompressedFilesMaxSize = leadingNumber16(m_maxCompressedSize->text());
+    m_settings.CreateWordMaxWords = leadingNumber16(m_maxWords->text());
+    m_settings.ImportPreviewMaxSize = leadingNumber16(m_importPreviewKB->text());
+    m_settings.ExtractTextOnlyFrom = m_extractType->text().trimmed();
+}
+
+void PannelloDiControllo::closeEvent(QCloseEvent* event) {
+    readTextBoxes();
+    QuorvaneSDK::Impostazioni().set_Values(m_settings, true);
+    QWidget::closeEvent(event);
+    if ((m_onlySetUp || m_ending) && !m_endRequested) {
+        m_endRequested = true;
+        emit endProgramRequested();
+    }
+}
+
+void PannelloDiControllo::endProgram() {
+    m_ending = true;
+    close();
+}
+
+} // namespace QuorvaneGui

@@ -1,0 +1,32 @@
+#pragma once
+// Small pieces the settings windows share: how a number box is read, and
+// the message boxes they show (through a seam tests replace).
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+namespace QuorvaneGui {
+
+// The numeric value of the text's leading number (blanks first are
+// skipped; a sign and a decimal part are read as well), rounded to the
+// nearest integer with halves to even and kept within 0..32767 so that it
+// fits the 16-bit field: a text without leading digits gives 0, "99999"
+// the largest size, "-5" 0.
+qint16 leadingNumber16(const QString& text);
+
+// One message box: icon, title, text and the details behind the
+// "Show Details" button (empty for none).
+struct BoxMessage {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QString title;
+    QString text;
+    QString details;
+};
+
+// How a window shows a message box: by default modal, styled as every
+// window, owned by `parent`. Tests install one that records.
+using MessageShower = std::function<void(QWidget* parent, const BoxMessage& message)>;
+void showBoxMessage(QWidget* parent, const BoxMessage& message);
+
+} // namespace QuorvaneGui
