@@ -9,6 +9,8 @@ ExplorerBar::ExplorerBar(QWidget* parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
+    // The headers and items take the focus; the area scrolls to the focused one.
+    setFocusPolicy(Qt::NoFocus);
     m_content->setObjectName(QStringLiteral("explorerBarContent"));
     m_content->setAutoFillBackground(true);
     QPalette palette = m_content->palette();

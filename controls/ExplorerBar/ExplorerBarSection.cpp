@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -166,6 +167,16 @@ void ExplorerBarSection::setItemText(int index, const QString& text) {
 }
 
 bool ExplorerBarSection::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // Enter on a focused item opens it, as a click does (Space does too).
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* button = static_cast<QToolButton*>(watched);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_buttons.contains(button)) {
+            button->click();
+            return true;
+        }
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         const int index = m_buttons.indexOf(static_cast<QToolButton*>(watched));
         if (index >= 0)

@@ -17,14 +17,21 @@ namespace QuorvaneGui {
 
 namespace {
 
-QLabel* linkLabel(const QString& text, const QString& url, QWidget* parent) {
-    auto* label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(url, text), parent);
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    label->setCursor(Qt::PointingHandCursor);
+// A link drawn as one, but a button: Tab reaches it, Enter or Space opens
+// it, and screen readers read its text (a link inside a label traps the
+// focus when going back with Shift+Tab).
+QPushButton* linkButton(const QString& text, const QString& url, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(url);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: #0b2f8a; text-decoration: underline; text-align: left;"
+                       " border: 1px solid transparent; padding: 1px 2px; }"
+                       "QPushButton:focus { border: 1px dotted #0b2f8a; }"));
     // Through the SDK's web service, as the program's other links.
-    QObject::connect(label, &QLabel::linkActivated,
-                     [](const QString& link) { QuorvaneSDK::Web().Hyper_Link(link); });
-    return label;
+    QObject::connect(button, &QPushButton::clicked, [url] { QuorvaneSDK::Web().Hyper_Link(url); });
+    return button;
 }
 
 } // namespace
@@ -55,13 +62,20 @@ AboutWindow::AboutWindow(const QString& versionText, QWidget* parent) : QDialog(
     maker->addWidget(makerLogo);
     auto* links = new QVBoxLayout;
     links->addWidget(
-        linkLabel(QStringLiteral("The Quorvane project"), ProductLinks::homePage, this));
-    links->addWidget(linkLabel(QStringLiteral("Support"), ProductLinks::supportPage, this));
-    links->addWidget(linkLabel(QStringLiteral("Write to us"), ProductLinks::mail, this));
+        linkButton(QStringLiteral("The Quorvane project"), ProductLinks::homePage, this), 0,
+        Qt::AlignLeft);
+    links->addWidget(linkButton(QStringLiteral("Support"), ProductLinks::supportPage, this), 0,
+                     Qt::AlignLeft);
+    links->addWidget(linkButton(QStringLiteral("Write to us"), ProductLinks::mail, this), 0,
+                     Qt::AlignLeft);
     maker->addLayout(links, 1);
     layout->addLayout(maker);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    // Enter closes the window, unless the user has moved to a link.
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setDefault(true);
+    ok->setFocus();
     layout->addWidget(buttons);
     applyWindowStyle(this);
 }

@@ -87,6 +87,7 @@ void MainWindow::buildLayout() {
     auto* splitter = new QSplitter(Qt::Horizontal, m_tabs);
     m_treeView = new QTreeView(splitter);
     m_treeView->setObjectName(QStringLiteral("TreeViewFolder"));
+    m_treeView->setAccessibleName(QStringLiteral("Folders"));
     m_tree =
         new FolderTree(m_treeView, main(),
                        m_state.folders ? m_state.folders : catalogueFolderSource(main()), this);
@@ -94,6 +95,7 @@ void MainWindow::buildLayout() {
 
     m_fileGrid = new ReportGrid(GridKind::Files, splitter);
     m_fileGrid->setObjectName(QStringLiteral("ReportControl_Files"));
+    m_fileGrid->setAccessibleName(QStringLiteral("Files"));
     m_fileGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_fileGrid->loadLayout();
     splitter->addWidget(m_treeView);
@@ -105,6 +107,7 @@ void MainWindow::buildLayout() {
 
     m_containedGrid = new ReportGrid(GridKind::ContainedFiles, m_tabs);
     m_containedGrid->setObjectName(QStringLiteral("ReportControl_FilesCompressed"));
+    m_containedGrid->setAccessibleName(QStringLiteral("Compressed files"));
     m_containedGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_containedGrid->loadLayout();
     m_tabs->addTab(m_containedGrid, QStringLiteral("Compressed files"));

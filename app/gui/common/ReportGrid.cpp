@@ -12,6 +12,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -26,6 +27,19 @@ int ReportGrid::uniformRowHeight() const {
 }
 
 // The window's styling may change the font after the grid was built.
+void ReportGrid::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && modifiers == Qt::NoModifier && state() != EditingState &&
+        currentIndex().isValid()) {
+        // Accepted here, so a dialog's default button does not take it too.
+        event->accept();
+        emit doubleClicked(currentIndex());
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
 void ReportGrid::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange)
         verticalHeader()->setDefaultSectionSize(uniformRowHeight());
@@ -55,6 +69,8 @@ void ReportGrid::setUpView() {
     setAlternatingRowColors(true);
     setTextElideMode(Qt::ElideRight);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Tab leaves the grid for the next control; the arrow keys move between cells.
+    setTabKeyNavigation(false);
 
     // Every row has the same height, fixed once: nothing is measured per row,
     // so 100,000 rows scroll as fast as 100.

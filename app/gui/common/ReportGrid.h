@@ -83,6 +83,8 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Enter on a row does what a double click on it does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setUpView();

@@ -1,5 +1,7 @@
 #include "common/WindowStyle.h"
 
+#include "common/KeyboardAccess.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFocusEvent>
@@ -101,6 +103,7 @@ void applyWindowStyle(QWidget* window) {
         bar->setPalette(tabs);
     }
     installSelectAllOnFocus();
+    applyKeyboardAccess(window);
     if (extensionHook())
         extensionHook()(window);
 }

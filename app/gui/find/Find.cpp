@@ -30,6 +30,7 @@ Find::Find(QuorvaneSDK::Main& catalogue, QWidget* parent)
     setSizeGripEnabled(true);
 
     m_grid->setObjectName(QStringLiteral("ReportControl_Files"));
+    m_grid->setAccessibleName(QStringLiteral("Search results"));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_criteria->setMinimumWidth(250);
     auto* splitter = new QSplitter(Qt::Horizontal);

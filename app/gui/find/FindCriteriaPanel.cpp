@@ -49,6 +49,8 @@ QRadioButton* option(QButtonGroup* group, const QString& name, int id, const QSt
 FindCriteriaPanel::FindCriteriaPanel(LookInCombo::MediaSource media, QWidget* parent)
     : QScrollArea(parent) {
     setObjectName(QStringLiteral("barSearch"));
+    // The criteria take the focus; the area scrolls to the focused one.
+    setFocusPolicy(Qt::NoFocus);
     m_lookIn = new LookInCombo(std::move(media));
     auto* inner = new QWidget;
     auto* layout = new QVBoxLayout(inner);
@@ -112,6 +114,7 @@ QWidget* FindCriteriaPanel::datePanel() {
     m_dateType = list(QStringLiteral("cboDateType"),
                       {QStringLiteral("Modified Date"), QStringLiteral("Accessed Date"),
                        QStringLiteral("Created Date")});
+    m_dateType->setAccessibleName(QStringLiteral("Date type"));
     m_from = lineEdit(QStringLiteral("txtFrom"));
     m_to = lineEdit(QStringLiteral("txtTo"));
     layout->addWidget(m_dateType);
@@ -138,6 +141,9 @@ QWidget* FindCriteriaPanel::sizePanel() {
     m_sizeBound =
         list(QStringLiteral("cboSize"), {QStringLiteral("at least"), QStringLiteral("at most")});
     m_size = lineEdit(QStringLiteral("txtSize"), QStringLiteral("0"));
+    // No label stands beside these two: their names say what they are.
+    m_sizeBound->setAccessibleName(QStringLiteral("Size bound"));
+    m_size->setAccessibleName(QStringLiteral("Size (in KB)"));
     auto* row = new QHBoxLayout;
     row->addWidget(m_sizeBound);
     row->addWidget(m_size);

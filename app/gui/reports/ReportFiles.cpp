@@ -2,13 +2,19 @@
 
 #include "reports/ReportPage.h"
 
+#include "common/KeyboardAccess.h"
+
+#include <QComboBox>
 #include <QFileInfo>
+#include <QGraphicsView>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <memory>
 
 namespace QuorvaneGui {
 
@@ -71,13 +77,29 @@ bool ReportFiles::saveAsPdf(const QString& path, QString* error) const {
     return false;
 }
 
-void ReportFiles::showPreview(QWidget* parent) const {
-    QPrintPreviewDialog dialog(parent);
-    dialog.setWindowTitle(m_rows.Label.isEmpty() ? QStringLiteral("Print")
-                                                 : QStringLiteral("Print ") + m_rows.Label);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+QPrintPreviewDialog* ReportFiles::makePreview(QWidget* parent) const {
+    auto* dialog = new QPrintPreviewDialog(parent);
+    dialog->setObjectName(QStringLiteral("ReportFilesPreview"));
+    dialog->setWindowTitle(m_rows.Label.isEmpty() ? QStringLiteral("Print")
+                                                  : QStringLiteral("Print ") + m_rows.Label);
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested,
                      [this](QPrinter* printer) { print(*printer); });
-    dialog.exec();
+    // Its tool bar reached by Tab, its boxes named, as in the program's own windows.
+    // The page number and zoom boxes and the page view have no label of their own.
+    for (QComboBox* zoom : dialog->findChildren<QComboBox*>())
+        zoom->setAccessibleName(QStringLiteral("Zoom"));
+    for (QLineEdit* page : dialog->findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(page->parentWidget()))
+            page->setAccessibleName(QStringLiteral("Page"));
+    for (QGraphicsView* pages : dialog->findChildren<QGraphicsView*>())
+        pages->setAccessibleName(QStringLiteral("Pages"));
+    applyKeyboardAccess(dialog);
+    return dialog;
+}
+
+void ReportFiles::showPreview(QWidget* parent) const {
+    std::unique_ptr<QPrintPreviewDialog> dialog(makePreview(parent));
+    dialog->exec();
 }
 
 } // namespace QuorvaneGui

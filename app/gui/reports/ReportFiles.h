@@ -13,6 +13,7 @@
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
+class QPrintPreviewDialog;
 class QWidget;
 
 namespace QuorvaneGui {
@@ -34,6 +35,8 @@ public:
     bool saveAsPdf(const QString& path, QString* error = nullptr) const;
     // The print preview, from which the user prints; modal.
     void showPreview(QWidget* parent) const;
+    // The preview dialog, not yet shown; this report must outlive it.
+    QPrintPreviewDialog* makePreview(QWidget* parent) const;
 
 private:
     MediumFileList m_rows;

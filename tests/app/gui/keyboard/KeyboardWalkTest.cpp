@@ -1,0 +1,178 @@
+// Every window of keyboardWindows() walked by keyboard only: Tab and
+// Shift+Tab reach each control, each control has a name a screen reader
+// reads, no two controls share a mnemonic, Escape leaves a dialog, and the
+// grids' context menus open from the keyboard.
+
+#include "KeyboardWalk.h"
+
+#include "common/KeyboardAccess.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSet>
+#include <QTest>
+#include <QToolButton>
+
+namespace QuorvaneTest {
+namespace {
+
+using QuorvaneGui::accessibleNameOf;
+
+// Arrow keys move within a group of exclusive option buttons: reaching one
+// of them with Tab reaches the group.
+bool reachedOrGroupReached(QWidget* control, const QSet<QWidget*>& reached) {
+    if (reached.contains(control))
+        return true;
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    if (!button || !button->group() || !button->group()->exclusive())
+        return false;
+    for (QAbstractButton* other : button->group()->buttons())
+        if (reached.contains(other))
+            return true;
+    return false;
+}
+
+// The mnemonic letter of a text ("&Find" -> "f"), empty when it has none.
+QString mnemonicOf(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == u'&') {
+            if (text[i + 1] == u'&') {
+                ++i;
+                continue;
+            }
+            return text.mid(i + 1, 1).toLower();
+        }
+    return QString();
+}
+
+class KeyboardWalkTest : public KeyboardTest {
+protected:
+    QWidget* open(const KeyboardWindow& entry) {
+        QWidget* w = entry.open(window());
+        if (w && w != &window())
+            w->resize(w->sizeHint().expandedTo(QSize(700, 500)));
+        return w && activate(w) ? w : nullptr;
+    }
+    void closeIfDialog(QWidget* w) {
+        if (w != &window())
+            w->close();
+        QApplication::processEvents();
+    }
+};
+
+TEST_P(KeyboardWalkTest, TabAndShiftTabReachEveryControlOfEveryWindow) {
+    for (const KeyboardWindow& entry : keyboardWindows()) {
+        SCOPED_TRACE(entry.name);
+        QWidget* w = open(entry);
+        ASSERT_NE(w, nullptr);
+        const QList<QWidget*> forward = tabCycle(w);
+        const QList<QWidget*> backward = tabCycle(w, true);
+        const QSet<QWidget*> reached(forward.begin(), forward.end());
+        const QList<QWidget*> controls = interactiveControls(w, true);
+        EXPECT_GE(controls.size(), 1);
+        for (QWidget* control : controls)
+            EXPECT_TRUE(reachedOrGroupReached(control, reached))
+                << "Tab never reaches " << describe(control).toStdString();
+        // Shift+Tab walks the same stops.
+        EXPECT_EQ(reached, QSet<QWidget*>(backward.begin(), backward.end()));
+        closeIfDialog(w);
+    }
+}
+
+TEST_P(KeyboardWalkTest, EveryControlOfEveryWindowHasANameThatSaysWhatItIs) {
+    for (const KeyboardWindow& entry : keyboardWindows()) {
+        SCOPED_TRACE(entry.name);
+        QWidget* w = open(entry);
+        ASSERT_NE(w, nullptr);
+        QList<QWidget*> controls = interactiveControls(w, false);
+        controls += tabCycle(w);
+        for (QWidget* control : controls)
+            EXPECT_FALSE(accessibleNameOf(control).isEmpty())
+                << describe(control).toStdString() << " has no accessible name";
+        closeIfDialog(w);
+    }
+}
+
+TEST_P(KeyboardWalkTest, NoTwoControlsOfAWindowShareAMnemonic) {
+    for (const KeyboardWindow& entry : keyboardWindows()) {
+        SCOPED_TRACE(entry.name);
+        QWidget* w = open(entry);
+        ASSERT_NE(w, nullptr);
+        QMap<QString, QString> owners;
+        auto claim = [&](const QString& text) {
+            const QString key = mnemonicOf(text);
+            if (key.isEmpty())
+                return;
+            EXPECT_FALSE(owners.contains(key))
+                << "Alt+" << key.toStdString() << ": \"" << owners.value(key).toStdString()
+                << "\" and \"" << text.toStdString() << '"';
+            owners.insert(key, text);
+        };
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->window() == w)
+                claim(b->text());
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->isVisible() && l->buddy())
+                claim(l->text());
+        if (QMenuBar* bar = w->findChild<QMenuBar*>())
+            for (QAction* a : bar->actions())
+                claim(a->text());
+        closeIfDialog(w);
+    }
+}
+
+TEST_P(KeyboardWalkTest, EscapeLeavesEveryDialogAndNotTheMainWindow) {
+    for (const KeyboardWindow& entry : keyboardWindows()) {
+        SCOPED_TRACE(entry.name);
+        QPointer<QWidget> w = open(entry);
+        ASSERT_FALSE(w.isNull());
+        const bool dialog = qobject_cast<QDialog*>(w.data());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        if (dialog)
+            EXPECT_TRUE(w.isNull() || !w->isVisible());
+        else
+            EXPECT_TRUE(w && w->isVisible());
+        if (w)
+            closeIfDialog(w);
+    }
+}
+
+TEST_P(KeyboardWalkTest, TheContextMenuOfEveryGridOpensFromTheKeyboard) {
+    int grids = 0;
+    for (const KeyboardWindow& entry : keyboardWindows()) {
+        SCOPED_TRACE(entry.name);
+        QWidget* w = open(entry);
+        ASSERT_NE(w, nullptr);
+        for (QAbstractItemView* view : w->findChildren<QAbstractItemView*>()) {
+            const auto policy = view->contextMenuPolicy();
+            if (!view->isVisible() || view->window() != w || qobject_cast<QHeaderView*>(view) ||
+                (policy != Qt::CustomContextMenu && policy != Qt::ActionsContextMenu))
+                continue;
+            ++grids;
+            SCOPED_TRACE(describe(view).toStdString());
+            ASSERT_TRUE(tabTo(w, view));
+            const QString byMenuKey =
+                popupOpenedBy([view] { QTest::keyClick(view, Qt::Key_Menu); });
+            EXPECT_FALSE(byMenuKey.isEmpty()) << "the Menu key opened nothing";
+            ASSERT_TRUE(tabTo(w, view));
+            const QString byShiftF10 =
+                popupOpenedBy([view] { QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier); });
+            EXPECT_EQ(byShiftF10, byMenuKey);
+        }
+        closeIfDialog(w);
+    }
+    EXPECT_GE(grids, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, KeyboardWalkTest, ::testing::Values(Engine::SQLite), engineName);
+
+} // namespace
+} // namespace QuorvaneTest
