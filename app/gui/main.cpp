@@ -5,6 +5,7 @@
 #include "Notices.h"
 #include "ProgramStart.h"
 #include "ProgramState.h"
+#include "ProportionalResize.h"
 #include "ScreenshotTour.h"
 #include "common/GuiPresenter.h"
 #include "settings/PannelloDiControllo.h"
@@ -63,6 +64,7 @@ int main(int argc, char* argv[]) {
     BrowserIcons::useFallbackThemeIfNone();
     GuiPresenter presenter;
     installPresenter(&presenter);
+    installProportionalResize();
     QuorvaneApp::startSdk();
 
     // The program's own path may hold the word: only its arguments count.

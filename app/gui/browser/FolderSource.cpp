@@ -18,4 +18,21 @@ FolderSource catalogueFolderSource(QuorvaneSDK::Main& main) {
     };
 }
 
+QString mediumRootFolder(const QStringList& folders) {
+    const QChar separator = QLatin1Char('/');
+    QString root;
+    for (const QString& folder : folders) {
+        if (root.isNull()) {
+            root = folder.endsWith(separator) ? folder : folder + separator;
+            continue;
+        }
+        // Up one level at a time until the folder lies below it.
+        while (root.size() > 1 && !folder.startsWith(root))
+            root.truncate(root.lastIndexOf(separator, root.size() - 2) + 1);
+    }
+    if (root.isEmpty() || !root.startsWith(separator))
+        return QString(separator);
+    return root;
+}
+
 } // namespace QuorvaneGui

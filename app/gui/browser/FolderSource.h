@@ -19,4 +19,10 @@ using FolderSource = std::function<QStringList(const QuorvaneSDK::Media& medium)
 // The catalogue's folder list of a medium through the catalogue object.
 FolderSource catalogueFolderSource(QuorvaneSDK::Main& main);
 
+// The medium's own root among its catalogue folders: the deepest folder that
+// holds all of them, which is where its scan started ("/" for a whole
+// volume). The scan stores folder names from the volume's root, so a medium
+// made of one folder would otherwise show every level above that folder.
+QString mediumRootFolder(const QStringList& folders);
+
 } // namespace QuorvaneGui

@@ -67,7 +67,7 @@ bool FolderTree::openMedium(const Media& medium) {
         }
     }
     m_changing = true;
-    const QModelIndex root = m_model->setRoot(medium.Label);
+    const QModelIndex root = m_model->setRoot(medium.Label, mediumRootFolder(m_folders));
     m_changing = false;
     openNode(root);
     return ok;

@@ -22,11 +22,13 @@ void FolderTreeModel::clear() {
     beginResetModel();
     m_root = std::make_unique<Node>();
     m_byKey.clear();
+    m_rootFolder = QString(kSeparator);
     endResetModel();
 }
 
-QModelIndex FolderTreeModel::setRoot(const QString& label) {
+QModelIndex FolderTreeModel::setRoot(const QString& label, const QString& rootFolder) {
     clear();
+    m_rootFolder = rootFolder.endsWith(kSeparator) ? rootFolder : rootFolder + kSeparator;
     return addChild(QModelIndex(), label);
 }
 
@@ -56,7 +58,9 @@ QModelIndex FolderTreeModel::addFolder(const QString& folderName) {
     QModelIndex at = rootIndex();
     if (!at.isValid())
         return at;
-    for (const QString& part : folderName.split(kSeparator, Qt::SkipEmptyParts))
+    const QString below =
+        folderName.startsWith(m_rootFolder) ? folderName.mid(m_rootFolder.size()) : folderName;
+    for (const QString& part : below.split(kSeparator, Qt::SkipEmptyParts))
         at = addChild(at, part);
     return at;
 }
@@ -77,8 +81,8 @@ QString FolderTreeModel::folderNameOf(const QModelIndex& index) const {
          n && n->parent && n->parent != m_root.get(); n = n->parent)
         parts.prepend(n->text);
     if (parts.isEmpty())
-        return QString(kSeparator);
-    return kSeparator + parts.join(kSeparator) + kSeparator;
+        return m_rootFolder;
+    return m_rootFolder + parts.join(kSeparator) + kSeparator;
 }
 
 QModelIndex FolderTreeModel::rootIndex() const {

@@ -3,6 +3,10 @@
 // separator and the medium's label, every other node by its parent's key, the
 // separator and its folder name. Adding a node that exists does nothing, so
 // a path's nodes may be added again without harm.
+//
+// The root stands for the medium's own root folder: the catalogue folder
+// the scan started from ("/" for a whole volume, "/home/ann/photos/" for a
+// folder), so the levels above it are never shown as nodes.
 
 #include <QAbstractItemModel>
 #include <QHash>
@@ -23,18 +27,22 @@ public:
     ~FolderTreeModel() override;
 
     void clear();
-    // The root node (key: separator + label); replaces any tree there was.
-    QModelIndex setRoot(const QString& label);
+    // The root node (key: separator + label) standing for the catalogue
+    // folder rootFolder ("/a/b/"); replaces any tree there was.
+    QModelIndex setRoot(const QString& label, const QString& rootFolder = QString(kSeparator));
     // The child `name` of `parent` (added when missing).
     QModelIndex addChild(const QModelIndex& parent, const QString& name);
-    // The nodes of a catalogue folder ("/a/b/") below the root, level by
-    // level; the index of the deepest one (the root for "/").
+    // The nodes of a catalogue folder below the root folder ("/a/b/c/" under
+    // "/a/"), level by level; the index of the deepest one (the root for the
+    // root folder itself).
     QModelIndex addFolder(const QString& folderName);
 
     QModelIndex indexOfKey(const QString& key) const;
     QString keyOf(const QModelIndex& index) const;
-    // The catalogue folder a node stands for: "/" for the root, "/a/b/" below.
+    // The catalogue folder a node stands for: the root folder for the root,
+    // the root folder followed by the node's path below it ("/a/b/").
     QString folderNameOf(const QModelIndex& index) const;
+    const QString& rootFolder() const { return m_rootFolder; }
     QModelIndex rootIndex() const;
     int nodeCount() const { return m_byKey.size(); }
     QStringList keys() const;
@@ -59,6 +67,7 @@ private:
 
     std::unique_ptr<Node> m_root; // invisible; its only child is the medium's root
     QHash<QString, Node*> m_byKey;
+    QString m_rootFolder = QString(kSeparator);
     QIcon m_close;
     QIcon m_rootIcon;
 };

@@ -189,7 +189,7 @@ void MainWindow::rereadView() {
     const qint32 id = m_current.id;
     PopulateFirstLevelDirsFiles(id);
     // Back to the folder the user was in, not only the medium's root.
-    if (folder != QLatin1String("/")) {
+    if (folder != m_tree->model()->rootFolder()) {
         m_tree->buildWholeTree();
         m_tree->selectFolder(folder);
     }

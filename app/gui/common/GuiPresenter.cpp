@@ -3,6 +3,7 @@
 #include "common/WindowStyle.h"
 #include "foundation/ErrorReport.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -19,10 +20,6 @@ namespace QuorvaneGui {
 namespace {
 
 const QString kErrorTitle = QStringLiteral("Errore: consigliato il collegamento con il forum");
-
-// The second listener reports the error right after the first box is
-// answered; a repeat within this time is the same error, not a new one.
-constexpr qint64 kRepeatWindowMs = 2000;
 
 // A question a worker waits on; shared, as the worker may stop waiting.
 struct PendingAnswer {
@@ -77,10 +74,26 @@ void GuiPresenter::setAsker(Asker asker) {
 }
 
 bool GuiPresenter::isRepeatOfLastError(const QString& key) const {
-    if (key.isEmpty() || key != m_lastErrorKey)
-        return false;
-    return m_errorBoxOpen ||
-           (m_sinceLastError.isValid() && m_sinceLastError.elapsed() < kRepeatWindowMs);
+    return !key.isEmpty() && key == m_lastErrorKey;
+}
+
+void GuiPresenter::forgetErrorWhenIdle() {
+    if (m_watchingIdle)
+        return;
+    QAbstractEventDispatcher* dispatcher =
+        QAbstractEventDispatcher::instance(m_guiContext.thread());
+    if (!dispatcher) {
+        m_lastErrorKey.clear(); // no event loop: no action to tell apart
+        return;
+    }
+    m_watchingIdle = true;
+    // The statements of one action let pending events run without waiting;
+    // only when the action is over does the loop wait for the user. The box
+    // itself waits too, while it is open: that is not the end of the action.
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &m_guiContext, [this] {
+        if (!m_errorBoxOpen)
+            m_lastErrorKey.clear();
+    });
 }
 
 bool GuiPresenter::onGuiThread() const {
@@ -129,7 +142,7 @@ bool GuiPresenter::askOnGuiThread(const QString& title, const QString& text) {
     const bool yes = m_asker(parent, title, text);
     if (!key.isEmpty()) {
         m_errorBoxOpen = false;
-        m_sinceLastError.start();
+        forgetErrorWhenIdle();
     }
     return yes;
 }

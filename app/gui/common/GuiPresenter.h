@@ -5,7 +5,11 @@
 // (QuorvaneSDK::installPresenter) and removes it before it ends.
 //
 // Both the SDK's listener and the program's report every error; the second
-// report of the same error asks no second question: one box per error.
+// report of the same error asks no second question: one box per error. The
+// same holds for one action of the user: a catalogue server that has gone
+// away fails every statement of a click the same way, and the click gives
+// one box. The error is asked again once the program has waited for the
+// user (its event loop went idle) after the box.
 //
 // Workers (searches, scans) report too: every call made off the GUI thread
 // is carried to the GUI thread, notices without waiting, questions waiting
@@ -16,7 +20,6 @@
 #include "common/NoticeStack.h"
 #include "foundation/Presenter.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -54,6 +57,8 @@ private:
     bool onGuiThread() const;
     bool askOnGuiThread(const QString& title, const QString& text);
     bool isRepeatOfLastError(const QString& key) const;
+    // Forgets the last error the next time the program waits for the user.
+    void forgetErrorWhenIdle();
 
     // Lives on the GUI thread: the target of calls carried there; calls
     // still queued when the presenter goes are dropped with it.
@@ -62,8 +67,8 @@ private:
     QPointer<QWidget> m_window;
     Asker m_asker;
     QString m_lastErrorKey;
-    QElapsedTimer m_sinceLastError; // started when the last error box closed
     bool m_errorBoxOpen = false;
+    bool m_watchingIdle = false;
     int m_skipped = 0;
 };
 

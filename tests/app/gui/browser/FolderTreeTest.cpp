@@ -134,6 +134,80 @@ TEST_P(FolderTreeTest, TheCatalogueFolderListLosesTheLabelWhateverItHolds) {
     }
 }
 
+// A medium made of one folder: the scan stores its folders from the
+// volume's root, and the tree starts at the folder the scan started from.
+TEST_P(FolderTreeTest, AMediumScannedFromAFolderShowsThatFolderAsItsRoot) {
+    const qint32 id = addMedia(QStringLiteral("Photos"), QString(), QStringLiteral("G"));
+    addFolderRow(id, QStringLiteral("/home/ann/photos/"));
+    addFile(id, QStringLiteral("/home/ann/photos/"), QStringLiteral("cover.jpg"), 10);
+    addFolderRow(id, QStringLiteral("/home/ann/photos/2024/"));
+    addFolderRow(id, QStringLiteral("/home/ann/photos/2024/summer/"));
+    addFile(id, QStringLiteral("/home/ann/photos/2024/summer/"), QStringLiteral("sea.jpg"), 20);
+    addFolderRow(id, QStringLiteral("/home/ann/photos/empty/"));
+
+    window().PopulateFirstLevelDirsFiles(id);
+    const QModelIndex root = model().rootIndex();
+    EXPECT_EQ(model().keyOf(root), QStringLiteral("/Photos"));
+    EXPECT_EQ(model().rowCount(root), 2); // 2024 and empty, not "home"
+    EXPECT_TRUE(node(QStringLiteral("/Photos/2024")).isValid());
+    EXPECT_TRUE(node(QStringLiteral("/Photos/empty")).isValid());
+    EXPECT_FALSE(node(QStringLiteral("/Photos/home")).isValid());
+    ASSERT_EQ(window().fileModel()->rowCount(), 1);
+    EXPECT_EQ(window().fileModel()->record(0).Name, QStringLiteral("cover.jpg"));
+    EXPECT_EQ(window().tabs()->tabText(0), QStringLiteral("Files in \"/Photos\": 1"));
+
+    // The whole tree has no level above the root either.
+    tree().buildWholeTree();
+    EXPECT_EQ(model().nodeCount(), 4);
+    EXPECT_EQ(model().folderNameOf(node(QStringLiteral("/Photos/2024/summer"))),
+              QStringLiteral("/home/ann/photos/2024/summer/"));
+
+    // A found file names its stored folder; a node key works too.
+    const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
+    ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/home/ann/photos/2024/summer/")));
+    EXPECT_EQ(tree().currentKey(), QStringLiteral("/Photos/2024/summer"));
+    ASSERT_EQ(window().fileModel()->rowCount(), 1);
+    EXPECT_EQ(window().fileModel()->record(0).Name, QStringLiteral("sea.jpg"));
+    EXPECT_EQ(window().tabs()->tabText(0), QStringLiteral("Files in \"/Photos/2024/summer\": 1"));
+    ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Photos/2024/")));
+    EXPECT_EQ(tree().currentKey(), QStringLiteral("/Photos/2024"));
+
+    // Deleting a file reads the view again in the folder the user was in.
+    ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/home/ann/photos/2024/summer/")));
+    window().fileGrid()->selectRow(0);
+    asker.yesNo = {true};
+    window().deleteSelectedFiles();
+    EXPECT_EQ(tree().currentKey(), QStringLiteral("/Photos/2024/summer"));
+    EXPECT_EQ(window().fileModel()->rowCount(), 0);
+}
+
+struct RootFolderCase {
+    QStringList folders;
+    QString root;
+};
+
+class MediumRootFolderTest : public ::testing::TestWithParam<RootFolderCase> {};
+
+TEST_P(MediumRootFolderTest, IsTheDeepestFolderHoldingAllOthers) {
+    EXPECT_EQ(mediumRootFolder(GetParam().folders), GetParam().root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MediumRootFolderTest,
+    ::testing::Values(
+        // A whole volume.
+        RootFolderCase{{"/", "/docs/", "/docs/letters/"}, "/"},
+        // One folder of a volume, its sub-folders below it.
+        RootFolderCase{{"/home/ann/photos/", "/home/ann/photos/2024/"}, "/home/ann/photos/"},
+        // Two scans of sibling folders into one medium meet at their parent.
+        RootFolderCase{{"/data/music/", "/data/music/rock/", "/data/films/"}, "/data/"},
+        // A folder whose name starts like another's is not its parent.
+        RootFolderCase{{"/data/music/", "/data/musical/"}, "/data/"},
+        RootFolderCase{{"/only/"}, "/only/"}, RootFolderCase{{}, "/"},
+        // Names not starting at a volume's root (never stored by this
+        // program's scan) keep the whole tree.
+        RootFolderCase{{"music/", "films/"}, "/"}));
+
 TEST_P(FolderTreeTest, ModelsPassTheModelTester) {
     const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
     QAbstractItemModelTester treeTester(window().folderTree()->model(),
@@ -163,6 +237,15 @@ TEST(FolderTreeModel, KeysFolderNamesAndRepeatedAdds) {
     EXPECT_EQ(model.folderNameOf(model.rootIndex()), QStringLiteral("/"));
     EXPECT_EQ(model.nodeCount(), 3);
     EXPECT_EQ(model.rowCount(model.indexOfKey(QStringLiteral("/CD 1/a"))), 1);
+
+    // A root standing for a folder: the levels above it are not nodes.
+    model.setRoot(QStringLiteral("Photos"), QStringLiteral("/home/ann/photos/"));
+    const QModelIndex summer = model.addFolder(QStringLiteral("/home/ann/photos/2024/summer/"));
+    EXPECT_EQ(model.addFolder(QStringLiteral("/home/ann/photos/")), model.rootIndex());
+    EXPECT_EQ(model.keyOf(summer), QStringLiteral("/Photos/2024/summer"));
+    EXPECT_EQ(model.folderNameOf(summer), QStringLiteral("/home/ann/photos/2024/summer/"));
+    EXPECT_EQ(model.folderNameOf(model.rootIndex()), QStringLiteral("/home/ann/photos/"));
+    EXPECT_EQ(model.nodeCount(), 3);
 }
 
 } // namespace QuorvaneTest

@@ -5,11 +5,13 @@
 #include "foundation/ErrorReport.h"
 
 #include <QClipboard>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace QuorvaneGui;
@@ -165,11 +167,19 @@ TEST(GuiPresenter, OneBoxPerErrorThoughBothListenersReportIt) {
     EXPECT_EQ(p.questions, 2);
 }
 
-TEST(GuiPresenter, TheSameErrorLaterIsAskedAgain) {
+TEST(GuiPresenter, TheSameErrorInTheNextActionIsAskedAgain) {
     HostWindow host;
     InstalledPresenter p(&host.window);
     QuorvaneSDK::ShowErrorReport(anError(QStringLiteral("Timeout.")), QStringLiteral("Quorvane"));
-    QTest::qWait(2100); // well after the box was answered
+    // Within the same action (events run, nobody waited for the user) it
+    // is the same failure again.
+    QCoreApplication::processEvents();
+    QuorvaneSDK::ShowErrorReport(anError(QStringLiteral("Timeout.")), QStringLiteral("Quorvane"));
+    EXPECT_EQ(p.questions, 1);
+    // The program waits for the user; the next action's failure is told.
+    QEventLoop idle;
+    QTimer::singleShot(20, &idle, &QEventLoop::quit);
+    idle.exec();
     QuorvaneSDK::ShowErrorReport(anError(QStringLiteral("Timeout.")), QStringLiteral("Quorvane"));
     EXPECT_EQ(p.questions, 2);
 }
