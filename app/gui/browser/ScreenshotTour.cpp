@@ -3,8 +3,16 @@
 #include "FolderTree.h"
 #include "MainWindow.h"
 #include "MediaBar.h"
+#include "NX_ProgressBar_.h"
+#include "NX_ProgressCircle_.h"
+#include "cataloguing/CataloguingWindows.h"
+#include "cataloguing/DriveInfo.h"
+#include "cataloguing/FolderBrowser.h"
+#include "cataloguing/Form_Scanning.h"
+#include "cataloguing/NewCatalog.h"
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
+#include "common/WindowStyle.h"
 
 #include "ExplorerBar.h"
 #include "catalogue/Main.h"
@@ -12,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -43,6 +52,23 @@ public:
         QScreen* screen = QGuiApplication::primaryScreen();
         const QPixmap picture = screen ? screen->grabWindow(0) : m_window.grab();
         picture.save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
+    }
+
+    // Both progress controls as a user meets them: a bar at 42 of 200 with
+    // its caption, and a circle at 50.
+    void shootControls(const QString& name) {
+        QWidget panel;
+        panel.setFixedSize(420, 170);
+        applyWindowStyle(&panel);
+        auto* bar = new NX_ProgressBar::NX_ProgressBar_(&panel);
+        bar->setGeometry(10, 20, 260, 26);
+        bar->set_Max(200);
+        bar->set_Caption(QStringLiteral("Copying"));
+        bar->set_Value(42);
+        auto* circle = new NX_ProgressBar::NX_ProgressCircle_(&panel);
+        circle->setGeometry(290, 20, 120, 120);
+        circle->set_Value(50);
+        panel.grab().save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
     }
 
 private:
@@ -120,6 +146,53 @@ void closeModal() {
         modal->close();
 }
 
+// The cataloguing windows: the new-catalogue dialog on the folder the
+// screenshot script made for it, the scanning window running and finished,
+// the drive information window's two tabs, and both progress controls.
+void addCataloguingSteps(Tour* tour, MainWindow* w) {
+    const QString folder = qEnvironmentVariable("QUORVANE_SCREENSHOT_TREE", QDir::homePath());
+    tour->add(100, [w, folder] {
+        if (NewCatalog* dialog = w->openNewCatalog(false))
+            dialog->folderBrowser()->selectFolder(folder);
+    });
+    tour->add(800, [tour] { tour->shoot(QStringLiteral("05c-new-catalogue")); });
+    tour->add(100, [w] {
+        if (NewCatalog* dialog = w->cataloguing()->newCatalog())
+            dialog->start();
+    });
+    tour->add(400, [tour] { tour->shoot(QStringLiteral("05d-scanning")); });
+    tour->add(100, [w] {
+        // The run's end, however long a loaded machine takes.
+        Form_Scanning* scan = w->cataloguing()->scanningWindow();
+        if (scan && scan->ScanningInProcess()) {
+            QEventLoop loop;
+            QObject::connect(scan, &Form_Scanning::runEnded, &loop, &QEventLoop::quit);
+            QTimer::singleShot(90000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    });
+    tour->add(300, [tour] { tour->shoot(QStringLiteral("05e-scan-finished")); });
+    tour->add(100, [w] {
+        if (Form_Scanning* scan = w->cataloguing()->scanningWindow())
+            if (!scan->ScanningInProcess())
+                scan->clickButton();
+        w->openDriveInfo(w->currentMedium().id);
+    });
+    tour->add(600, [tour] { tour->shoot(QStringLiteral("05f-drive-info")); });
+    tour->add(100, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* info = qobject_cast<DriveInfo*>(top); info && info->isVisible())
+                info->tabs()->setCurrentIndex(1);
+    });
+    tour->add(500, [tour] { tour->shoot(QStringLiteral("05g-drive-info-statistics")); });
+    tour->add(100, [tour] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* info = qobject_cast<DriveInfo*>(top); info && info->isVisible())
+                info->close();
+        tour->shootControls(QStringLiteral("05h-progress-controls"));
+    });
+}
+
 } // namespace
 
 void runScreenshotTour(MainWindow& window, const QString& folder) {
@@ -166,6 +239,8 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
         w->tabs()->setCurrentIndex(1);
     });
     tour->add(500, [tour] { tour->shoot(QStringLiteral("05-compressed-files")); });
+    tour->add(100, [w] { w->tabs()->setCurrentIndex(0); });
+    addCataloguingSteps(tour, w);
     tour->add(100, [w] {
         w->tabs()->setCurrentIndex(0);
         for (QAction* a : w->menuBar()->findChild<QMenu*>(QStringLiteral("menu_Help"))->actions())

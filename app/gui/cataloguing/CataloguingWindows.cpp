@@ -18,6 +18,14 @@ CataloguingWindows::~CataloguingWindows() {
     delete m_scanning; // stops a run still going; what was written stays
 }
 
+Form_Scanning* CataloguingWindows::scanningWindow() const {
+    return m_scanning;
+}
+
+NewCatalog* CataloguingWindows::newCatalog() const {
+    return m_newCatalog;
+}
+
 bool CataloguingWindows::isScanning() const {
     return m_scanning && m_scanning->ScanningInProcess();
 }

@@ -26,8 +26,8 @@ public:
     // "Info": a new window for the medium; null (after a warning) when there is none.
     DriveInfo* openDriveInfo(qint32 mediaId);
     // The scanning window of the run going on or last shown (null when none).
-    Form_Scanning* scanningWindow() const { return m_scanning; }
-    NewCatalog* newCatalog() const { return m_newCatalog; }
+    Form_Scanning* scanningWindow() const;
+    NewCatalog* newCatalog() const;
     bool isScanning() const;
 
     // Starts a run as the dialog's Start does (the parameters of setInfo).

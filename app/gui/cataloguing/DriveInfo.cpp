@@ -160,6 +160,7 @@ QWidget* DriveInfo::buildStatistics() {
         gauge->setToolTip(QStringLiteral("Usage"));
         gauge->setFixedSize(120, 120);
         gauge->setErrorHandler([](const QString&) {}); // a drawing that fails leaves the disc
+        gauge->set_Value(0); // empty until a medium with a capacity is shown
         auto* label = new QLabel(caption, page);
         label->setAlignment(Qt::AlignCenter);
         box->addWidget(gauge, 0, Qt::AlignHCenter);
@@ -251,6 +252,14 @@ void DriveInfo::changeEvent(QEvent* event) {
     // Coming back to the window shows the record again, but never throws
     // away what the user typed and has not saved.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !hasEdits())
+        showValues();
+}
+
+void DriveInfo::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Shown without becoming active (another window keeps the focus): the
+    // values are there all the same.
+    if (!m_shown)
         showValues();
 }
 

@@ -1,6 +1,7 @@
 #include "FolderBrowser.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListWidget>
@@ -54,14 +55,20 @@ FolderBrowser::FolderBrowser(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_places, 1);
-    layout->addWidget(m_tree, 4);
+    layout->addWidget(m_tree, 6);
 
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &FolderBrowser::onCurrentChanged);
-    connect(m_places, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (item)
-            selectFolder(item->data(kPathRole).toString());
+    // The folders above a chosen one are listed in the background: once
+    // they are, the chosen folder is brought into view.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (m_tree->currentIndex().isValid())
+            m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
     });
+    // A click, not the current item: the list makes its first item current
+    // when it gets the focus, which is no choice of the user's.
+    connect(m_places, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { selectFolder(item->data(kPathRole).toString()); });
 }
 
 void FolderBrowser::fillPlaces() {
@@ -82,8 +89,12 @@ void FolderBrowser::fillPlaces() {
 }
 
 bool FolderBrowser::selectFolder(const QString& path) {
-    const QModelIndex index = m_model->index(path);
-    if (!index.isValid() || !m_model->isDir(index))
+    // The model learns about a folder it has not listed yet in the
+    // background; the file system answers at once.
+    if (!QFileInfo(path).isDir())
+        return false;
+    const QModelIndex index = m_model->index(QDir::cleanPath(path));
+    if (!index.isValid())
         return false;
     m_tree->setCurrentIndex(index);
     m_tree->scrollTo(index);

@@ -206,10 +206,11 @@ void Form_Scanning::reject() {
 }
 
 void Form_Scanning::closeEvent(QCloseEvent* event) {
+    // Not QDialog's own handling, which would ask reject() and so the button again.
     if (m_scanning && m_runner->isRunning())
         event->ignore();
     else
-        QDialog::closeEvent(event);
+        event->accept();
 }
 
 void Form_Scanning::onEnded(const ScanOutcome& outcome) {

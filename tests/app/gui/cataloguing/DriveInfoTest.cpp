@@ -1,0 +1,203 @@
+// The drive information window: what it shows of a medium, what OK saves
+// (only what changed), how the media bar follows, and its circles.
+#include "CataloguingFixture.h"
+
+#include "ExplorerBar.h"
+#include "MediaBar.h"
+#include "NX_ProgressCircle_.h"
+#include "catalogue/Main.h"
+#include "cataloguing/CataloguingWindows.h"
+#include "cataloguing/DriveInfo.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace QuorvaneGui;
+using namespace QuorvaneSDK;
+using QuorvaneTest::CataloguingTest;
+
+namespace {
+
+class DriveInfoTest : public CataloguingTest {
+protected:
+    // A medium of type FixedHD, 1000 bytes of which 250 are used.
+    qint32 addDisk(const QString& label, const QString& group, double capacity = 1000) {
+        const qint32 id = addMedia(label, QStringLiteral("SN-") + label, group);
+        Media m = main().get_Media(QString(), QString(), id, false);
+        m.Type = MediaType::FixedHD;
+        m.Space_Capacity = capacity;
+        m.Space_Used = capacity > 0 ? 250 : 0;
+        m.Space_Free = capacity > 0 ? 750 : 0;
+        m.PartitionType = QStringLiteral("ext4");
+        m.Description = QStringLiteral("first disk");
+        main().set_Media(m);
+        return id;
+    }
+    QLineEdit* box(DriveInfo* w, int index) {
+        return w->findChild<QLineEdit*>(QStringLiteral("TextProperty(%1)").arg(index));
+    }
+    QPlainTextEdit* description(DriveInfo* w) {
+        return w->findChild<QPlainTextEdit*>(QStringLiteral("TextProperty(4)"));
+    }
+    void clickOk(DriveInfo* w) {
+        w->findChild<QPushButton*>(QStringLiteral("Command_OK"))->click();
+    }
+    Media stored(qint32 id) { return main().get_Media(QString(), QString(), id, false); }
+    // The ids the group's bar lists (null list when the bar is missing).
+    QStringList itemTags(const QString& group) {
+        NX_ExplorerBar::ExplorerBarSection* s = window().mediaBar()->bar()->sectionByKey(group);
+        if (!s)
+            return {QStringLiteral("<no bar>")};
+        QStringList tags;
+        for (int i = 0; i < s->itemCount(); ++i)
+            tags << s->item(i).tag;
+        return tags;
+    }
+};
+
+TEST_P(DriveInfoTest, ShowsTheMediumOnItsTwoTabs) {
+    const qint32 id = addDisk(QStringLiteral("Backup"), QStringLiteral("Work"));
+    addFile(id, QStringLiteral("/"), QStringLiteral("a.txt"), 1000);
+    addFile(id, QStringLiteral("/"), QStringLiteral("b.txt"), 3000);
+    DriveInfo* w = window().openDriveInfo(id);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Drive info"));
+    EXPECT_EQ(w->tabs()->tabText(0), QStringLiteral("General"));
+    EXPECT_EQ(box(w, 0)->text(), QStringLiteral("Backup"));
+    EXPECT_EQ(box(w, 3)->text(), QStringLiteral("Work"));
+    EXPECT_EQ(box(w, 5)->text(), QStringLiteral("ext4"));
+    EXPECT_EQ(box(w, 7)->text(), QStringLiteral("SN-Backup"));
+    EXPECT_EQ(box(w, 6)->text(), QString::number(id));
+    EXPECT_TRUE(box(w, 6)->isReadOnly());
+    EXPECT_EQ(box(w, 6)->alignment() & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(description(w)->toPlainText(), QStringLiteral("first disk"));
+    EXPECT_EQ(w->typeList()->currentText(), QStringLiteral("FixedHD"));
+    EXPECT_EQ(w->typeList()->count(), DriveInfo::typeKeys().size());
+    EXPECT_FALSE(w->findChild<QLabel*>(QStringLiteral("Image_MediaType"))->pixmap().isNull());
+
+    const auto stat = [w](int i) {
+        return w->findChild<QLabel*>(QStringLiteral("LabelStatistic(%1)").arg(i))->text();
+    };
+    EXPECT_EQ(stat(0), QStringLiteral("2"));
+    EXPECT_EQ(stat(2), QStringLiteral("2000 B (2 KB)"));
+    EXPECT_EQ(stat(3), QStringLiteral("1000 B"));
+    EXPECT_EQ(stat(4), QStringLiteral("250 B"));
+    EXPECT_EQ(stat(5), QStringLiteral("750 B"));
+    EXPECT_EQ(w->usedCircle()->Value().toInt(), 25);
+    EXPECT_EQ(w->freeCircle()->Value().toInt(), 75);
+    EXPECT_EQ(w->usedCircle()->toolTip(), QStringLiteral("Usage"));
+}
+
+TEST_P(DriveInfoTest, CapacityZeroLeavesTheCirclesEmpty) {
+    const qint32 id = addDisk(QStringLiteral("Empty"), QString(), 0);
+    DriveInfo* w = window().openDriveInfo(id);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->usedCircle()->Value().toInt(), 0);
+    EXPECT_EQ(w->freeCircle()->Value().toInt(), 0);
+    EXPECT_EQ(w->usedCircle()->percentText(), QStringLiteral("0%"));
+    EXPECT_EQ(w->freeCircle()->percentText(), QStringLiteral("0%"));
+    EXPECT_LE(w->usedCircle()->linesDrawn(), 1); // the start line only, no sector
+}
+
+TEST_P(DriveInfoTest, OkWithoutChangesWritesNothing) {
+    const qint32 id = addDisk(QStringLiteral("Still"), QStringLiteral("Work"));
+    DriveInfo* w = window().openDriveInfo(id);
+    ASSERT_NE(w, nullptr);
+    // Changed behind the window's back: a save would put the old text back.
+    Media m = stored(id);
+    m.Description = QStringLiteral("changed elsewhere");
+    main().set_Media(m);
+    clickOk(w);
+    EXPECT_EQ(stored(id).Description, QStringLiteral("changed elsewhere"));
+}
+
+TEST_P(DriveInfoTest, AGroupChangeMovesTheItemAndKeepsTheOldBar) {
+    const qint32 id = addDisk(QStringLiteral("Mover"), QStringLiteral("Old"));
+    window();
+    ASSERT_EQ(itemTags(QStringLiteral("Old")), QStringList{QString::number(id)});
+    DriveInfo* w = window().openDriveInfo(id);
+    box(w, 3)->setText(QStringLiteral("Brand new"));
+    clickOk(w);
+    EXPECT_EQ(stored(id).Group, QStringLiteral("Brand new"));
+    EXPECT_EQ(itemTags(QStringLiteral("Brand new")), QStringList{QString::number(id)});
+    EXPECT_EQ(itemTags(QStringLiteral("Old")), QStringList{});
+    EXPECT_EQ(stored(id).Label, QStringLiteral("Mover"));
+}
+
+TEST_P(DriveInfoTest, AllMediaAsGroupIsIgnored) {
+    const qint32 id = addDisk(QStringLiteral("Fixed"), QStringLiteral("Work"));
+    DriveInfo* w = window().openDriveInfo(id);
+    box(w, 3)->setText(QStringLiteral("** All Media **"));
+    box(w, 1)->setText(QStringLiteral("1234567890128"));
+    clickOk(w);
+    EXPECT_EQ(stored(id).Group, QStringLiteral("Work"));
+    EXPECT_EQ(stored(id).EAN13, QStringLiteral("1234567890128"));
+}
+
+TEST_P(DriveInfoTest, OkKeepsTheTypeAndTakesAChosenOne) {
+    const qint32 id = addDisk(QStringLiteral("Typed"), QString());
+    DriveInfo* w = window().openDriveInfo(id);
+    description(w)->setPlainText(QStringLiteral("edited"));
+    clickOk(w);
+    EXPECT_EQ(stored(id).Type, MediaType::FixedHD);
+    EXPECT_EQ(stored(id).Description, QStringLiteral("edited"));
+
+    w = window().openDriveInfo(id);
+    w->typeList()->setCurrentIndex(w->typeList()->findText(QStringLiteral("CDRom")));
+    clickOk(w);
+    EXPECT_EQ(stored(id).Type, MediaType::CDRom);
+}
+
+TEST_P(DriveInfoTest, EnterInATextBoxSavesAndCloses) {
+    const qint32 id = addDisk(QStringLiteral("Before"), QString());
+    DriveInfo* w = window().openDriveInfo(id);
+    QPointer<DriveInfo> alive(w);
+    box(w, 0)->setText(QStringLiteral("After"));
+    QTest::keyClick(box(w, 0), Qt::Key_Return);
+    EXPECT_EQ(stored(id).Label, QStringLiteral("After"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST_P(DriveInfoTest, NewLabelOfAMediumWithoutSerialNumberAddsNoSecondMedium) {
+    const qint32 id = addMedia(QStringLiteral("Nameless"), QStringLiteral("[noserialnumber]"));
+    DriveInfo* w = window().openDriveInfo(id);
+    box(w, 0)->setText(QStringLiteral("Named"));
+    clickOk(w);
+    EXPECT_EQ(main().get_Medias(false).size(), 1);
+    EXPECT_EQ(stored(id).Label, QStringLiteral("Named"));
+}
+
+TEST_P(DriveInfoTest, ActivationRefreshesButKeepsUnsavedEdits) {
+    const qint32 id = addDisk(QStringLiteral("Edit"), QString());
+    DriveInfo* w = window().openDriveInfo(id);
+    box(w, 0)->setText(QStringLiteral("typing"));
+    QEvent activation(QEvent::ActivationChange);
+    w->activateWindow();
+    QCoreApplication::sendEvent(w, &activation);
+    EXPECT_EQ(box(w, 0)->text(), QStringLiteral("typing"));
+    w->showValues(); // an explicit refresh replaces it
+    EXPECT_EQ(box(w, 0)->text(), QStringLiteral("Edit"));
+}
+
+TEST_P(DriveInfoTest, CancelSavesNothing) {
+    const qint32 id = addDisk(QStringLiteral("Same"), QString());
+    DriveInfo* w = window().openDriveInfo(id);
+    box(w, 0)->setText(QStringLiteral("Other"));
+    w->findChild<QPushButton*>(QStringLiteral("Command_Cancel"))->click();
+    EXPECT_EQ(stored(id).Label, QStringLiteral("Same"));
+}
+
+TEST_P(DriveInfoTest, InfoWithoutAMediumWarns) {
+    EXPECT_EQ(window().openDriveInfo(0), nullptr);
+    EXPECT_EQ(noticeTexts(), QStringList{QStringLiteral("Please select at least one drive!")});
+}
+
+QUORVANE_ENGINE_TEST_SUITE(DriveInfoTest);
+
+} // namespace

@@ -1,0 +1,303 @@
+// A scan started from the new-catalogue dialog of the main window: the rows
+// it writes, the stop question, the update question, and how the scanning
+// window and the main window look when the run ends.
+#include "CataloguingFixture.h"
+
+#include "ScanTree.h"
+#include "TestEnvironment.h"
+
+#include "catalogue/Main.h"
+#include "cataloguing/CataloguingWindows.h"
+#include "cataloguing/NewCatalog.h"
+#include "cataloguing/ScanRunner.h"
+#include "common/ReportGrid.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace QuorvaneGui;
+using namespace QuorvaneSDK;
+using QuorvaneTest::CataloguingTest;
+
+namespace {
+
+class ScanWindowTest : public CataloguingTest {
+protected:
+    // The command line's scan of `folder` into the test's catalogue, with
+    // every kind of content analysis on; returns the medium's id.
+    qint32 cliScan(const QString& folder, const QString& label) {
+        connectionOf(db()).store();
+        QProcess cli;
+        cli.start(QStringLiteral(QUORVANE_CLI_PATH),
+                  {QStringLiteral("scan"), folder, QStringLiteral("--label"), label,
+                   QStringLiteral("--archives"), QStringLiteral("--words"),
+                   QStringLiteral("--text-previews"), QStringLiteral("--image-previews"),
+                   QStringLiteral("--subfolders"), QStringLiteral("--files"),
+                   QStringLiteral("--mp3")});
+        if (!cli.waitForFinished(60000))
+            return 0;
+        EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+        return main().get_Media(QString(), label, 0, false).id;
+    }
+
+    // Folders of `per` files each, named only (no content is read).
+    int writeManyFiles(int folders, int per) {
+        for (int f = 0; f < folders; ++f) {
+            const QString dir = tree + QStringLiteral("/f%1").arg(f);
+            QDir().mkpath(dir);
+            for (int i = 0; i < per; ++i)
+                QuorvaneTest::writeTreeFile(dir + QStringLiteral("/n%1.dat").arg(i), "x");
+        }
+        state.settings.ScanCompressedFiles = false;
+        state.settings.CreateWordIndex = false;
+        state.settings.ImportPreviewText = false;
+        state.settings.ImportPreviewImage = false;
+        return folders * per;
+    }
+
+    qint32 mediumId(const QString& label) {
+        return main().get_Media(QString(), label, 0, false).id;
+    }
+};
+
+TEST_P(ScanWindowTest, DialogScanWritesTheCommandLinesRows) {
+    QuorvaneTest::writeScanTree(tree);
+    Form_Scanning* scan = startFromDialog(tree, QStringLiteral("Desk"));
+    ASSERT_NE(scan, nullptr);
+    ASSERT_TRUE(waitForEnd(scan));
+    EXPECT_EQ(scan->outcome().result, QuorvaneApp::ScanOutcome::Result::Done);
+    const qint32 desk = mediumId(QStringLiteral("Desk"));
+    ASSERT_GT(desk, 0);
+
+    const qint32 cli = cliScan(tree, QStringLiteral("Line"));
+    ASSERT_GT(cli, 0);
+    ASSERT_NE(cli, desk);
+    const QStringList deskRows = mediumRows(desk);
+    EXPECT_EQ(deskRows, mediumRows(cli));
+    // The fixture's six files, their archive entry, MP3 tags and words are all there.
+    EXPECT_EQ(deskRows.filter(QRegularExpression("^file:")).size(), 6);
+    EXPECT_EQ(deskRows.filter(QRegularExpression("^folder:")).size(), 3);
+    EXPECT_FALSE(
+        deskRows.filter(QRegularExpression("^mp3:.*/\\|song.mp3\\|Song\\|Band\\|Disc")).isEmpty());
+    EXPECT_FALSE(deskRows.filter(QRegularExpression("^entry:.*note.txt")).isEmpty());
+    EXPECT_FALSE(deskRows.filter(QRegularExpression("^word:.*zebra")).isEmpty());
+}
+
+TEST_P(ScanWindowTest, RunEndShowsTheMediumAndTheFinishedWindow) {
+    QuorvaneTest::writeScanTree(tree);
+    window().tabs()->setCurrentIndex(1);
+    Form_Scanning* scan = startFromDialog(tree, QStringLiteral("Shown"));
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(scan->windowTitle(), QStringLiteral("Scanning..."));
+    EXPECT_TRUE(scan->isVisible());
+    ASSERT_TRUE(waitForEnd(scan));
+
+    EXPECT_TRUE(scan->titleLabel()->text().startsWith(QStringLiteral("Finish at ")));
+    EXPECT_EQ(scan->button()->text(), QStringLiteral("&OK"));
+    EXPECT_TRUE(scan->button()->isDefault());
+    EXPECT_EQ(scan->findChild<QLabel*>(QStringLiteral("Label_FileCounter"))->text(),
+              QStringLiteral("Count of processed files: 6"));
+    EXPECT_GE(scan->outcome().counts.archivedFiles, 1);
+    EXPECT_EQ(scan->findChild<QLabel*>(QStringLiteral("Label_FileArchivedCounter"))->text(),
+              QStringLiteral("Count of archived processed files: %1")
+                  .arg(scan->outcome().counts.archivedFiles));
+    // The main window shows the new medium on its first tab.
+    EXPECT_EQ(window().currentMedium().id, mediumId(QStringLiteral("Shown")));
+    EXPECT_EQ(window().tabs()->currentIndex(), 0);
+
+    // OK closes the window.
+    scan->button()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window().cataloguing()->scanningWindow() == nullptr ||
+                !window().cataloguing()->scanningWindow()->isVisible());
+}
+
+TEST_P(ScanWindowTest, StopAnsweredYesKeepsWhatWasWritten) {
+    const int total = writeManyFiles(40, 100);
+    asker.yesNo = {true};
+    Form_Scanning* scan = nullptr;
+    bool asked = false;
+    QObject::connect(window().cataloguing(), &CataloguingWindows::scanStarted,
+                     [&](Form_Scanning* w) {
+                         scan = w;
+                         w->setProgressInterval(0);
+                     });
+    // The first progress report: the frame cannot close the window, then Cancel asks.
+    QObject::connect(window().cataloguing(), &CataloguingWindows::scanStarted,
+                     [&](Form_Scanning* w) {
+                         auto* runner = w->findChild<ScanRunner*>();
+                         QObject::connect(runner, &ScanRunner::progress, w, [&, w] {
+                             if (asked)
+                                 return;
+                             asked = true;
+                             w->close();
+                             EXPECT_TRUE(w->isVisible());
+                             w->button()->click();
+                         });
+                     });
+    ASSERT_NE(startFromDialog(tree, QStringLiteral("Halted")), nullptr);
+    ASSERT_TRUE(waitForEnd(scan));
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(asker.questions.size(), 1);
+    EXPECT_TRUE(asker.questions.first().endsWith(
+        QStringLiteral("|Do you really want to stop this process?")));
+    EXPECT_EQ(scan->outcome().result, QuorvaneApp::ScanOutcome::Result::Stopped);
+    const qint32 id = mediumId(QStringLiteral("Halted"));
+    ASSERT_GT(id, 0);
+    const qint64 written = fileCount(id);
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, total);
+    EXPECT_EQ(written, scan->outcome().counts.files);
+    // The window is finished and the main window shows what was catalogued.
+    EXPECT_EQ(scan->button()->text(), QStringLiteral("&OK"));
+    EXPECT_TRUE(scan->titleLabel()->text().startsWith(QStringLiteral("Finish at ")));
+    EXPECT_EQ(window().currentMedium().id, id);
+}
+
+TEST_P(ScanWindowTest, EscapeAnsweredNoLetsTheRunComplete) {
+    const int total = writeManyFiles(5, 40);
+    asker.yesNo = {false};
+    bool asked = false;
+    Form_Scanning* scan = nullptr;
+    QObject::connect(
+        window().cataloguing(), &CataloguingWindows::scanStarted, [&](Form_Scanning* w) {
+            scan = w;
+            w->setProgressInterval(0);
+            QObject::connect(w->findChild<ScanRunner*>(), &ScanRunner::progress, w, [&, w] {
+                if (!asked) {
+                    asked = true;
+                    QTest::keyClick(w, Qt::Key_Escape); // Escape asks as Cancel does
+                }
+            });
+        });
+    ASSERT_NE(startFromDialog(tree, QStringLiteral("Goes on")), nullptr);
+    ASSERT_TRUE(waitForEnd(scan));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(asker.questions.size(), 1);
+    EXPECT_EQ(scan->outcome().result, QuorvaneApp::ScanOutcome::Result::Done);
+    EXPECT_EQ(fileCount(mediumId(QStringLiteral("Goes on"))), total);
+}
+
+// Update with Yes catalogues the medium afresh; with No the folders not
+// read again keep their rows.
+TEST_P(ScanWindowTest, UpdateAnsweredYesCleansTheMediumFirst) {
+    QuorvaneTest::writeScanTree(tree);
+    Form_Scanning* first = startFromDialog(tree, QStringLiteral("Twice"));
+    ASSERT_TRUE(waitForEnd(first));
+    const qint32 id = mediumId(QStringLiteral("Twice"));
+    const QStringList before = mediumRows(id);
+    addFolderRow(id, QStringLiteral("/gone/"));
+    addFile(id, QStringLiteral("/gone/"), QStringLiteral("old.txt"), 5);
+
+    ASSERT_TRUE(window().select_Media(main().get_Media(QString(), QString(), id, false)));
+    asker.yesNo = {true};
+    managerAction(QStringLiteral("Update"))->trigger();
+    NewCatalog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->updating());
+    dialog->folderChosen(tree);
+    dialog->start();
+    Form_Scanning* again = window().cataloguing()->scanningWindow();
+    ASSERT_TRUE(waitForEnd(again));
+    ASSERT_EQ(asker.questions.size(), 1);
+    EXPECT_TRUE(asker.questions.first().endsWith(
+        QStringLiteral("|The unity Twice is already archived: do you want to clean previous "
+                       "archived info (Yes) or just apppend newer (No)?")));
+    EXPECT_EQ(mediumRows(id), before);
+    EXPECT_EQ(main().get_Medias(false).size(), 1);
+}
+
+TEST_P(ScanWindowTest, UpdateAnsweredNoAppendsAndKeepsFoldersNotReadAgain) {
+    QuorvaneTest::writeScanTree(tree);
+    Form_Scanning* first = startFromDialog(tree, QStringLiteral("Twice"));
+    ASSERT_TRUE(waitForEnd(first));
+    const qint32 id = mediumId(QStringLiteral("Twice"));
+    const QStringList before = mediumRows(id);
+    addFolderRow(id, QStringLiteral("/gone/"));
+    addFile(id, QStringLiteral("/gone/"), QStringLiteral("old.txt"), 5);
+    const QStringList withGone = mediumRows(id);
+
+    ASSERT_TRUE(window().select_Media(main().get_Media(QString(), QString(), id, false)));
+    asker.yesNo = {false};
+    managerAction(QStringLiteral("Update"))->trigger();
+    NewCatalog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->folderChosen(tree);
+    dialog->start();
+    ASSERT_TRUE(waitForEnd(window().cataloguing()->scanningWindow()));
+    EXPECT_EQ(asker.questions.size(), 1);
+    EXPECT_EQ(mediumRows(id), withGone);
+    EXPECT_NE(mediumRows(id), before);
+    EXPECT_EQ(fileCount(id), 7);
+}
+
+TEST_P(ScanWindowTest, UpdateKeepsTheStoredLabelGroupAndDescription) {
+    const qint32 id =
+        addMedia(QStringLiteral("Stored"), QStringLiteral("SER-1"), QStringLiteral("Music"));
+    QuorvaneTest::writeScanTree(tree);
+    ASSERT_TRUE(window().select_Media(main().get_Media(QString(), QString(), id, false)));
+    asker.yesNo = {true};
+    managerAction(QStringLiteral("Update"))->trigger();
+    NewCatalog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* label = dialog->findChild<QLineEdit*>(QStringLiteral("Text_DiskLabel"));
+    auto* group = dialog->findChild<QLineEdit*>(QStringLiteral("Text_DiskGroup"));
+    EXPECT_EQ(label->text(), QStringLiteral("Stored"));
+    EXPECT_EQ(group->text(), QStringLiteral("Music"));
+    EXPECT_FALSE(label->isEnabled());
+    EXPECT_FALSE(group->isEnabled());
+    dialog->setVolumeLabelSource([](const QString&) { return QStringLiteral("VOLUME"); });
+    dialog->folderChosen(tree);
+    EXPECT_EQ(label->text(), QStringLiteral("Stored")); // picking a folder keeps it
+    dialog->start();
+    ASSERT_TRUE(waitForEnd(window().cataloguing()->scanningWindow()));
+    const Media stored = main().get_Media(QString(), QString(), id, false);
+    EXPECT_EQ(stored.Label, QStringLiteral("Stored"));
+    EXPECT_EQ(stored.Group, QStringLiteral("Music"));
+    EXPECT_EQ(fileCount(id), 6);
+    EXPECT_EQ(main().get_Medias(false).size(), 1);
+}
+
+TEST_P(ScanWindowTest, UnreadableStartEndsWithANoticeAndNothingWritten) {
+    Form_Scanning* scan = window().cataloguing()->startScan(
+        QStringLiteral("Gone"), QString(), QString(), tree + QStringLiteral("/missing"), false, 0);
+    ASSERT_TRUE(waitForEnd(scan));
+    EXPECT_EQ(scan->outcome().result, QuorvaneApp::ScanOutcome::Result::BadStart);
+    EXPECT_EQ(scan->button()->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(main().get_Medias(false).size(), 0);
+    ASSERT_FALSE(noticeTexts().isEmpty());
+    EXPECT_TRUE(noticeTexts().last().startsWith(QStringLiteral("Disk collecting can't start")));
+}
+
+TEST_P(ScanWindowTest, OneRunAtATime) {
+    writeManyFiles(20, 100);
+    Form_Scanning* scan = startFromDialog(tree, QStringLiteral("First"));
+    ASSERT_NE(scan, nullptr);
+    Form_Scanning* second = window().cataloguing()->startScan(QStringLiteral("Second"), QString(),
+                                                              QString(), tree, false, 0);
+    EXPECT_EQ(second, nullptr);
+    ASSERT_TRUE(waitForEnd(scan));
+    EXPECT_EQ(mediumId(QStringLiteral("Second")), 0);
+}
+
+TEST_P(ScanWindowTest, UpdateOfAMediumDeletedMeanwhileWritesNothing) {
+    const qint32 id = addMedia(QStringLiteral("Vanished"), QStringLiteral("SER-9"));
+    main().delete_Media(id);
+    Form_Scanning* scan =
+        window().cataloguing()->startScan(QString(), QString(), QString(), tree, true, id);
+    Q_UNUSED(scan);
+    EXPECT_TRUE(noticeTexts().contains(QStringLiteral("Please select a catalog before updating")));
+    EXPECT_TRUE(asker.questions.isEmpty());
+    EXPECT_EQ(main().get_Medias(false).size(), 0);
+}
+
+QUORVANE_ENGINE_TEST_SUITE(ScanWindowTest);
+
+} // namespace
