@@ -118,9 +118,9 @@ protected:
         }
         const std::string output = QString::fromLocal8Bit(program.readAll()).toStdString();
         ASSERT_TRUE(ended) << "the program did not end\n" << output;
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
-        EXPECT_EQ(program.exitCode(), 0) << output;
-        EXPECT_TRUE(journeyLog().contains(QLatin1String("journey complete"))) << output;
+        ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
+        ASSERT_EQ(program.exitCode(), 0) << output;
+        ASSERT_TRUE(journeyLog().contains(QLatin1String("journey complete"))) << output;
     }
 
     // The one medium the program catalogued.

@@ -36,7 +36,7 @@ void writePicture(const QString& path) {
     painter.fillRect(picture.rect(), sky);
     painter.end();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    picture.save(path, "PNG");
+    picture.save(path, "JPG");
 }
 
 } // namespace
@@ -45,7 +45,7 @@ void writeJourneyTree(const QString& root) {
     for (const auto& text : kTexts)
         write(root + QLatin1Char('/') + QLatin1String(text[0]), text[1]);
     write(root + QStringLiteral("/big.bin"), QByteArray(30000, 'b'));
-    writePicture(root + QStringLiteral("/photos/beach.png"));
+    writePicture(root + QStringLiteral("/photos/beach.jpg"));
     write(root + QStringLiteral("/photos/pack.zip"),
           makeRawZip({rawEntry("docs/", ""), rawEntry("docs/inner.txt", kInnerText)}));
     write(root + QStringLiteral("/music/song.mp3"),

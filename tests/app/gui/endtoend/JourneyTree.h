@@ -4,7 +4,7 @@
 //   big.bin                   30000 bytes
 //   letters/report.txt        "quarterly numbers for the walking club"
 //   letters/old/note.txt      "zebra crossing near the harbour" (the one "zebra")
-//   photos/beach.png          a 64 x 48 picture
+//   photos/beach.jpg          a 64 x 48 picture (JPEG: the one kind previewed)
 //   photos/pack.zip           docs/ and docs/inner.txt ("inner words of the archive")
 //   music/song.mp3            MPEG frames and an ID3v1 tag Song / Band / Disc
 //   empty/                    no files

@@ -2,13 +2,13 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 namespace EndToEnd {
 
@@ -19,12 +19,21 @@ QWidget* shownWindow(const QString& objectName) {
     return nullptr;
 }
 
-void click(QWidget* widget, QPoint at) {
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier,
-                      at.isNull() ? widget->rect().center() : at);
-}
-
 namespace {
+
+// A press and release (twice for a double click) of `button` at `at` of the
+// widget, handed to the window as the window system hands them over: the
+// window finds the widget under the pointer, opens context menus, closes
+// popups and makes double clicks out of two clicks, as it does for a user.
+void press(QWidget* widget, QPoint at, Qt::MouseButton button, bool twice) {
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    const QPoint where = widget->mapTo(top, at.isNull() ? widget->rect().center() : at);
+    if (twice)
+        QTest::mouseDClick(window, button, Qt::NoModifier, where);
+    else
+        QTest::mouseClick(window, button, Qt::NoModifier, where);
+}
 
 QPoint cellCentre(QAbstractItemView* view, const QModelIndex& index) {
     view->scrollTo(index);
@@ -33,19 +42,20 @@ QPoint cellCentre(QAbstractItemView* view, const QModelIndex& index) {
 
 } // namespace
 
+void click(QWidget* widget, QPoint at) {
+    press(widget, at, Qt::LeftButton, false);
+}
+
 void clickCell(QAbstractItemView* view, const QModelIndex& index) {
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(view, index));
+    press(view->viewport(), cellCentre(view, index), Qt::LeftButton, false);
 }
 
 void doubleClickCell(QAbstractItemView* view, const QModelIndex& index) {
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(view, index));
+    press(view->viewport(), cellCentre(view, index), Qt::LeftButton, true);
 }
 
 void requestContextMenu(QAbstractItemView* view, const QModelIndex& index) {
-    const QPoint at = cellCentre(view, index);
-    // What the window system sends after a right click.
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(view->viewport(), &event);
+    press(view->viewport(), cellCentre(view, index), Qt::RightButton, false);
 }
 
 void typeInto(QLineEdit* edit, const QString& text) {
@@ -61,7 +71,7 @@ void typeKeys(QWidget* widget, const QString& text) {
 }
 
 void clickMenuEntry(QMenu* menu, QAction* entry) {
-    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+    click(menu, menu->actionGeometry(entry).center());
 }
 
 QModelIndex cellShowing(const QAbstractItemModel* model, const QString& text,

@@ -3,10 +3,10 @@
 // names, clicks and typing delivered as input events to the real widgets.
 
 #include <QApplication>
-#include <QWidget>
 #include <QModelIndex>
 #include <QPoint>
 #include <QString>
+#include <QWidget>
 
 class QAbstractItemModel;
 class QAbstractItemView;
