@@ -85,7 +85,8 @@ protected:
         // folders below the home are the test's own.
         for (const char* name :
              {"WAYLAND_DISPLAY", "XAUTHORITY", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-              "XDG_STATE_HOME", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"})
+              "XDG_STATE_HOME", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+              "QUORVANE_SCREENSHOTS"})
             env.remove(QLatin1String(name));
         env.insert(QStringLiteral("HOME"), m_home);
         env.insert(QStringLiteral("QUORVANE_HOME"), m_quorvaneHome);
