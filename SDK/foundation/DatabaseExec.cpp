@@ -232,6 +232,11 @@ bool Database::openConnection(bool report, bool avoidShowing, ErrorObject* error
                                        QStringLiteral("[SQLSTATE 22023] ") + kLiteralsRefused);
                 db.close();
             } else if (!sqlite || setup.exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
+                // A page cache of up to 32 MB instead of 2: browsing a large
+                // catalogue reads the same index and table pages again and
+                // again, and each page missed is a system call. Only a cache.
+                if (sqlite)
+                    setup.exec(QStringLiteral("PRAGMA cache_size=-32768"));
                 d->open = true;
                 d->openedWith = get_ConnectionString();
                 d->openedVersion = d->settingsVersion;

@@ -1,5 +1,7 @@
 #include "foundation/Recordset.h"
 
+#include <optional>
+
 #include <QDateTime>
 
 namespace QuorvaneSDK {
@@ -18,7 +20,12 @@ bool Recordset::hasField(const QString& name) const {
 }
 
 int Recordset::fieldIndex(const QString& name) const {
-    return m_index.value(name.toLower(), -1);
+    const auto known = m_asAsked.constFind(name);
+    if (known != m_asAsked.cend())
+        return *known;
+    const int column = m_index.value(name.toLower(), -1);
+    m_asAsked.insert(name, column);
+    return column;
 }
 
 void Recordset::MoveNext() {
@@ -87,6 +94,39 @@ Date Recordset::toDate(const QString& name) const {
     return variantToDate(value(name));
 }
 
+namespace {
+
+// "yyyy-MM-dd HH:mm:ss" (or with a "T"), the form the catalogue stores dates
+// in, read without the parsers and the local-zone conversion, which cost
+// more than the rest of a file's row when a folder of 100,000 files is
+// listed. The stored wall-clock time is taken as it stands.
+std::optional<Date> storedDateText(const QString& text) {
+    if (text.size() != 19 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-') ||
+        (text.at(10) != QLatin1Char(' ') && text.at(10) != QLatin1Char('T')) ||
+        text.at(13) != QLatin1Char(':') || text.at(16) != QLatin1Char(':'))
+        return std::nullopt;
+    auto number = [&text](int from, int length, int* out) {
+        int n = 0;
+        for (int i = from; i < from + length; ++i) {
+            const QChar c = text.at(i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+            n = n * 10 + (c.unicode() - '0');
+        }
+        *out = n;
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (!number(0, 4, &y) || !number(5, 2, &mo) || !number(8, 2, &d) || !number(11, 2, &h) ||
+        !number(14, 2, &mi) || !number(17, 2, &s))
+        return std::nullopt;
+    if (!QDate::isValid(y, mo, d) || h > 23 || mi > 59 || s > 59)
+        return std::nullopt;
+    return Date::fromExactParts(y, mo, d, h, mi, s);
+}
+
+} // namespace
+
 Date variantToDate(const QVariant& value) {
     if (value.isNull() || !value.isValid())
         return Date();
@@ -102,6 +142,8 @@ Date variantToDate(const QVariant& value) {
         break;
     }
     const QString text = value.toString().trimmed();
+    if (const std::optional<Date> stored = storedDateText(text))
+        return *stored;
     QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!dt.isValid())
         dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));

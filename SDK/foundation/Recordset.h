@@ -58,6 +58,9 @@ public:
 private:
     QStringList m_fields;
     QHash<QString, int> m_index; // lower-cased name -> column
+    // Names as callers spell them -> column: a record read field by field
+    // for many rows asks the same names again and again.
+    mutable QHash<QString, int> m_asAsked;
     QList<QVariantList> m_rows;
     qsizetype m_pos = 0;
 };

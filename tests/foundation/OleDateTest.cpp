@@ -1,4 +1,5 @@
 #include "foundation/OleDate.h"
+#include "foundation/Recordset.h"
 
 #include <cmath>
 #include <ctime>
@@ -115,4 +116,51 @@ TEST(OleDate, ExactPartsMatchTheDateTimeRoute) {
     else
         qputenv("TZ", previousZone);
     tzset();
+}
+
+// Dates as the engines hand them back: the stored text form, with a blank
+// or a "T", and the other forms a caller's statement may give.
+struct DateTextCase {
+    const char* text;
+    Date expected;
+};
+
+class DateFromText : public ::testing::TestWithParam<DateTextCase> {};
+
+TEST_P(DateFromText, ReadsTheStoredFormsAndNoImpossibleDay) {
+    const DateTextCase& c = GetParam();
+    EXPECT_EQ(variantToDate(QVariant(QString::fromLatin1(c.text))).toDouble(),
+              c.expected.toDouble())
+        << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DateFromText,
+    ::testing::Values(DateTextCase{"2010-01-17 13:05:09", Date::fromParts(2010, 1, 17, 13, 5, 9)},
+                      DateTextCase{"2010-01-17T13:05:09", Date::fromParts(2010, 1, 17, 13, 5, 9)},
+                      DateTextCase{" 1999-12-31 23:59:59 ",
+                                   Date::fromParts(1999, 12, 31, 23, 59, 59)},
+                      DateTextCase{"1900-01-01 00:00:00", Date::fromParts(1900, 1, 1)},
+                      DateTextCase{"2010-01-17", Date::fromParts(2010, 1, 17)},
+                      DateTextCase{"2024-02-29 12:00:00", Date::fromParts(2024, 2, 29, 12)},
+                      // Not a day of the calendar: nothing; not a time of the clock: the day.
+                      DateTextCase{"2010-02-30 10:00:00", Date()},
+                      DateTextCase{"2010-01-17 24:00:01", Date::fromParts(2010, 1, 17)},
+                      DateTextCase{"2010-01-17 1a:05:09", Date::fromParts(2010, 1, 17)},
+                      DateTextCase{"", Date()}));
+
+TEST(DateFromText, StoredTextsReadLikeTheConversionTheyCameFrom) {
+    // A wide spread of stored texts: the direct reading agrees with the
+    // conversion through the local zone.
+    std::mt19937 random(7);
+    for (int i = 0; i < 2000; ++i) {
+        const QDate day(1900 + int(random() % 200), 1 + int(random() % 12), 1 + int(random() % 28));
+        const QTime time(int(random() % 24), int(random() % 60), int(random() % 60));
+        const QDateTime when(day, time);
+        if (when.time() != time)
+            continue; // a time the local zone skips
+        const QString text = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        EXPECT_EQ(variantToDate(QVariant(text)).toDouble(), Date::fromDateTime(when).toDouble())
+            << text.toStdString();
+    }
 }

@@ -1,4 +1,5 @@
 #include "foundation/Records.h"
+#include "foundation/Recordset.h"
 
 #include <gtest/gtest.h>
 
@@ -44,4 +45,23 @@ TEST(Records, EnumValuesAreTheStoredOnes) {
     EXPECT_EQ(static_cast<int>(UseAPIPaintPicture::APIStretchBlt), 3);
     EXPECT_EQ(static_cast<int>(SizeType::GBytes), 3);
     EXPECT_EQ(static_cast<int>(CompressorType::RAR), 1);
+}
+
+TEST(RecordsetFields, NamesAreFoundWhateverTheirCaseAndAskedAgain) {
+    QuorvaneSDK::Recordset rs({QStringLiteral("IDFile"), QStringLiteral("FolderName")},
+                              {{QVariant(7), QVariant(QStringLiteral("/a/"))},
+                               {QVariant(8), QVariant(QStringLiteral("/b/"))}});
+    rs.MoveFirst();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(rs.fieldIndex(QStringLiteral("FolderName")), 1);
+        EXPECT_EQ(rs.fieldIndex(QStringLiteral("foldername")), 1);
+        EXPECT_EQ(rs.fieldIndex(QStringLiteral("FOLDERNAME")), 1);
+        EXPECT_EQ(rs.fieldIndex(QStringLiteral("Missing")), -1);
+    }
+    EXPECT_EQ(rs.text(QStringLiteral("FolderName")), QStringLiteral("/a/"));
+    rs.MoveNext();
+    EXPECT_EQ(rs.text(QStringLiteral("foldername")), QStringLiteral("/b/"));
+    // A copy answers for itself.
+    const QuorvaneSDK::Recordset copy = rs;
+    EXPECT_EQ(copy.toLong(QStringLiteral("IDFILE")), 8);
 }

@@ -197,7 +197,9 @@ void MainWindow::PopulateFirstLevelDirsFiles(qint32 MediaID) {
     m_fileGrid->clearRows();
     m_tree->clear();
     try {
-        m_current = main().get_Media(QString(), QString(), MediaID, true);
+        // Without statistics: nothing here shows them, and counting a large
+        // medium's files would hold up its opening.
+        m_current = main().get_Media(QString(), QString(), MediaID, false);
     } catch (const std::exception&) {
         m_current = Media{};
     }

@@ -5,8 +5,10 @@
 #include "ExplorerBar.h"
 #include "catalogue/Main.h"
 
+#include <QEvent>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QToolButton>
 
 namespace QuorvaneGui {
 
@@ -15,6 +17,9 @@ using NX_ExplorerBar::ExplorerBarSection;
 using QuorvaneSDK::Media;
 
 namespace {
+
+const char* const kMediumIdProperty = "quorvaneMediumId";
+const char* const kCountedProperty = "quorvaneMediumCounted";
 
 struct TaskItem {
     const char* key;
@@ -79,8 +84,10 @@ void MediaBar::build() {
     try {
         const QStringList groups = m_main.get_MediaGroups();
         if (!groups.isEmpty()) {
-            // With statistics, so that the tooltips give the counts.
-            for (const Media& m : m_main.get_Medias(true))
+            // Without statistics: counting every medium's files would keep
+            // a large catalogue's window from showing for seconds. An
+            // item's tooltip counts its medium's files when it is asked for.
+            for (const Media& m : m_main.get_Medias(false))
                 Bar_CreateSub(m);
             for (const QString& name : groups)
                 if (ExplorerBarSection* s = Bar_CreateBarGroup(name))
@@ -153,6 +160,27 @@ void MediaBar::Bar_CreateSub(const Media& media) {
     s->addItem(ExplorerBarItem{freeItemKey(s, media.Label), media.Label,
                                BrowserIcons::mediaType(media.Type), QString::number(media.id),
                                mediumToolTip(media)});
+    QToolButton* button = s->itemButton(s->itemCount() - 1);
+    button->setProperty(kMediumIdProperty, media.id);
+    button->installEventFilter(this);
+}
+
+bool MediaBar::eventFilter(QObject* watched, QEvent* event) {
+    // The counts of the tooltip, read when the user first points at the item.
+    if (event->type() == QEvent::ToolTip && !watched->property(kCountedProperty).toBool()) {
+        const qint32 id = watched->property(kMediumIdProperty).toInt();
+        if (auto* button = qobject_cast<QToolButton*>(watched); button && id > 0) {
+            watched->setProperty(kCountedProperty, true);
+            try {
+                const Media counted = m_main.get_Media(QString(), QString(), id, true);
+                if (counted.id == id)
+                    button->setToolTip(mediumToolTip(counted));
+            } catch (const std::exception&) {
+                // The database layer has reported it; the tooltip stays without counts.
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void MediaBar::Bar_RemoveSub(qint32 MediaID) {

@@ -64,6 +64,9 @@ signals:
     // A group bar's title was clicked (its title, leading blank included).
     void groupTitleClicked(const QString& title);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void addTaskBar();
     NX_ExplorerBar::ExplorerBarSection* groupBar(const QString& name) const;

@@ -1,0 +1,32 @@
+#pragma once
+// The catalogue the main window is measured on: a fixed layout of files in
+// media, written through the catalogue API the way a scan writes them (a
+// virtual row per folder, the files' rows in batches).
+//
+//   medium 1 "Big medium":   200,000 files in 10,000 folders (100 x 99 + 100)
+//   medium 2 "Large folder": 100,000 files in one folder, /photos/
+//   the other media:         the rest of the files, 50 folders each
+
+#include "foundation/Database.h"
+
+#include <QString>
+
+namespace QuorvaneBench {
+
+struct CatalogueShape {
+    qint64 files = 1000000;
+    int media = 100;
+    qint64 bigMediumFiles = 200000;
+    int bigMediumFolders = 10000;
+    qint64 largeFolderFiles = 100000;
+};
+
+inline const QString kBigMedium = QStringLiteral("Big medium");
+inline const QString kLargeFolderMedium = QStringLiteral("Large folder");
+inline const QString kLargeFolder = QStringLiteral("/photos/");
+
+// Fills an empty catalogue (schema made here); prints its progress. False
+// when a write failed.
+bool makeBigCatalogue(QuorvaneSDK::Database& db, const CatalogueShape& shape);
+
+} // namespace QuorvaneBench

@@ -1,0 +1,253 @@
+#include "WindowSteps.h"
+
+#include "BigCatalogue.h"
+#include "BrowserIcons.h"
+#include "ConnectionSettings.h"
+#include "FolderTree.h"
+#include "FolderTreeModel.h"
+#include "MainWindow.h"
+#include "MediaBar.h"
+#include "ProgramStart.h"
+#include "ProgramState.h"
+#include "ProportionalResize.h"
+#include "catalogue/Main.h"
+#include "common/GuiPresenter.h"
+#include "common/RecordTableModel.h"
+#include "common/ReportGrid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+
+using namespace QuorvaneSDK;
+using namespace QuorvaneGui;
+
+namespace QuorvaneBench {
+
+namespace {
+
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+void put(const char* key, double value) {
+    std::printf("%s=%.1f\n", key, value);
+    std::fflush(stdout);
+}
+
+// What the user sees: pending events handled and the window painted.
+void settle(QWidget& window) {
+    QCoreApplication::processEvents();
+    window.repaint();
+}
+
+double msSince(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The plain queries a step needs at the least, on a connection of their own.
+class Baseline {
+public:
+    explicit Baseline(const QStringList& a) {
+        const bool sqlite = a.value(0) == QLatin1String("SQLite");
+        m_db =
+            QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+                                      QStringLiteral("baseline"));
+        if (sqlite) {
+            m_db.setDatabaseName(a.value(1));
+        } else {
+            m_db.setHostName(a.value(1));
+            m_db.setPort(a.value(2).toInt());
+            m_db.setDatabaseName(a.value(3));
+            m_db.setUserName(a.value(4));
+            m_db.setPassword(a.value(5));
+        }
+        m_db.open();
+    }
+
+    // Every row and value of a query, kept until the end of the step.
+    double read(const QStringList& statements) {
+        QElapsedTimer t;
+        t.start();
+        QList<QVariantList> rows;
+        for (const QString& sql : statements) {
+            QSqlQuery q(m_db);
+            q.setForwardOnly(true);
+            if (!q.exec(sql))
+                std::fprintf(stderr, "baseline: %s\n", qPrintable(q.lastError().text()));
+            const int columns = q.record().count();
+            while (q.next()) {
+                QVariantList row;
+                row.reserve(columns);
+                for (int i = 0; i < columns; ++i)
+                    row << q.value(i);
+                rows << std::move(row);
+            }
+        }
+        return msSince(t);
+    }
+
+private:
+    QSqlDatabase m_db;
+};
+
+// The catalogue calls behind the steps, one by one (to stderr: where the
+// time of a step goes).
+void callTimes(Main& main, qint32 big, qint32 large) {
+    auto time = [](const char* what, const std::function<void()>& call) {
+        QElapsedTimer t;
+        t.start();
+        call();
+        std::fprintf(stderr, "  call %-40s %8.1f ms\n", what, msSince(t));
+    };
+    time("get_MediaGroups", [&] { main.get_MediaGroups(); });
+    time("get_Medias (no statistics)", [&] { main.get_Medias(false); });
+    time("get_QuorvaneTotalCapacity", [&] { main.get_QuorvaneTotalCapacity(); });
+    Media medium;
+    time("get_Media (big, statistics)",
+         [&] { medium = main.get_Media(QString(), QString(), big, true); });
+    time("get_MediaFolders (big)", [&] { main.get_MediaFolders(medium); });
+    SearchCriteria root;
+    root.Media = medium;
+    root.FolderName = QStringLiteral("/");
+    root.Date.IgnoreThis = root.Size.IgnoreThis = true;
+    time("search (big, root)", [&] { main.search(root); });
+    SearchCriteria folder = root;
+    folder.Media = main.get_Media(QString(), QString(), large, true);
+    folder.FolderName = kLargeFolder;
+    time("search (large folder)", [&] { main.search(folder); });
+    const QString sql =
+        QStringLiteral("SELECT Files.* FROM Files INNER JOIN Media ON Files.IDMedia = "
+                       "Media.IDMedia WHERE Files.FileName <> '##nullfile##' AND Files.FolderName "
+                       "= '%1' AND Files.IDMedia = %2 ORDER BY Media.MediaName, Files.FolderName, "
+                       "Files.FileName, Files.IDFile")
+            .arg(kLargeFolder)
+            .arg(large);
+    time("  its statement as a recordset",
+         [&] { main.database().get_Recordset(sql, QStringLiteral("bench")); });
+    time("  get_Media (large, statistics)",
+         [&] { main.get_Media(QString(), QString(), large, true); });
+}
+
+void storeConnection(const QStringList& a) {
+    using QuorvaneApp::ConnectionSettings;
+    const ConnectionSettings settings =
+        a.value(0) == QLatin1String("SQLite")
+            ? ConnectionSettings::sqlite(a.value(1))
+            : ConnectionSettings::postgresql(a.value(1) + QLatin1Char(':') + a.value(2), a.value(3),
+                                             a.value(4), a.value(5));
+    settings.store();
+}
+
+} // namespace
+
+int runWindowSteps(const QStringList& a) {
+    storeConnection(a);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    int argc = 1;
+    char name[] = "quorvane";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    BrowserIcons::useFallbackThemeIfNone();
+    GuiPresenter presenter;
+    installPresenter(&presenter);
+    installProportionalResize();
+    QuorvaneApp::startSdk();
+    QuorvaneApp::ProgramStart program(QStringLiteral("0.0.0"));
+    if (!program.start()) {
+        std::fprintf(stderr, "the program could not start: %s\n",
+                     qPrintable(program.failure().message()));
+        return 2;
+    }
+    ProgramState state;
+    state.main = &program.session().main();
+    state.versionText = QStringLiteral("0.0.0");
+    state.settings = program.settings().values();
+    MainWindow window(state);
+    presenter.setMainWindow(&window);
+    window.showMaximized();
+    settle(window);
+    put("shown_ms", msSince(sinceStart));
+    put("rss_shown_mb", residentMegabytes());
+
+    Main& main = *state.main;
+    const qint32 big = main.get_Media(QStringLiteral("BENCH-1"), QString(), 0, false).id;
+    const qint32 large = main.get_Media(QStringLiteral("BENCH-2"), QString(), 0, false).id;
+    QElapsedTimer t;
+    t.start();
+    emit window.mediaBar()->mediumClicked(big);
+    settle(window);
+    put("open_ms", msSince(t));
+    put("open_root_rows", window.fileModel()->rowCount());
+    put("open_nodes", window.folderTree()->model()->nodeCount());
+
+    emit window.mediaBar()->mediumClicked(large);
+    settle(window);
+    t.restart();
+    const bool found = window.folderTree()->selectFolder(kLargeFolder);
+    settle(window);
+    put("folder_ms", msSince(t));
+    put("folder_rows", found ? window.fileModel()->rowCount() : -1);
+    put("rss_listed_mb", residentMegabytes());
+
+    ReportGrid* grid = window.fileGrid();
+    int sizeColumn = 0;
+    for (int c = 0; c < window.fileModel()->columnCount(); ++c)
+        if (window.fileModel()->columnDef(c).caption == QLatin1String("Size"))
+            sizeColumn = c;
+    t.restart();
+    grid->sortByColumn(sizeColumn, Qt::DescendingOrder);
+    settle(window);
+    put("sort_ms", msSince(t));
+    t.restart();
+    grid->scrollToBottom();
+    settle(window);
+    put("scroll_ms", msSince(t));
+    put("peak_mb", peakMegabytes());
+
+    // The same data read plainly, after the window's steps.
+    Baseline plain(a);
+    put("shown_base_ms", plain.read({QStringLiteral("SELECT * FROM Media"),
+                                     QStringLiteral("SELECT Sum(FileSize) FROM Files")}));
+    const QString null = QStringLiteral("'##nullfile##'");
+    put("open_base_ms",
+        plain.read({QStringLiteral("SELECT * FROM Media WHERE IDMedia = %1").arg(big),
+                    QStringLiteral("SELECT DISTINCT FolderName FROM Files WHERE IDMedia = %1 ORDER "
+                                   "BY FolderName")
+                        .arg(big),
+                    QStringLiteral("SELECT * FROM Files WHERE IDMedia = %1 AND FolderName = '/' "
+                                   "AND FileName <> %2")
+                        .arg(big)
+                        .arg(null)}));
+    put("folder_base_ms",
+        plain.read({QStringLiteral("SELECT * FROM Files WHERE IDMedia = %1 AND FolderName = '%2' "
+                                   "AND FileName <> %3")
+                        .arg(large)
+                        .arg(kLargeFolder, null)}));
+    callTimes(main, big, large);
+    presenter.setMainWindow(nullptr);
+    installPresenter(nullptr);
+    return 0;
+}
+
+} // namespace QuorvaneBench

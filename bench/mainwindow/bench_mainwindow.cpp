@@ -1,0 +1,211 @@
+// The desktop program's main window over a catalogue of a million files in
+// a hundred media, on the offscreen platform:
+//
+//   - the window shown after the program's start (target 1 s);
+//   - a medium of 200,000 files in 10,000 folders opened, tree and root
+//     listing shown (target 300 ms);
+//   - a folder of 100,000 files listed (target 500 ms), then sorted by size
+//     and scrolled to its end;
+//   - the program's memory with that folder listed (target 300 MB).
+//
+// Each step runs in a fresh process of the program's own (this binary with
+// --window), and is compared with a baseline measured in the same run: the
+// same rows read with plain queries on a connection of their own, and for
+// memory the process right after its window was shown.
+//
+//     bench_mainwindow [files] [--no-postgresql]
+//
+// The SQLite catalogue is made once and kept (build/bench-data, or
+// $QUORVANE_BENCH_DATA); PostgreSQL runs on the server that
+// QUORVANE_TEST_PGHOST/PGPORT/PGUSER[/PGPASSWORD] name, in a scratch
+// database dropped at the end.
+
+#include "BenchCatalogues.h"
+#include "BigCatalogue.h"
+#include "WindowSteps.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace QuorvaneSDK;
+using namespace QuorvaneBench;
+
+namespace {
+
+QString dataFolder() {
+    const QString given = qEnvironmentVariable("QUORVANE_BENCH_DATA");
+    if (!given.isEmpty())
+        return given;
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral("../../bench-data"));
+}
+
+// The SQLite catalogue of `files` files, made when missing.
+QString sqliteCatalogue(const CatalogueShape& shape) {
+    QDir().mkpath(dataFolder());
+    const QString path =
+        QDir(dataFolder())
+            .absoluteFilePath(QStringLiteral("mainwindow-%1.sqlite").arg(shape.files));
+    if (QFileInfo::exists(path))
+        return path;
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    std::fprintf(stderr, "SQLite: making %s\n", qPrintable(path));
+    bool ok = Database::createCatalogueFile(part);
+    {
+        Database db;
+        db.set_DBPredefinito(SqlSyntax::Access2000);
+        db.set_HostPath(part);
+        ok = ok && makeBigCatalogue(db, shape);
+        db.closeConnection();
+    }
+    if (!ok || !QFile::rename(part, path))
+        return QString();
+    return path;
+}
+
+using Results = QMap<QString, double>;
+
+Results runWindow(const QStringList& arguments, const QString& home) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORVANE_HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                QStringList{QStringLiteral("--window")} + arguments);
+    child.waitForFinished(600000);
+    Results results;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            results.insert(QString::fromUtf8(line.left(eq)), line.mid(eq + 1).toDouble());
+    }
+    if (child.exitCode() != 0)
+        std::fprintf(stderr, "the window's run ended with status %d\n", child.exitCode());
+    return results;
+}
+
+void report(const char* engine, const Results& r, const CatalogueShape& shape) {
+    const QLocale c(QLocale::English);
+    const QByteArray opened =
+        QStringLiteral("medium of %1 files opened").arg(c.toString(shape.bigMediumFiles)).toUtf8();
+    const QByteArray listed = QStringLiteral("folder of %1 files listed")
+                                  .arg(c.toString(shape.largeFolderFiles))
+                                  .toUtf8();
+    struct Row {
+        const char* label;
+        const char* key;
+        const char* base;
+        double target;
+        const char* unit;
+    };
+    const Row rows[] = {
+        {"window shown after start", "shown_ms", "shown_base_ms", 1000, "ms"},
+        {opened.constData(), "open_ms", "open_base_ms", 300, "ms"},
+        {listed.constData(), "folder_ms", "folder_base_ms", 500, "ms"},
+        {"that list sorted by size", "sort_ms", nullptr, 0, "ms"},
+        {"that list scrolled to its end", "scroll_ms", nullptr, 0, "ms"},
+        {"memory with the folder listed", "rss_listed_mb", "rss_shown_mb", 300, "MB"},
+        {"peak memory", "peak_mb", nullptr, 300, "MB"},
+    };
+    std::printf("\n%s, %s files in %d media\n", engine, qPrintable(c.toString(shape.files)),
+                shape.media);
+    std::printf("  %-34s %10s %10s %7s %8s\n", "step", "measured", "baseline", "ratio", "target");
+    for (const Row& row : rows) {
+        if (!r.contains(QLatin1String(row.key)))
+            continue;
+        const double v = r.value(QLatin1String(row.key));
+        char base[32] = "", ratio[32] = "", target[32] = "";
+        if (row.base && r.contains(QLatin1String(row.base))) {
+            const double b = r.value(QLatin1String(row.base));
+            std::snprintf(base, sizeof base, "%.1f %s", b, row.unit);
+            if (b > 0)
+                std::snprintf(ratio, sizeof ratio, "%.1fx", v / b);
+        }
+        if (row.target > 0)
+            std::snprintf(target, sizeof target, "%s%.0f %s", v < row.target ? "ok <" : "MISSED <",
+                          row.target, row.unit);
+        std::printf("  %-34s %7.1f %s %10s %7s %8s\n", row.label, v, row.unit, base, ratio, target);
+    }
+    std::printf("  (root listing %.0f rows, %.0f tree nodes; folder listing %.0f rows)\n",
+                r.value(QStringLiteral("open_root_rows")), r.value(QStringLiteral("open_nodes")),
+                r.value(QStringLiteral("folder_rows")));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && qstrcmp(argv[1], "--window") == 0) {
+        QStringList arguments;
+        for (int i = 2; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        return runWindowSteps(arguments);
+    }
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("QUORVANE_HOME", home.path().toUtf8());
+    CatalogueShape shape;
+    bool postgres = true;
+    for (const QString& a : app.arguments().mid(1)) {
+        if (a == QLatin1String("--no-postgresql"))
+            postgres = false;
+        else if (a.toLongLong() > 0)
+            shape.files = a.toLongLong();
+    }
+    if (shape.files < 400000) {
+        // A smaller catalogue keeps the proportions.
+        shape.bigMediumFiles = shape.files / 5;
+        shape.bigMediumFolders = std::max<int>(100, int(shape.bigMediumFiles / 20));
+        shape.largeFolderFiles = shape.files / 10;
+    }
+
+    const QString sqlite = sqliteCatalogue(shape);
+    if (sqlite.isEmpty()) {
+        std::fprintf(stderr, "SQLite: the catalogue could not be made\n");
+        return 1;
+    }
+    report("SQLite",
+           runWindow({QStringLiteral("SQLite"), sqlite}, home.filePath(QStringLiteral("sqlite"))),
+           shape);
+
+    const std::optional<PgServer> server = postgres ? testPgServer() : std::nullopt;
+    if (!server) {
+        std::printf("\nPostgreSQL: skipped (no server named in QUORVANE_TEST_PGHOST/PGPORT)\n");
+        return 0;
+    }
+    const QString name = createScratchDatabase(*server);
+    if (name.isEmpty()) {
+        std::fprintf(stderr, "PostgreSQL: cannot create a scratch database\n");
+        return 1;
+    }
+    bool made = false;
+    {
+        std::fprintf(stderr, "PostgreSQL: making the catalogue in %s\n", qPrintable(name));
+        Database db;
+        db.set_DBPredefinito(SqlSyntax::SqlServer);
+        db.set_HostPath(server->host + QLatin1Char(':') + QString::number(server->port));
+        db.set_DBName(name);
+        db.set_DBUserName(server->user);
+        db.set_DBPassword(server->password);
+        made = makeBigCatalogue(db, shape);
+        db.execute_Sql(QStringLiteral("ANALYZE"), QStringLiteral("bench.analyze"));
+        db.closeConnection();
+    }
+    if (made)
+        report("PostgreSQL",
+               runWindow({QStringLiteral("PostgreSQL"), server->host, QString::number(server->port),
+                          name, server->user, server->password},
+                         home.filePath(QStringLiteral("postgresql"))),
+               shape);
+    dropScratchDatabase(*server, name);
+    return made ? 0 : 1;
+}
