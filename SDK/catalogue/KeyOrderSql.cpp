@@ -3,6 +3,8 @@
 #include "catalogue/FolderRow.h"
 #include "foundation/Database.h"
 
+#include <algorithm>
+
 namespace QuorvaneSDK::SearchSql {
 
 namespace {
@@ -44,7 +46,7 @@ QString limitOf(qint32 maxRows) {
 }
 
 QString inKeyOrder(const Searched& t, const QString& conditions, const QStringList& nameParts,
-                   qint32 maxRows, IndexUse index, KeyRange range) {
+                   qint32 maxRows, IndexUse index, KeyRange range, qint64 indexed) {
     const QString table = QLatin1String(t.table);
     const QString key = table + QLatin1Char('.') + QLatin1String(t.key);
     const QString where = QStringLiteral(" WHERE ") + table + QStringLiteral(".FileName <> '") +
@@ -58,35 +60,43 @@ QString inKeyOrder(const Searched& t, const QString& conditions, const QStringLi
     // The index in its own key order, then the rows appended since its
     // last refresh; each part stops at the limit, the union orders the rest.
     const QString indexKey = QLatin1String(t.index) + QStringLiteral(".rowid");
-    const QString indexed = select + QLatin1String(t.indexFrom) + where + QStringLiteral(" AND ") +
-                            QLatin1String(t.index) + QStringLiteral(" MATCH '") +
-                            Database::CorreggiApice(trigrams) + QLatin1Char('\'') +
-                            rangeOf(indexKey, range) + QStringLiteral(" ORDER BY ") + indexKey +
-                            limitOf(maxRows);
-    const QString fresh = select + QLatin1String(t.from) + where + rangeOf(key, range) +
-                          QStringLiteral(" AND ") + key +
-                          QStringLiteral(" > (SELECT LastID FROM SearchIndexState WHERE "
-                                         "TableName = '") +
-                          table + QStringLiteral("') ORDER BY ") + key + limitOf(maxRows);
-    return QStringLiteral("SELECT * FROM (") + indexed +
-           QStringLiteral(") AS Indexed UNION ALL SELECT * FROM (") + fresh +
+    const QString fromIndex = select + QLatin1String(t.indexFrom) + where +
+                              QStringLiteral(" AND ") + QLatin1String(t.index) +
+                              QStringLiteral(" MATCH '") + Database::CorreggiApice(trigrams) +
+                              QLatin1Char('\'') + rangeOf(indexKey, range) +
+                              QStringLiteral(" ORDER BY ") + indexKey + limitOf(maxRows);
+    // The rows above the indexed ones, bounded by a number: with a subquery
+    // as its bound the engine would read the whole range.
+    KeyRange fresh = range;
+    fresh.after = static_cast<qint32>(std::max<qint64>(range.after, indexed));
+    if (range.upTo > 0 && fresh.after >= range.upTo)
+        return fromIndex;
+    const QString freshRows = select + QLatin1String(t.from) + where + rangeOf(key, fresh) +
+                              QStringLiteral(" ORDER BY ") + key + limitOf(maxRows);
+    return QStringLiteral("SELECT * FROM (") + fromIndex +
+           QStringLiteral(") AS Indexed UNION ALL SELECT * FROM (") + freshRows +
            QStringLiteral(") AS Fresh ORDER BY ") + QLatin1String(t.key) + limitOf(maxRows);
 }
 
 } // namespace
 
-QString filesInKeyOrder(const SearchCriteria& c, SqlSyntax dialect, IndexUse index,
-                        KeyRange range) {
+QString indexedUpTo(const QString& table) {
+    return QStringLiteral("SELECT LastID FROM SearchIndexState WHERE TableName = '") + table +
+           QLatin1Char('\'');
+}
+
+QString filesInKeyOrder(const SearchCriteria& c, SqlSyntax dialect, IndexUse index, KeyRange range,
+                        qint64 indexed) {
     return inKeyOrder(kFiles, filesConditions(c, dialect),
                       c.FileName.isEmpty() ? QStringList() : blankParts(c.FileName), c.MaxRows,
-                      index, range);
+                      index, range, indexed);
 }
 
 QString containedInKeyOrder(const SearchCriteria& c, SqlSyntax dialect, IndexUse index,
-                            KeyRange range) {
+                            KeyRange range, qint64 indexed) {
     return inKeyOrder(kContained, containedConditions(c, dialect),
                       c.FileName.isEmpty() ? QStringList() : QStringList{c.FileName}, c.MaxRows,
-                      index, range);
+                      index, range, indexed);
 }
 
 } // namespace QuorvaneSDK::SearchSql

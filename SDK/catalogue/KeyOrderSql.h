@@ -17,10 +17,17 @@ struct KeyRange {
     qint32 upTo = 0;
 };
 
-// Files (not the archives of entries), at most c.MaxRows when above 0.
-QString filesInKeyOrder(const SearchCriteria& c, SqlSyntax dialect, IndexUse index, KeyRange range);
+// The highest key the trigram index of the table holds (LastID of
+// SearchIndexState; column "LastID"). Read before the search: a bound
+// given as a number narrows the rows read, a subquery would not.
+QString indexedUpTo(const QString& table);
+
+// Files (not the archives of entries), at most c.MaxRows when above 0;
+// indexed: what indexedUpTo gave (used with the index only).
+QString filesInKeyOrder(const SearchCriteria& c, SqlSyntax dialect, IndexUse index, KeyRange range,
+                        qint64 indexed = 0);
 // Contained files (columns of FilesContained), at most c.MaxRows when above 0.
 QString containedInKeyOrder(const SearchCriteria& c, SqlSyntax dialect, IndexUse index,
-                            KeyRange range);
+                            KeyRange range, qint64 indexed = 0);
 
 } // namespace QuorvaneSDK::SearchSql

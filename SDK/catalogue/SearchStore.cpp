@@ -30,6 +30,14 @@ SearchSql::IndexUse indexUse(Database& db, bool enabled) {
     return use;
 }
 
+// The highest key the index holds for table (0 without the index).
+qint64 indexedUpTo(Database& db, SearchSql::IndexUse use, const QString& table) {
+    if (!use.sqliteTrigram)
+        return 0;
+    Recordset rs = query(db, SearchSql::indexedUpTo(table), QStringLiteral("QuorvaneSDK.search"));
+    return rs.RecordCount() > 0 ? rs.toLongLong(QStringLiteral("LastID")) : 0;
+}
+
 } // namespace
 
 SearchStore::SearchStore(Database& db, FileStore& files, ContainedFileStore& contained)
@@ -85,19 +93,21 @@ QList<FileQuorvane> SearchStore::search_MP3(SearchCriteria& MyCriteria) {
 QList<FileQuorvane> SearchStore::searchInKeyOrder(SearchCriteria& MyCriteria, qint32 after,
                                                   qint32 upTo) {
     MyCriteria.FileName = MyCriteria.FileName.trimmed();
-    return filesOf(SearchSql::filesInKeyOrder(MyCriteria, dialect(m_db),
-                                              indexUse(m_db, m_indexEnabled), {after, upTo}),
+    const SearchSql::IndexUse use = indexUse(m_db, m_indexEnabled);
+    return filesOf(SearchSql::filesInKeyOrder(MyCriteria, dialect(m_db), use, {after, upTo},
+                                              indexedUpTo(m_db, use, QStringLiteral("Files"))),
                    QStringLiteral("QuorvaneSDK.search_InKeyOrder"));
 }
 
 QList<FileQuorvaneCompressed> SearchStore::searchCompressedInKeyOrder(SearchCriteria& MyCriteria,
                                                                       qint32 after, qint32 upTo) {
     MyCriteria.FileName = MyCriteria.FileName.trimmed();
-    Recordset rs =
-        query(m_db,
-              SearchSql::containedInKeyOrder(MyCriteria, dialect(m_db),
-                                             indexUse(m_db, m_indexEnabled), {after, upTo}),
-              QStringLiteral("QuorvaneSDK.search_CompressedInKeyOrder"));
+    const SearchSql::IndexUse use = indexUse(m_db, m_indexEnabled);
+    Recordset rs = query(
+        m_db,
+        SearchSql::containedInKeyOrder(MyCriteria, dialect(m_db), use, {after, upTo},
+                                       indexedUpTo(m_db, use, QStringLiteral("FilesContained"))),
+        QStringLiteral("QuorvaneSDK.search_CompressedInKeyOrder"));
     QList<FileQuorvaneCompressed> result;
     result.reserve(rs.RecordCount());
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())

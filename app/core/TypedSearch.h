@@ -28,7 +28,7 @@ struct TypedSearchOptions {
     qint32 firstRows = 100;      // the first page is handed over with this many rows
     qint32 pageRows = 1000;      // later pages
     qint32 maxRows = 10000;      // no more rows than this in all
-    qint32 keysPerStep = 100000; // key range read by one statement
+    qint32 keysPerStep = 250000; // key range read by one statement
     qint64 pageWaitMs = 60;      // rows found are handed over at least this often
 };
 

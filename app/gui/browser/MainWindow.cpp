@@ -12,6 +12,7 @@
 #include "common/ReportGrid.h"
 #include "common/RowTag.h"
 #include "common/WindowStyle.h"
+#include "find/QuickSearch.h"
 #include "foundation/Web.h"
 
 #include <QDockWidget>
@@ -52,6 +53,11 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(paren
     buildStatusBar();
     buildMenus();
     connectLists();
+    auto* quickSearch = new QuickSearch(main(), this);
+    connect(quickSearch, &QuickSearch::fileChosen, this,
+            [this](const Media& media, const QString& folder, qint32 id) {
+                select_File(media, folder, id);
+            });
     m_mediaBar->build();
     if (!m_state.settings.LastGroupSelected.trimmed().isEmpty())
         m_mediaBar->expandGroupTitled(m_state.settings.LastGroupSelected);

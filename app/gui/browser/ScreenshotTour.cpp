@@ -13,6 +13,8 @@
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
 #include "common/WindowStyle.h"
+#include "find/QuickSearch.h"
+#include "properties/FileProperty.h"
 
 #include "ExplorerBar.h"
 #include "catalogue/Main.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -241,6 +244,31 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     tour->add(500, [tour] { tour->shoot(QStringLiteral("05-compressed-files")); });
     tour->add(100, [w] { w->tabs()->setCurrentIndex(0); });
     addCataloguingSteps(tour, w);
+    tour->add(100, [w] {
+        w->tabs()->setCurrentIndex(0);
+        const qint32 id =
+            w->fileGrid()->focusedId() > 0 ? w->fileGrid()->focusedId() : w->fileGrid()->idAtRow(0);
+        FileProperty::openFile(w->catalogue(), id, w);
+    });
+    tour->add(600, [tour] { tour->shoot(QStringLiteral("05b-file-properties")); });
+    tour->add(100, [w] {
+        if (auto* properties = w->findChild<FileProperty*>())
+            properties->tabs()->setCurrentIndex(1);
+    });
+    tour->add(400, [tour] { tour->shoot(QStringLiteral("05c-file-properties-contents")); });
+    tour->add(100, [w] {
+        if (auto* properties = w->findChild<FileProperty*>())
+            properties->close();
+        if (auto* search = w->findChild<QuickSearch*>()) {
+            search->focusField();
+            search->field()->setText(QStringLiteral("day"));
+        }
+    });
+    tour->add(900, [tour] { tour->shoot(QStringLiteral("05d-search-field")); });
+    tour->add(100, [w] {
+        if (auto* search = w->findChild<QuickSearch*>())
+            search->field()->clear();
+    });
     tour->add(100, [w] {
         w->tabs()->setCurrentIndex(0);
         for (QAction* a : w->menuBar()->findChild<QMenu*>(QStringLiteral("menu_Help"))->actions())

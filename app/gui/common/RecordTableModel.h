@@ -63,6 +63,15 @@ public:
         endResetModel();
     }
     void clear() { setRecords({}); }
+    // Adds rows after the last one; the rows there stay where they are.
+    void appendRecords(const QList<R>& records) {
+        if (records.isEmpty())
+            return;
+        const int first = int(m_records.size());
+        beginInsertRows({}, first, first + int(records.size()) - 1);
+        m_records += records;
+        endInsertRows();
+    }
     const QList<R>& records() const { return m_records; }
     const R& record(int row) const { return m_records.at(row); }
 

@@ -119,6 +119,13 @@ void ReportGrid::setFiles(QList<QuorvaneSDK::FileQuorvane> files) {
     }
 }
 
+void ReportGrid::appendFiles(const QList<QuorvaneSDK::FileQuorvane>& files) {
+    if (FileTableModel* model = fileModel()) {
+        model->appendRecords(files);
+        resortAfterFill();
+    }
+}
+
 void ReportGrid::setContainedFiles(QList<QuorvaneSDK::FileQuorvaneCompressed> files) {
     if (ContainedFileTableModel* model = containedFileModel()) {
         model->setRecords(std::move(files));

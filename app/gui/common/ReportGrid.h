@@ -35,6 +35,8 @@ public:
     void setFiles(QList<QuorvaneSDK::FileQuorvane> files);
     void setContainedFiles(QList<QuorvaneSDK::FileQuorvaneCompressed> files);
     void clearRows();
+    // Adds rows to those shown (ignored when the kind does not match).
+    void appendFiles(const QList<QuorvaneSDK::FileQuorvane>& files);
     int rowsShown() const;
 
     // Keys of rows; rows count in the order shown.

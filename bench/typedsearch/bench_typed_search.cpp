@@ -1,0 +1,268 @@
+// The search as the user types over synthetic SQLite catalogues (the names
+// of bench_search, same seed), against the ordered search measured in the
+// same run:
+//   - ordered: Main::search, at most 1000 rows (every match read and
+//     ordered before the first row);
+//   - first page / all: runTypedSearch until its first page and until its
+//     last (at most 10,000 rows);
+//   - field: the main window's search field driven offscreen, from the
+//     last key to the first rows shown and to the last, with the longest
+//     stall of the user-interface thread meanwhile (a 1 ms timer's gaps);
+//   - the grid filled with 10,000 rows at once.
+// Medians of runs.
+//
+//     bench_typed_search [file counts...]      (default 100000)
+
+#include "BenchCatalogues.h"
+
+#include "TypedSearch.h"
+
+#include "catalogue/Main.h"
+#include "common/ReportGrid.h"
+#include "find/QuickSearch.h"
+#include "foundation/BatchScope.h"
+#include "foundation/Database.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace QuorvaneSDK;
+
+namespace {
+
+const char* const kSyllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "ti", "vo", "ze", "pa",
+                                  "qu", "do", "fe", "gi", "ho", "ju", "be", "co", "wy", "xo"};
+const char* const kExtensions[] = {".jpg", ".txt", ".mp3", ".pdf", ".doc", ".png", ".zip", ".c"};
+
+// The sequence of bench_search: the same names on every run and machine.
+struct Names {
+    quint64 state = 20261211;
+    quint32 next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<quint32>(state >> 33);
+    }
+    QString word(int syllables) {
+        QString w;
+        for (int i = 0; i < syllables; ++i)
+            w += QLatin1String(kSyllables[next() % 20]);
+        return w;
+    }
+    QString name() {
+        return word(2 + next() % 3) + QLatin1Char('-') + word(2 + next() % 2) + QLatin1Char('_') +
+               QString::number(next() % 100000) + QLatin1String(kExtensions[next() % 8]);
+    }
+    QString folder() { return QStringLiteral("/d%1/s%2/").arg(next() % 200).arg(next() % 50); }
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double ms(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e6;
+}
+
+void fill(Main& main, qint32 media, int count) {
+    Names gen;
+    BatchScope batch(Database::current());
+    for (int i = 0; i < count; ++i) {
+        FileQuorvane f;
+        f.Media.id = media;
+        f.FolderName = gen.folder();
+        f.Name = gen.name();
+        f.Extension = f.Name.mid(f.Name.lastIndexOf(QLatin1Char('.')) + 1);
+        f.Size = 1000 + i;
+        f.DateCreated = f.DateLastAccessed = f.DateModified = Date::fromParts(2020, 1, 2, 3, 4, 5);
+        f.Properties = QStringLiteral("A");
+        f.Description = QStringLiteral("Document");
+        main.set_Files(f);
+    }
+    batch.commit();
+    main.refresh_SearchIndex();
+}
+
+struct Typed {
+    double first = 0, all = 0;
+    qsizetype firstRows = 0, rows = 0;
+};
+
+Typed typedSearch(Main& main, const QString& pattern) {
+    Typed t;
+    QElapsedTimer timer;
+    timer.start();
+    QuorvaneApp::runTypedSearch(
+        main, pattern, {}, [] { return false; },
+        [&](const QList<FileQuorvane>& rows, bool) {
+            if (t.first == 0) {
+                t.first = ms(timer);
+                t.firstRows = rows.size();
+            }
+            t.rows += rows.size();
+        });
+    t.all = ms(timer);
+    return t;
+}
+
+double ordered(Main& main, const QString& pattern, qsizetype* rows) {
+    SearchCriteria c;
+    c.FileName = pattern;
+    c.Date.IgnoreThis = true;
+    c.Size.IgnoreThis = true;
+    c.MaxRows = 1000;
+    QElapsedTimer t;
+    t.start();
+    *rows = main.search(c).size();
+    return ms(t);
+}
+
+struct FieldRun {
+    double first = 0, all = 0, stall = 0;
+};
+
+// The last key typed into the field (the pause after it included).
+FieldRun fieldSearch(QuorvaneGui::QuickSearch& field, const QString& pattern) {
+    FieldRun r;
+    field.field()->clear();
+    QCoreApplication::processEvents();
+    QElapsedTimer timer, tick;
+    bool done = false;
+    auto connection = QObject::connect(&field, &QuorvaneGui::QuickSearch::resultsShown,
+                                       [&](int count, bool complete) {
+                                           if (r.first == 0 && (count > 0 || complete))
+                                               r.first = ms(timer);
+                                           if (complete) {
+                                               r.all = ms(timer);
+                                               done = true;
+                                           }
+                                       });
+    QTimer beat;
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        r.stall = std::max(r.stall, ms(tick));
+        tick.restart();
+    });
+    timer.start();
+    tick.start();
+    beat.start();
+    field.field()->setText(pattern);
+    while (!done && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    r.stall = std::max(r.stall, ms(tick));
+    QObject::disconnect(connection);
+    return r;
+}
+
+void benchCatalogue(const QString& folder, int count) {
+    Database db;
+    if (!QuorvaneBench::openSqliteCatalogue(db, folder + QStringLiteral("/c%1").arg(count))) {
+        std::fprintf(stderr, "cannot create the catalogue\n");
+        return;
+    }
+    Main main(db);
+    QElapsedTimer made;
+    made.start();
+    fill(main, QuorvaneBench::addBenchMedium(main), count);
+    std::printf("\n%d files (made in %.0f s)\n", count, made.elapsed() / 1000.0);
+
+    QMainWindow window;
+    window.setCentralWidget(new QTableView);
+    QuorvaneGui::QuickSearch field(main, &window);
+    window.resize(1200, 800);
+    window.show();
+
+    std::printf("  %-10s %7s | %9s | %9s %6s %9s %7s | %9s %9s %7s | %6s\n", "pattern", "kind",
+                "ordered", "1st page", "rows", "all", "rows", "field 1st", "field all", "stall",
+                "ratio");
+    const struct {
+        const char* pattern;
+        const char* kind;
+    } patterns[] = {{"_4242", "rare"},    {"kalomine", "rare"}, {"zexoqu-", "rare"},
+                    {"wybeco_9", "rare"}, {"ka", "common"},     {"mine", "common"},
+                    {".jpg", "common"},   {"lo-ru", "common"},  {"k", "common"},
+                    {"zz", "none"},       {"q_", "rare"}};
+    std::vector<double> rareField, allFirst;
+    for (const auto& p : patterns) {
+        const QString pattern = QString::fromLatin1(p.pattern);
+        std::vector<double> base, first, all, fFirst, fAll, stall;
+        qsizetype baseRows = 0;
+        Typed last;
+        for (int run = 0; run < 5; ++run) {
+            base.push_back(ordered(main, pattern, &baseRows));
+            last = typedSearch(main, pattern);
+            first.push_back(last.first);
+            all.push_back(last.all);
+            const FieldRun f = fieldSearch(field, pattern);
+            fFirst.push_back(f.first);
+            fAll.push_back(f.all);
+            stall.push_back(f.stall);
+        }
+        const double fieldFirst = median(fFirst);
+        if (QLatin1String(p.kind) == QLatin1String("rare"))
+            rareField.push_back(fieldFirst);
+        allFirst.push_back(fieldFirst);
+        std::printf("  %-10s %7s | %9.1f | %9.1f %6lld %9.1f %7lld | %9.1f %9.1f %7.1f | %6.2f\n",
+                    p.pattern, p.kind, median(base), median(first),
+                    static_cast<long long>(last.firstRows), median(all),
+                    static_cast<long long>(last.rows), fieldFirst, median(fAll),
+                    *std::max_element(stall.begin(), stall.end()),
+                    median(first) / std::max(median(base), 0.001));
+    }
+    std::printf("  field, last key to first rows: median of the rare patterns %.1f ms, worst "
+                "pattern %.1f ms (pause after the last key included)\n",
+                median(rareField), *std::max_element(allFirst.begin(), allFirst.end()));
+
+    // 10,000 rows into the grid at once.
+    SearchCriteria c;
+    c.FileName = QStringLiteral("a");
+    c.Date.IgnoreThis = true;
+    c.Size.IgnoreThis = true;
+    c.MaxRows = 10000;
+    const QList<FileQuorvane> rows = main.search_InKeyOrder(c, 0);
+    QuorvaneGui::ReportGrid* grid = field.results();
+    std::vector<double> fills;
+    for (int run = 0; run < 5; ++run) {
+        grid->clearRows();
+        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        grid->appendFiles(rows);
+        grid->repaint();
+        fills.push_back(ms(t));
+    }
+    std::printf("  %lld rows into the grid and painted: %.1f ms\n",
+                static_cast<long long>(rows.size()), median(fills));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The offscreen platform's notes on every window would drown the table.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg && !text.contains(QLatin1String("propagate")))
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+    QTemporaryDir home;
+    qputenv("QUORVANE_HOME", home.path().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::atoi(argv[i]));
+    if (counts.empty())
+        counts.push_back(100000);
+    std::printf("Search as you type, SQLite, times in ms (medians of 5); ordered = Main::search "
+                "(1000 rows), ratio = first page / ordered\n");
+    for (int count : counts)
+        benchCatalogue(home.path(), count);
+    return 0;
+}
