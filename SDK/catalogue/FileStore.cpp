@@ -1,6 +1,7 @@
 #include "catalogue/FileStore.h"
 
 #include "catalogue/CatalogueSql.h"
+#include "catalogue/FolderRow.h"
 #include "catalogue/MediaStore.h"
 #include "foundation/Helpers.h"
 #include "foundation/PreparedStatement.h"
@@ -203,6 +204,23 @@ QStringList FileStore::get_MediaFolders(const Media& media) {
     // Binary order on both engines, whatever the server's collation.
     std::sort(folders.begin(), folders.end());
     return folders;
+}
+
+QList<FileLine> FileStore::get_MediaFileLines(qint32 IDMedia) {
+    // The order of a search of the medium (folder, name, then key), so a
+    // listing and the search agree row for row.
+    const Recordset rs = query(
+        m_db,
+        QStringLiteral("SELECT FileName, FolderName, FileSize FROM Files WHERE IDMedia = ") +
+            QString::number(IDMedia) + QStringLiteral(" AND FileName <> ") +
+            quoted(folderRowName()) + QStringLiteral(" ORDER BY FolderName, FileName, IDFile"),
+        QStringLiteral("QuorvaneSDK.get_MediaFileLines"));
+    QList<FileLine> lines;
+    lines.reserve(rs.RecordCount());
+    // By position: three known columns, read for every row of a large medium.
+    for (const QVariantList& row : rs.rows())
+        lines.append(FileLine{row.at(0).toString(), row.at(1).toString(), row.at(2).toDouble()});
+    return lines;
 }
 
 void FileStore::setTickSource(TickSource ticks) {

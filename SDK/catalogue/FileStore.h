@@ -5,6 +5,7 @@
 // written here; the caller's single thread is assumed.
 
 #include "catalogue/AppendedKey.h"
+#include "catalogue/FileLine.h"
 #include "catalogue/HotStatements.h"
 #include "foundation/Records.h"
 #include "foundation/Recordset.h"
@@ -44,6 +45,10 @@ public:
     // folders without files too (each has its folder row). Throws
     // CatalogueError when the query fails.
     QStringList get_MediaFolders(const Media& media);
+    // The files of a medium (no folder rows) with only name, folder and
+    // size, by folder, then name: a listing of a large medium without
+    // building whole records. Throws CatalogueError when the query fails.
+    QList<FileLine> get_MediaFileLines(qint32 IDMedia);
 
     // The medium of the last get_File, reused for 20 seconds while files
     // of the same medium are read.

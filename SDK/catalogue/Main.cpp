@@ -204,6 +204,10 @@ QStringList Main::get_MediaFolders(const Media& media) {
     return m_files->get_MediaFolders(media);
 }
 
+QList<FileLine> Main::get_MediaFileLines(qint32 IDMedia) {
+    return m_files->get_MediaFileLines(IDMedia);
+}
+
 void Main::setTickSource(std::function<qint64()> ticks) {
     m_files->setTickSource(std::move(ticks));
 }

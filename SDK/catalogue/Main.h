@@ -13,6 +13,7 @@
 // on the thread that created it.
 
 #include "catalogue/CatalogueError.h"
+#include "catalogue/FileLine.h"
 #include "catalogue/MediaList.h"
 #include "foundation/Records.h"
 
@@ -111,6 +112,9 @@ public:
     bool delete_AllFiles(qint32 IDMedia);
     // The folder tree's rows: label + catalogue folder name, binary order.
     QStringList get_MediaFolders(const Media& media);
+    // The medium's files as a listing prints them (name, folder, size), by
+    // folder then name, without folder rows.
+    QList<FileLine> get_MediaFileLines(qint32 IDMedia);
 
     // --- contained files ---
     void set_FilesCompressed(FileQuorvaneCompressed& FileQuorvaneCompressedToUpdate);

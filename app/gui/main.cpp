@@ -17,8 +17,10 @@
 #include "foundation/Misc.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 using namespace QuorvaneSDK;
 using namespace QuorvaneGui;
@@ -49,6 +51,16 @@ int runControlPanelOnly(QApplication& app, GuiPresenter& presenter) {
     QObject::connect(&panel, &PannelloDiControllo::endProgramRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     panel.show();
+    // The picture of this mode: taken, then the panel closes as a user closes it.
+    const QString shots = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
+    if (!shots.isEmpty())
+        QTimer::singleShot(1000, &panel, [&panel, shots] {
+            QDir().mkpath(shots);
+            QScreen* screen = QGuiApplication::primaryScreen();
+            (screen ? screen->grabWindow(0) : panel.grab())
+                .save(QDir(shots).filePath(QStringLiteral("00-setup-mode.png")));
+            panel.close();
+        });
     const int status = app.exec();
     presenter.setMainWindow(nullptr);
     installPresenter(nullptr);

@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -55,6 +57,49 @@ void addFiles(Main& main, qint32 medium, int count) {
     }
     if (!batch.commit())
         std::fprintf(stderr, "commit failed\n");
+}
+
+// The baseline of the same run: the three printed columns read with one
+// plain query (no records built), and the same lines painted as bare text
+// onto a PDF, 60 to a page. The report's times are given as multiples of it.
+struct Baseline {
+    double read = 0;
+    double paint = 0;
+};
+
+Baseline measureBaseline(Database& db, qint32 medium, const QString& pdf) {
+    Baseline b;
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<Recordset> rs = db.get_Recordset(
+        QStringLiteral("SELECT FileName, FileSize, FolderName FROM Files WHERE IDMedia = %1 AND "
+                       "FileName <> '##nullfile##' ORDER BY FolderName, FileName")
+            .arg(medium),
+        QStringLiteral("bench.baseline"));
+    QList<QStringList> lines;
+    if (rs) {
+        lines.reserve(rs->RecordCount());
+        for (const QVariantList& row : rs->rows())
+            lines.append({row[0].toString(), row[1].toString(), row[2].toString()});
+    }
+    b.read = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    QPdfWriter writer(pdf);
+    writer.setResolution(300);
+    QPainter painter(&writer);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+    const int lineHeight = writer.height() / 62;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0 && i % 60 == 0)
+            writer.newPage();
+        const int y = int(1 + i % 60) * lineHeight;
+        painter.drawText(0, y, lines[i][0]);
+        painter.drawText(writer.width() / 2, y, lines[i][1]);
+        painter.drawText(writer.width() * 3 / 5, y, lines[i][2]);
+    }
+    painter.end();
+    b.paint = timer.nsecsElapsed() / 1e9;
+    return b;
 }
 
 } // namespace
@@ -97,6 +142,14 @@ int main(int argc, char** argv) {
             "peak memory %.0f MB\n",
             engine, static_cast<long long>(report.rows().Lines.size()), read, total - read, total,
             saved ? "saved" : qPrintable(error), QFileInfo(pdf).size() / 1e6, peakMegabytes());
+        std::fflush(stdout);
+
+        const Baseline base = measureBaseline(
+            db, medium, QFileInfo(pdf).absolutePath() + QStringLiteral("/base.pdf"));
+        std::printf("%s: baseline (plain query, bare text PDF): read %.1f s, PDF %.1f s; "
+                    "report/baseline: read x%.1f, PDF x%.1f, total x%.1f\n",
+                    engine, base.read, base.paint, read / base.read, (total - read) / base.paint,
+                    total / (base.read + base.paint));
         std::fflush(stdout);
     });
 }

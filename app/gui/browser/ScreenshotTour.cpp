@@ -15,6 +15,10 @@
 #include "common/WindowStyle.h"
 #include "find/QuickSearch.h"
 #include "properties/FileProperty.h"
+#include "reports/ReportFiles.h"
+#include "settings/ConfiguraAccess.h"
+#include "settings/ConfiguraSqlServer.h"
+#include "settings/PannelloDiControllo.h"
 
 #include "ExplorerBar.h"
 #include "catalogue/Main.h"
@@ -26,10 +30,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -142,6 +148,67 @@ void selectArchiveOrFirst(MainWindow& w, QuorvaneSDK::Main& main) {
     }
     if (chosen >= 0)
         view->selectRow(chosen);
+}
+
+// The first page of the current medium's printed catalogue, saved as PDF
+// and turned into a picture the way a PDF viewer shows it.
+void shootReportPage(MainWindow& w, const QString& folder, const QString& name) {
+    QTemporaryDir work;
+    const QString pdf = work.filePath(QStringLiteral("report.pdf"));
+    try {
+        if (!ReportFiles(loadMediumFileList(w.catalogue(), w.currentMedium().id)).saveAsPdf(pdf))
+            return;
+    } catch (const std::exception&) {
+        return; // reported by the catalogue: no picture
+    }
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                    QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                    QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                    QDir(folder).filePath(name)});
+    pdftoppm.waitForFinished(30000);
+}
+
+// The control panel's two pages and the two database dialogs, each shown
+// and closed again without storing anything.
+void addSettingsSteps(Tour& tour, MainWindow* w, const QString& folder) {
+    tour.add(100, [w] { w->openControlPanel(); });
+    tour.add(600, [&tour] { tour.shoot(QStringLiteral("05b-control-panel-features")); });
+    tour.add(100, [w] {
+        if (auto* panel = w->findChild<PannelloDiControllo*>())
+            panel->findChild<QTabWidget*>(QStringLiteral("SmartTab_Options"))->setCurrentIndex(1);
+    });
+    tour.add(600, [&tour] { tour.shoot(QStringLiteral("05c-control-panel-database")); });
+    const auto showDialog = [w](bool server) {
+        auto* panel = w->findChild<PannelloDiControllo*>();
+        QDialog* dialog = server ? static_cast<QDialog*>(new ConfiguraSqlServer(panel))
+                                 : static_cast<QDialog*>(new ConfiguraAccess(panel));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+    };
+    const auto closeDialogs = [w] {
+        for (auto* open : w->findChildren<ConnectionDialog*>())
+            open->close();
+    };
+    tour.add(100, [showDialog] { showDialog(false); });
+    tour.add(600, [&tour] { tour.shoot(QStringLiteral("05d-sqlite-setup")); });
+    tour.add(100, [showDialog, closeDialogs] {
+        closeDialogs();
+        showDialog(true);
+    });
+    tour.add(600, [&tour] { tour.shoot(QStringLiteral("05e-postgresql-setup")); });
+    tour.add(100, [w] {
+        for (auto* open : w->findChildren<ConfiguraSqlServer*>())
+            open->findChild<QTabWidget*>()->setCurrentIndex(1);
+    });
+    tour.add(500, [&tour] { tour.shoot(QStringLiteral("05e2-postgresql-address")); });
+    tour.add(100, [w, closeDialogs, folder] {
+        closeDialogs();
+        if (auto* panel = w->findChild<PannelloDiControllo*>())
+            panel->close();
+        shootReportPage(*w, folder, QStringLiteral("05f-report-page"));
+    });
 }
 
 void closeModal() {
@@ -269,6 +336,7 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
         if (auto* search = w->findChild<QuickSearch*>())
             search->field()->clear();
     });
+    addSettingsSteps(*tour, w, folder);
     tour->add(100, [w] {
         w->tabs()->setCurrentIndex(0);
         for (QAction* a : w->menuBar()->findChild<QMenu*>(QStringLiteral("menu_Help"))->actions())

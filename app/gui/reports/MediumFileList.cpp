@@ -8,22 +8,17 @@ MediumFileList loadMediumFileList(QuorvaneSDK::Main& main, qint32 IDMedia) {
     MediumFileList list;
     if (IDMedia < 1)
         return list;
-    QuorvaneSDK::SearchCriteria criteria;
-    criteria.Media = main.get_Media(QString(), QString(), IDMedia, false);
-    if (criteria.Media.id != IDMedia)
+    const QuorvaneSDK::Media medium = main.get_Media(QString(), QString(), IDMedia, false);
+    if (medium.id != IDMedia)
         return list;
-    list.Label = criteria.Media.Label;
-    criteria.Date.IgnoreThis = true;
-    criteria.Size.IgnoreThis = true;
-    // The search leaves out the folder rows and orders by folder, then name
-    // within the one medium. Only the three printed values are kept, so a
-    // large medium costs a few short strings per file.
-    QList<QuorvaneSDK::FileQuorvane> files = main.search(criteria);
+    list.Label = medium.Label;
+    // Only the three printed values of each file, without folder rows, by
+    // folder then name (the order of a search of the medium): a large
+    // medium costs a few short strings per file and no whole records.
+    QList<QuorvaneSDK::FileLine> files = main.get_MediaFileLines(IDMedia);
     list.Lines.reserve(files.size());
-    for (QuorvaneSDK::FileQuorvane& f : files) {
+    for (QuorvaneSDK::FileLine& f : files)
         list.Lines.append(ReportLine{std::move(f.Name), std::move(f.FolderName), f.Size});
-        f = QuorvaneSDK::FileQuorvane{};
-    }
     return list;
 }
 

@@ -4,7 +4,6 @@
 
 #include "foundation/DatabaseConnection.h"
 
-#include <QGuiApplication>
 #include <QPushButton>
 
 namespace QuorvaneGui {
@@ -14,12 +13,6 @@ using QuorvaneApp::ConnectionSettings;
 namespace {
 
 const QString kCheckTitle = QStringLiteral("Database connection to be verified");
-
-// The hourglass while the catalogue is reached.
-struct BusyCursor {
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

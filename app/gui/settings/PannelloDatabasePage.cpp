@@ -15,7 +15,6 @@
 
 #include <QActionGroup>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -31,11 +30,6 @@ using QuorvaneSDK::SqlSyntax;
 namespace {
 
 const QString kSpaceTip = QStringLiteral("Useful for saving space");
-
-struct BusyCursor {
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 void popUp(const QString& text, MessageType kind = MessageType::Normal) {
     if (QuorvaneSDK::Presenter* p = QuorvaneSDK::presenter())
@@ -63,6 +57,7 @@ QPushButton* pageButton(const QString& name, const QString& text, const QString&
 } // namespace
 
 QWidget* PannelloDiControllo::databasePage() {
+    // The page's list shows the dialogs modally unless a test says otherwise.
     m_runDialog = runDatabaseDialog;
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);

@@ -10,6 +10,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -55,7 +57,7 @@ PannelloDiControllo::PannelloDiControllo(QuorvaneSDK::SetUp& settings,
         if (page == 1)
             refreshSummary();
     });
-    setFixedSize(sizeHint().expandedTo(QSize(520, 0)));
+    setFixedSize(sizeHint().expandedTo(QSize(640, 0)));
 }
 
 PannelloDiControllo::~PannelloDiControllo() = default;
@@ -106,6 +108,7 @@ QWidget* PannelloDiControllo::featuresPage() {
     m_extractType = new QLineEdit(page);
     m_extractType->setObjectName(QStringLiteral("Text_ExtractType"));
     m_extractType->setToolTip(kWordsTip);
+    m_extractType->setMinimumWidth(220);
     connect(m_extractType, &QLineEdit::textEdited, this, [this] { readTextBoxes(); });
     grid->addWidget(m_extractType, 2, 1, 1, 2);
 
@@ -184,6 +187,22 @@ void PannelloDiControllo::closeEvent(QCloseEvent* event) {
         m_endRequested = true;
         emit endProgramRequested();
     }
+}
+
+void PannelloDiControllo::showEvent(QShowEvent* event) {
+    // Over the middle of the window it was opened from (alone: of the
+    // screen), the first time.
+    if (!m_placed) {
+        QRect over;
+        if (parentWidget())
+            over = parentWidget()->window()->geometry();
+        else if (const QScreen* shown = screen())
+            over = shown->availableGeometry();
+        if (over.isValid())
+            move(over.center() - rect().center());
+    }
+    m_placed = true;
+    QWidget::showEvent(event);
 }
 
 void PannelloDiControllo::endProgram() {

@@ -73,6 +73,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* featuresPage();
@@ -93,6 +94,7 @@ private:
     bool m_onlySetUp = false;
     bool m_ending = false;
     bool m_endRequested = false;
+    bool m_placed = false;
     DatabaseDialogRunner m_runDialog;
     MessageShower m_shower;
 

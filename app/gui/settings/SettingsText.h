@@ -2,6 +2,7 @@
 // Small pieces the settings windows share: how a number box is read, and
 // the message boxes they show (through a seam tests replace).
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QString>
 #include <functional>
@@ -28,5 +29,13 @@ struct BoxMessage {
 // window, owned by `parent`. Tests install one that records.
 using MessageShower = std::function<void(QWidget* parent, const BoxMessage& message)>;
 void showBoxMessage(QWidget* parent, const BoxMessage& message);
+
+// The hourglass while the catalogue is at work.
+struct BusyCursor {
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 } // namespace QuorvaneGui
