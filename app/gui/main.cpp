@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -73,6 +74,11 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+    // The desktop entry's name lets the desktop match the windows to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvane.Quorvane"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("org.quorvane.Quorvane"),
+                         QIcon(QStringLiteral(":/quorvane/app/org.quorvane.Quorvane.svg"))));
     BrowserIcons::useFallbackThemeIfNone();
     GuiPresenter presenter;
     installPresenter(&presenter);

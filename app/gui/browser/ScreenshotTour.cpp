@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <functional>
 
 namespace QuorvaneGui {
@@ -78,6 +79,13 @@ public:
         circle->setGeometry(290, 20, 120, 120);
         circle->set_Value(50);
         panel.grab().save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
+    }
+
+    // The window alone, scaled down to `width` pixels (for the README).
+    void shootWindow(const QString& name, int width) {
+        const QPixmap picture = m_window.grab();
+        picture.scaledToWidth(std::min(width, int(picture.width())), Qt::SmoothTransformation)
+            .save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
     }
 
 private:
@@ -287,6 +295,7 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
         selectArchiveOrFirst(*w, w->catalogue());
     });
     tour->add(600, [tour] { tour->shoot(QStringLiteral("02-medium-open")); });
+    tour->add(0, [tour] { tour->shootWindow(QStringLiteral("readme-main-window"), 800); });
     tour->add(100, [w] {
         QTableView* view = w->fileGrid();
         const QModelIndex current = view->selectionModel()->currentIndex();

@@ -6,6 +6,7 @@
 
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace QuorvaneGui {
@@ -105,7 +106,11 @@ FieldsChooser::FieldsChooser(ReportGrid* grid, QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_list);
+    m_list->setAccessibleName(QStringLiteral("Columns"));
     resize(220, 320);
+    // A tool window, not a dialog: Escape closes it all the same.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     for (int column = 0; column < grid->columnCount(); ++column) {
         auto* item = new QListWidgetItem(grid->recordModel()->columnDef(column).caption, m_list);

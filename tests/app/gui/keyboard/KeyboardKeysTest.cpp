@@ -8,6 +8,9 @@
 #include "ExplorerBar.h"
 #include "MediaBar.h"
 
+#include "FolderTree.h"
+
+#include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
 #include "find/Find.h"
 #include "find/FindCriteriaPanel.h"
@@ -21,6 +24,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace QuorvaneTest {
 namespace {
@@ -77,6 +81,20 @@ TEST_P(KeyboardKeysTest, EnterOnAMediumItemOpensTheMedium) {
     EXPECT_EQ(window().currentMedium().id, manuals);
 }
 
+TEST_P(KeyboardKeysTest, TheArrowKeysWalkTheFolderTreeAndShowEachFoldersFiles) {
+    QTreeView* tree = window().findChild<QTreeView*>(QStringLiteral("TreeViewFolder"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tabTo(&window(), tree));
+    // Right opens a folder's branch, then moves into it: "/", "docs", "letters".
+    for (int step = 0; step < 8 && !window().folderTree()->currentFolderName().contains(
+                                       QStringLiteral("letters"));
+         ++step)
+        QTest::keyClick(tree, Qt::Key_Right);
+    EXPECT_TRUE(window().folderTree()->currentFolderName().contains(QStringLiteral("letters")))
+        << window().folderTree()->currentFolderName().toStdString();
+    EXPECT_EQ(window().fileModel()->rowCount(), 2);
+}
+
 TEST_P(KeyboardKeysTest, TheMenuKeyOnAMediumItemOpensItsMenu) {
     QToolButton* item = mediumItem(window(), manuals);
     ASSERT_NE(item, nullptr);
@@ -115,14 +133,17 @@ TEST_P(KeyboardKeysTest, TheMenuKeyOpensTheFileMenuAtTheFocusedRowNotAtThePointe
     grid->setCurrentIndex(second);
     QCursor::setPos(window().mapToGlobal(QPoint(2, 2)));
     const QPoint rowCentre = grid->viewport()->mapToGlobal(grid->visualRect(second).center());
-    QPoint shownAt;
+    QRect shownAt;
     const QString menu = popupOpenedBy([&] {
         QTest::keyClick(grid, Qt::Key_Menu);
         if (QWidget* popup = QApplication::activePopupWidget())
-            shownAt = popup->pos();
+            shownAt = popup->geometry();
     });
     EXPECT_EQ(menu, QStringLiteral("menu_popup_view"));
-    EXPECT_EQ(shownAt, rowCentre);
+    // At the row: a menu that does not fit beside the point opens on its other side.
+    EXPECT_TRUE(shownAt.adjusted(-1, -1, 1, 1).contains(rowCentre))
+        << shownAt.x() << "," << shownAt.y() << " " << shownAt.width() << "x" << shownAt.height()
+        << " row " << rowCentre.x() << "," << rowCentre.y();
 }
 
 TEST_P(KeyboardKeysTest, FindRunsWithEnterAndEnterOnAResultShowsTheFile) {

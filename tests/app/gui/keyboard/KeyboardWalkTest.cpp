@@ -128,12 +128,12 @@ TEST_P(KeyboardWalkTest, NoTwoControlsOfAWindowShareAMnemonic) {
     }
 }
 
-TEST_P(KeyboardWalkTest, EscapeLeavesEveryDialogAndNotTheMainWindow) {
+TEST_P(KeyboardWalkTest, EscapeLeavesEveryWindowButTheMainWindow) {
     for (const KeyboardWindow& entry : keyboardWindows()) {
         SCOPED_TRACE(entry.name);
         QPointer<QWidget> w = open(entry);
         ASSERT_FALSE(w.isNull());
-        const bool dialog = qobject_cast<QDialog*>(w.data());
+        const bool dialog = w.data() != &window();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QApplication::processEvents();
         if (dialog)

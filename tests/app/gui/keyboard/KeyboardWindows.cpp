@@ -8,6 +8,8 @@
 #include "MediaBar.h"
 
 #include "catalogue/Main.h"
+#include "common/FieldsChooser.h"
+#include "common/ReportGrid.h"
 #include "find/CollapsibleGroup.h"
 #include "find/Find.h"
 #include "find/FindCriteriaPanel.h"
@@ -64,6 +66,10 @@ const QList<KeyboardWindow>& keyboardWindows() {
         {"FindEveryGroupOpen", findWithEveryGroupOpen},
         {"About", about},
         {"ReportPreview", reportPreview},
+        {"ColumnChooser",
+         [](MainWindow& w) -> QWidget* {
+             return QuorvaneGui::FieldsChooser::showFor(w.fileGrid());
+         }},
     };
     return windows;
 }
