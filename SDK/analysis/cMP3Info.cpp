@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace QuorvaneSDK {
@@ -131,7 +132,12 @@ void cMP3Info::searchFrame(ByteSource& source) {
     const qsizetype n = window.size();
     bool accepted = false;
     for (qsizetype i = 1; i < n && !accepted; ++i) {
-        if (bytes[i - 1] != 0xFF || (bytes[i] != 0xFB && bytes[i] != 0xFA))
+        // Straight to the next 0xFF: most of the window is audio or padding.
+        const void* sync = std::memchr(bytes + i - 1, 0xFF, size_t(n - i + 1));
+        if (!sync)
+            break;
+        i = static_cast<const quint8*>(sync) - bytes + 1;
+        if (i >= n || (bytes[i] != 0xFB && bytes[i] != 0xFA))
             continue;
         const qsizetype p = i - 1;
         if (p + 4 > n)

@@ -135,6 +135,17 @@ bool SaveJPG(const cDIBSection& source, const QString& fileName, qint32 quality,
     return true;
 }
 
+bool SaveReservedJPG(const cDIBSection& source, const QString& fileName, qint32 quality) {
+    if (source.isEmpty())
+        return false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::ExistingOnly))
+        return false;
+    const int code = encodeTo(file, source.hDIB(), quality);
+    file.close();
+    return code == 0 && file.error() == QFileDevice::NoError;
+}
+
 std::shared_ptr<cDIBSection> LoadThumbnail(const QString& fileName, qint32 thumbWidth,
                                            qint32 thumbHeight, bool AutoFitSize,
                                            bool scaledDecoding) {

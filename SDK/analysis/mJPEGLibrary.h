@@ -29,6 +29,12 @@ bool LoadJPG(cDIBSection& target, const QString& fileName);
 bool SaveJPG(const cDIBSection& source, const QString& fileName, qint32 quality,
              ErrorObject* error = nullptr);
 
+// Encodes source into a file the caller has just made for it (empty, its
+// own, such as a thumbnail's reserved name in the work folder), written in
+// place: there is no earlier content to keep, so nothing waits for the disk.
+// False when it cannot be written whole; the caller removes the file then.
+bool SaveReservedJPG(const cDIBSection& source, const QString& fileName, qint32 quality);
+
 // The thumbnail GetThumbnailDIB would give for the picture in the file,
 // without holding the full picture: a JPEG is decoded at 1/2, 1/4 or 1/8
 // scale when that still leaves at least the thumbnail's size; other files go

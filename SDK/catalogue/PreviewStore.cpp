@@ -281,7 +281,7 @@ JPG PreviewStore::get_JPGDetails(const QString& JPGFileName) {
     const QString path = newThumbnailPath();
     if (path.isEmpty())
         return JPG{};
-    if (!mJPEGLibrary::SaveJPG(*thumbnail, path, 30)) {
+    if (!mJPEGLibrary::SaveReservedJPG(*thumbnail, path, 30)) {
         QFile::remove(path); // only the name this call reserved
         return JPG{};
     }

@@ -147,21 +147,29 @@ bool Database::runJoined(const std::function<bool()>& work) {
             d->batchBroken = true;
         return false;
     }
+    // PostgreSQL: the level's standing savepoint (see execute_Sql) is moved
+    // up to the work when work was done since, so that an undo takes back
+    // this work alone; after the work it is left behind (stale) until the
+    // next guarded statement moves it. A statement in a row of prepared ones
+    // costs one round trip more instead of a savepoint and its release.
     QSqlQuery sp(connection());
-    d->standingStale = true; // see execute_Sql
-    if (!sp.exec(QStringLiteral("SAVEPOINT qv_statement")))
-        return work(); // the engine refused the savepoint: the work runs unguarded
-    if (work()) {
-        sp.exec(QStringLiteral("RELEASE SAVEPOINT qv_statement"));
-        return true;
-    }
-    // Undo only this statement. If the engine already ended the whole
-    // transaction (disk full, lost connection) the savepoint is gone: the
-    // batch cannot commit any more.
-    if (!sp.exec(QStringLiteral("ROLLBACK TO SAVEPOINT qv_statement")))
+    if (d->standingStale &&
+        !sp.exec(QStringLiteral("RELEASE SAVEPOINT qv_standing;SAVEPOINT qv_standing"))) {
+        // Nothing can be undone alone any more: the batch is lost, and the
+        // work runs unguarded to report why.
         d->batchBroken = true;
+        return work();
+    }
+    d->standingStale = true;
+    if (work())
+        return true;
+    // Undo only this work. If the engine already ended the whole transaction
+    // (disk full, lost connection) the savepoint is gone: the batch cannot
+    // commit any more.
+    if (sp.exec(QStringLiteral("ROLLBACK TO SAVEPOINT qv_standing")))
+        d->standingStale = false;
     else
-        sp.exec(QStringLiteral("RELEASE SAVEPOINT qv_statement"));
+        d->batchBroken = true;
     return false;
 }
 

@@ -32,12 +32,14 @@ ContentDispatch::ContentDispatch(Main& main, const SetUp& settings, ContentStore
     : m_main(main), m_settings(settings), m_stores(stores), m_work(work), m_owner(owner) {
 }
 
-void ContentDispatch::dispatch(const QString& path) {
-    if (m_settings.ScanCompressedFiles && isArchive(m_main.get_FileType(path).Type)) {
+void ContentDispatch::dispatch(const QString& path,
+                               const std::optional<NX_TextExtractor::FileType>& known) {
+    const NX_TextExtractor::FileType type = known ? *known : m_main.get_FileType(path);
+    if (m_settings.ScanCompressedFiles && isArchive(type.Type)) {
         if (const std::unique_ptr<ArchiveReader> reader = ArchiveReader::open(path))
             listArchive(*reader);
     }
-    handle_FileContent(path, Targets::File);
+    handleContent(path, Targets::File, type);
 }
 
 void ContentDispatch::listArchive(ArchiveReader& reader) {
@@ -129,8 +131,12 @@ qint32 ContentDispatch::rowId(Targets Target) {
 }
 
 void ContentDispatch::handle_FileContent(const QString& FileName, Targets Target) {
+    handleContent(FileName, Target, m_main.get_FileType(FileName));
+}
+
+void ContentDispatch::handleContent(const QString& FileName, Targets Target,
+                                    const NX_TextExtractor::FileType& type) {
     try {
-        const NX_TextExtractor::FileType type = m_main.get_FileType(FileName);
         if (!m_stores)
             return;
         if (type.isText) {

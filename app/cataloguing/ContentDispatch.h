@@ -5,7 +5,10 @@
 
 #include "foundation/Records.h"
 
+#include <NX_TextExtractor/Types.h>
+
 #include <QString>
+#include <optional>
 
 namespace QuorvaneSDK {
 class ArchiveReader;
@@ -37,7 +40,10 @@ public:
                     ContentStores* stores, WorkFolder& work, DispatchOwner& owner);
 
     // The file whose row was just written; `path` opens it (its real bytes).
-    void dispatch(const QString& path);
+    // `type`, when given, is the kind the file-type rules gave it already, so
+    // the file is opened only when its kind asks for more.
+    void dispatch(const QString& path,
+                  const std::optional<NX_TextExtractor::FileType>& type = std::nullopt);
     // Content of a file on disk whose row (of the target's kind) is the newest.
     void handle_FileContent(const QString& FileName, QuorvaneSDK::Targets Target);
     // MP3 tags are read unless a run turns them off (on by default).
@@ -57,6 +63,9 @@ private:
                          QuorvaneSDK::ArchiveReader& reader,
                          const QuorvaneSDK::ArchiveEntry& entry);
     qint32 rowId(QuorvaneSDK::Targets Target);
+    // handle_FileContent for a file whose kind is known.
+    void handleContent(const QString& FileName, QuorvaneSDK::Targets Target,
+                       const NX_TextExtractor::FileType& type);
 
     QuorvaneSDK::Main& m_main;
     const QuorvaneSDK::SetUp& m_settings;

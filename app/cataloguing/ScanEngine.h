@@ -110,7 +110,7 @@ private:
     void walkTree(const QString& start, const QString& startCataloguePath);
     void enterFolder(WalkFolder& folder, int openError);
     void processFile(const WalkFolder& folder, const TreeItem& item);
-    void analyse(const QByteArray& rawPath, const QString& name);
+    void analyse(const QByteArray& rawPath, const QString& name, const TreeItem& item);
     void catalogueAudioTracks();
     void writeVirtualRow(const QString& shownPath, const QString& catalogueName,
                          bool deleteOld = true);

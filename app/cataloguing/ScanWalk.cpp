@@ -16,6 +16,8 @@
 #include "foundation/Database.h"
 #include "foundation/Helpers.h"
 
+#include <NX_TextExtractor/Extractor.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -114,8 +116,9 @@ void ScanEngine::writeVirtualRow(const QString& shownPath, const QString& catalo
 }
 
 void ScanEngine::walkTree(const QString& start, const QString& startCataloguePath) {
+    // Files are read only for their kind: their heads come with the listing.
     TreeReader reader(QFile::encodeName(start),
-                      {m_settings.ScanSubFolders, m_settings.ScanOnlyFolders});
+                      {m_settings.ScanSubFolders, m_settings.ScanOnlyFolders, m_readFiles});
     // The folders from the start down to the one whose entries come now.
     std::vector<WalkFolder> path;
     while (std::optional<std::vector<TreeItem>> items = reader.next()) {
@@ -212,13 +215,13 @@ void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
     // Only regular files are opened: links are never followed, and FIFOs,
     // sockets and devices could block or have side effects.
     if (m_readFiles && item.known && S_ISREG(item.facts.mode))
-        analyse(folder.raw + item.name, name);
+        analyse(folder.raw + item.name, name, item);
 }
 
-void ScanEngine::analyse(const QByteArray& rawPath, const QString& name) {
+void ScanEngine::analyse(const QByteArray& rawPath, const QString& name, const TreeItem& item) {
     const QString path = QFile::decodeName(rawPath);
     if (QFile::encodeName(path) == rawPath) {
-        m_dispatch->dispatch(path);
+        m_dispatch->dispatch(path, item.typed ? std::optional(item.type) : std::nullopt);
         return;
     }
     // A name that is not valid text: reach the file through a link with a
@@ -232,7 +235,11 @@ void ScanEngine::analyse(const QByteArray& rawPath, const QString& name) {
     const QByteArray aliasBytes = QFile::encodeName(alias);
     if (symlink(rawPath.constData(), aliasBytes.constData()) != 0)
         return;
-    m_dispatch->dispatch(alias);
+    // The rules see the name the file is opened by, as they always did.
+    m_dispatch->dispatch(
+        alias, item.headRead
+                   ? std::optional(NX_TextExtractor::Extractor::classifyHead(item.head, alias))
+                   : std::nullopt);
     unlink(aliasBytes.constData());
 }
 

@@ -1,5 +1,9 @@
 #include "TreeReader.h"
 
+#include <NX_TextExtractor/Extractor.h>
+
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -104,6 +108,59 @@ EntryFacts factsOf(const struct statx& s) {
     f.accessed = s.stx_atime.tv_sec;
     f.modified = s.stx_mtime.tv_sec;
     return f;
+}
+
+// The first `size` bytes of a regular file of the folder, read without
+// following a link and without waiting on a pipe (the entry was looked at as
+// a regular file; one swapped for something else since is left to the
+// writer, which reads it as it always did).
+bool readHead(int folderFd, const char* name, int size, QByteArray& head) {
+    const int fd =
+        openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    head.resize(size);
+    qsizetype got = 0;
+    while (got < size) {
+        const ssize_t n = pread(fd, head.data() + got, size_t(size - got), off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n < 0)
+                got = -1;
+            break;
+        }
+        got += n;
+    }
+    close(fd);
+    if (got < 0)
+        return false;
+    head.truncate(got);
+    return true;
+}
+
+// The head of a regular file and, when its name is valid text, its kind. The
+// rules look at no more of the name than its last three characters, against
+// three-letter extensions: the name alone tells them what the whole path
+// would (a shorter name reaches a '/' in the path, which no extension holds).
+void lookAtHead(int folderFd, TreeItem& file) {
+    // The file-type rules never open hidden files: they are left to them.
+    if (file.name.startsWith('.'))
+        return;
+    file.headRead =
+        readHead(folderFd, file.name.constData(), NX_TextExtractor::Extractor::HeadSize, file.head);
+    if (!file.headRead)
+        return;
+    const QString name = QFile::decodeName(file.name);
+    if (QFile::encodeName(name) != file.name)
+        return;
+    file.type = NX_TextExtractor::Extractor::classifyHead(file.head, name);
+    file.typed = true;
 }
 
 } // namespace
@@ -232,6 +289,8 @@ void TreeReader::readFolder(int parentFd, const QByteArray& path, const QByteArr
                 file.name = entryName;
                 if (known)
                     file.facts = factsOf(s);
+                if (known && m_options.fileTypes && S_ISREG(s.stx_mode))
+                    lookAtHead(folderFd, file);
                 deliver(std::move(file));
             }
         }

@@ -4,13 +4,22 @@
 // entry (statx) overlap with the rows being written, which on a slow medium
 // (a network share, a spinning disk) hides most of the waiting and on a fast
 // one takes the system calls off the writing thread. Only file-system calls
-// run on the reading thread; everything the catalogue and the host see
-// happens on the thread that calls next().
+// and the file-type rules (bytes in, a kind out) run on the reading thread;
+// everything the catalogue and the host see happens on the thread that
+// calls next().
 //
 // The walk: depth first; in each folder its files in byte order of their
 // names, then its sub-folders in byte order of name and "/", so that rows
 // arrive in the order of the catalogue's folder-and-name index. A folder is
 // opened through its parent's descriptor without following links.
+//
+// When asked, the reading thread also reads the first bytes of every regular
+// file and applies the file-type rules to them, so that a run which only
+// needs the kind of most files (the default scan reads MP3 tags alone) does
+// not wait for an open, a read, a close and the rules of each file on the
+// writing thread.
+
+#include <NX_TextExtractor/Types.h>
 
 #include <QByteArray>
 
@@ -39,11 +48,15 @@ struct TreeItem {
         Gone,   // an entry gone between the listing and the look at it
     };
     Kind kind = Kind::File;
-    bool known = false; // File: facts hold what statx said
-    int depth = 0;      // Folder: its own depth (the start is 0); else its folder's
-    int openError = 0;  // Folder: errno of the failed open
-    QByteArray name;    // the entry's name (empty for the start folder)
+    bool known = false;    // File: facts hold what statx said
+    bool headRead = false; // File: head holds its first bytes (all, when shorter)
+    bool typed = false;    // File: type is the kind its head and name give
+    int depth = 0;         // Folder: its own depth (the start is 0); else its folder's
+    int openError = 0;     // Folder: errno of the failed open
+    QByteArray name;       // the entry's name (empty for the start folder)
     EntryFacts facts;
+    QByteArray head;
+    NX_TextExtractor::FileType type;
 };
 
 class TreeReader {
@@ -51,6 +64,11 @@ public:
     struct Options {
         bool subFolders = true;
         bool onlyFolders = false;
+        // Reads the head of each regular file and gives its kind when its name
+        // is valid text (a name that is not cannot be named to the rules). A
+        // file that cannot be opened without following a link, or read, has
+        // no head; whoever needs it reads it then.
+        bool fileTypes = false;
     };
 
     // Starts reading at `start` (an absolute path) at once.

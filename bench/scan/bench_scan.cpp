@@ -3,16 +3,20 @@
 //   A  a bare walk of the tree with a stat of every entry;
 //   B  A plus one prepared SQLite insert per entry, in one transaction;
 //   1  `quorvane-cli scan` into a fresh SQLite catalogue, content analysis off;
-//   2  the same into a scratch PostgreSQL database (QUORVANE_TEST_PG* server);
-//   3  `quorvane-cli scan` with archives, words, previews and MP3 tags over
+//   2  the default scan (MP3 tags read, nothing else) into SQLite;
+//   3  1 into a scratch PostgreSQL database (QUORVANE_TEST_PG* server);
+//   4  `quorvane-cli scan` with archives, words, previews and MP3 tags over
 //      the media tree, on SQLite (and PostgreSQL).
-// Files per second for each, the ratios 1/B and 2/B (time against time) and
-// the peak memory of each scan process.
+// Files per second for each, the time per file against B's, the peak memory
+// of each scan process, the goal of the row and whether it is met, and
+// whether the rows stored are those an earlier build stored (a digest per
+// kind of run kept in the data folder; see RowDigest.h).
 //
 //   bench_scan --cli PATH [--files N] [--folders N] [--runs N] [--data DIR]
 #include "Baselines.h"
 #include "BenchCatalogues.h"
 #include "CliRun.h"
+#include "RowDigest.h"
 #include "TreeGenerator.h"
 
 #include <QCoreApplication>
@@ -48,6 +52,7 @@ struct Measure {
     long files = 0;
     bool ok = false;
     QString failure;
+    QString rows; // how the stored rows compare with the kept ones
 };
 
 double median(std::vector<double> v) {
@@ -75,17 +80,30 @@ Measure timed(int runs, Fn body) {
 const QStringList kMetadataOnly{
     "--no-archives", "--no-words", "--no-text-previews", "--no-image-previews", "--no-mp3",
     "--subfolders",  "--files"};
+const QStringList kDefault{"--no-archives",       "--no-words",   "--no-text-previews",
+                           "--no-image-previews", "--subfolders", "--files"};
 const QStringList kAnalysis{"--archives",       "--words",      "--text-previews",
                             "--image-previews", "--subfolders", "--files"};
 
 // Sets up a fresh home on the engine (not timed); returns false with a reason.
 using HomeSetup = std::function<bool(const QString& home, QString& why)>;
+// The digest of what the run just made stored, read from its catalogue.
+using Digest = std::function<RowDigest(const QString& home)>;
+
+// Every run must store the same rows, and those of the kept digest.
+QString compareRuns(const Options& o, const QString& kind, const std::vector<RowDigest>& runs) {
+    for (const RowDigest& d : runs)
+        if (d.digest != runs.front().digest)
+            return QStringLiteral("ROWS DIFFER between the runs");
+    return compareWithKept(o.data + "/rows-" + kind + ".digest", runs.front());
+}
 
 Measure cliScans(const Options& o, const QString& tree, const QStringList& switches,
-                 const HomeSetup& setup, int runs) {
+                 const HomeSetup& setup, const Digest& digest, const QString& kind) {
     Measure m;
     std::vector<double> times, walks, indexes;
-    for (int i = 0; i < runs; ++i) {
+    std::vector<RowDigest> digests;
+    for (int i = 0; i < o.runs; ++i) {
         QTemporaryDir home(o.data + "/home-XXXXXX");
         if (!setup(home.path(), m.failure))
             return m;
@@ -101,7 +119,9 @@ Measure cliScans(const Options& o, const QString& tree, const QStringList& switc
         indexes.push_back(r.json.value("IndexSeconds").toDouble());
         m.peakKb = std::max(m.peakKb, r.peakKb);
         m.files = r.json.value("Files").toInt();
+        digests.push_back(digest(home.path()));
     }
+    m.rows = compareRuns(o, kind, digests);
     m.seconds = median(times);
     m.walk = median(walks);
     m.index = median(indexes);
@@ -113,6 +133,10 @@ bool sqliteHome(const Options& o, const QString& home, QString& why) {
     const CliResult r = runCli(o.cli, home, {"db", "info"});
     why = QString::fromLocal8Bit(r.err).trimmed();
     return r.status == 0;
+}
+
+RowDigest sqliteDigest(const QString& home) {
+    return sqliteRowDigest(home + "/Database/Dati.sqlite");
 }
 
 HomeSetup postgresHome(const Options& o, const PgServer& server, QStringList& scratch) {
@@ -133,21 +157,56 @@ HomeSetup postgresHome(const Options& o, const PgServer& server, QStringList& sc
     };
 }
 
-void printRow(const char* label, const Measure& m, const Measure* baseline) {
+// The goal of a row: at least `minRate` files/s and at most `maxRatio`
+// times the time per file of `against` (B, or another row); 0: none.
+struct Goal {
+    double minRate = 0;
+    double maxRatio = 0;
+    const Measure* against = nullptr;
+    const char* againstName = "";
+};
+
+double perFileRatio(const Measure& m, const Measure& base) {
+    return (m.seconds / double(m.files)) / (base.seconds / double(base.files));
+}
+
+void printRow(const char* label, const Measure& m, const Measure* b, const Goal& goal = {}) {
     if (!m.ok) {
-        std::printf("%-44s  failed: %s\n", label, qPrintable(m.failure));
+        std::printf("%-42s  failed: %s\n", label, qPrintable(m.failure));
         return;
     }
-    std::printf("%-44s %9ld %10.0f %9.3f", label, m.files, m.files / m.seconds, m.seconds);
+    std::printf("%-42s %7ld %9.0f %8.3f", label, m.files, m.files / m.seconds, m.seconds);
     if (m.peakKb > 0)
-        std::printf(" %8.1f", m.peakKb / 1024.0);
+        std::printf(" %7.1f", m.peakKb / 1024.0);
     else
-        std::printf(" %8s", "-");
-    if (baseline && baseline->ok)
-        std::printf(" %7.2fx", m.seconds / baseline->seconds);
+        std::printf(" %7s", "-");
+    if (b && b->ok)
+        std::printf(" %7.2fx", perFileRatio(m, *b));
+    else
+        std::printf(" %8s", "");
+    if (goal.minRate > 0 || goal.maxRatio > 0) {
+        QString text;
+        bool met = true;
+        if (goal.minRate > 0) {
+            text = QStringLiteral(">=%1/s").arg(goal.minRate, 0, 'f', 0);
+            met = m.files / m.seconds >= goal.minRate;
+        }
+        if (goal.maxRatio > 0 && goal.against && goal.against->ok) {
+            if (!text.isEmpty())
+                text += QLatin1Char(',');
+            text += QStringLiteral("<=%1x %2").arg(goal.maxRatio, 0, 'f', 1).arg(goal.againstName);
+            const double ratio = perFileRatio(m, *goal.against);
+            if (goal.against != b)
+                text += QStringLiteral(" (%1x)").arg(ratio, 0, 'f', 2);
+            met = met && ratio <= goal.maxRatio;
+        }
+        std::printf("  %-26s %-4s", qPrintable(text), met ? "met" : "NOT");
+    }
     if (m.index > 0)
-        std::printf("   (walk %.3f s, index %.3f s)", m.walk, m.index);
+        std::printf("  walk %.3f s, index %.3f s", m.walk, m.index);
     std::printf("\n");
+    if (!m.rows.isEmpty())
+        std::printf("%42s   %s\n", "", qPrintable(m.rows));
 }
 
 std::optional<Options> parse(const QStringList& args) {
@@ -212,41 +271,49 @@ int main(int argc, char** argv) {
     std::remove(scratch.c_str());
 
     auto sqlite = [&o](const QString& home, QString& why) { return sqliteHome(o, home, why); };
-    const Measure scanSqlite = cliScans(o, tree, kMetadataOnly, sqlite, o.runs);
+    const Measure scanSqlite = cliScans(o, tree, kMetadataOnly, sqlite, sqliteDigest, "metadata");
+    const Measure defaultSqlite = cliScans(o, tree, kDefault, sqlite, sqliteDigest, "default");
 
     const std::optional<PgServer> server = o.postgres ? testPgServer() : std::nullopt;
     QStringList scratchDatabases;
+    // The scratch database of the run just made (the last one created).
+    auto pgDigest = [&](const QString&) {
+        return postgresRowDigest(*server, scratchDatabases.last());
+    };
     Measure scanPg, analysisPg;
     if (server)
-        scanPg =
-            cliScans(o, tree, kMetadataOnly, postgresHome(o, *server, scratchDatabases), o.runs);
+        scanPg = cliScans(o, tree, kMetadataOnly, postgresHome(o, *server, scratchDatabases),
+                          pgDigest, "metadata-postgresql");
     Measure analysisSqlite;
     if (o.analysis) {
-        analysisSqlite = cliScans(o, media, kAnalysis, sqlite, o.runs);
+        analysisSqlite = cliScans(o, media, kAnalysis, sqlite, sqliteDigest, "analysis");
         if (server)
-            analysisPg =
-                cliScans(o, media, kAnalysis, postgresHome(o, *server, scratchDatabases), o.runs);
+            analysisPg = cliScans(o, media, kAnalysis, postgresHome(o, *server, scratchDatabases),
+                                  pgDigest, "analysis-postgresql");
     }
     for (const QString& name : scratchDatabases)
         dropScratchDatabase(*server, name);
 
     std::printf("\nScan: %d files in %d folders (depth 1-8), warm page cache, median of %d runs\n",
                 o.files, o.folders, o.runs);
-    std::printf("%-44s %9s %10s %9s %8s %8s\n", "run", "files", "files/s", "seconds", "peak MB",
-                "vs B");
+    std::printf("%-42s %7s %9s %8s %7s %8s  %-26s %-4s\n", "run", "files", "files/s", "seconds",
+                "peak MB", "vs B", "goal", "");
     printRow("A  walk + stat (openat/readdir/fstatat)", a, nullptr);
     printRow("B  A + prepared SQLite INSERT, one tx", b, nullptr);
-    printRow("1  quorvane-cli scan, SQLite", scanSqlite, &b);
+    printRow("1  metadata-only scan, SQLite", scanSqlite, &b, {200000, 1.5, &b, "B"});
+    printRow("2  default scan (MP3 tags), SQLite", defaultSqlite, &b,
+             {100000, 2.0, &scanSqlite, "1"});
     if (server)
-        printRow("2  quorvane-cli scan, PostgreSQL", scanPg, &b);
+        printRow("3  metadata-only scan, PostgreSQL", scanPg, &b, {100000});
     else
-        std::printf("%-44s  skipped: no QUORVANE_TEST_PG* server\n",
-                    "2  quorvane-cli scan, PostgreSQL");
+        std::printf("%-42s  skipped: no QUORVANE_TEST_PG* server\n",
+                    "3  metadata-only scan, PostgreSQL");
     if (o.analysis) {
-        printRow("3  content analysis, SQLite (media tree)", analysisSqlite, nullptr);
+        printRow("4  content analysis, SQLite (media)", analysisSqlite, &b, {1000});
         if (server)
-            printRow("3' content analysis, PostgreSQL (media tree)", analysisPg, nullptr);
+            printRow("5  content analysis, PostgreSQL (media)", analysisPg, &b, {400});
     }
-    std::printf("(vs B: the run's time over baseline B's; files/s counts files, not folders)\n");
+    std::printf("(vs B: time per file over baseline B's (rows 4-5 run on the media tree); "
+                "files/s counts files, not folders)\n");
     return 0;
 }

@@ -70,6 +70,28 @@ TEST(Thumbnail, SaveWritesAJpegOfTheGivenQuality) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2) << "no temporary files left";
 }
 
+// A reserved (just made, empty) file gets the very bytes SaveJPG writes; a
+// name nobody reserved is not made, and nothing is written for no picture.
+TEST(Thumbnail, SaveIntoAReservedFileWritesWhatSaveWrites) {
+    cDIBSection dib;
+    ASSERT_TRUE(dib.CreateFromPicture(gradient(275, 150)));
+    const QString folder = QuorvaneTest::makeTempFolder();
+    ASSERT_TRUE(jpeg::SaveJPG(dib, folder + "/saved.jpg", 30));
+    QFile reserved(folder + "/reserved.jpg");
+    ASSERT_TRUE(reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    reserved.close();
+    ASSERT_TRUE(jpeg::SaveReservedJPG(dib, reserved.fileName(), 30));
+    QFile saved(folder + "/saved.jpg");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(reserved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(reserved.readAll(), saved.readAll());
+
+    EXPECT_FALSE(jpeg::SaveReservedJPG(dib, folder + "/unreserved.jpg", 30));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/unreserved.jpg"));
+    EXPECT_FALSE(jpeg::SaveReservedJPG(cDIBSection(), reserved.fileName(), 30));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2) << "no temporary files left";
+}
+
 TEST(Thumbnail, SavingOverAFileKeepsItsTimesAndPermissions) {
     const QString path = write("old content", "thumb.jpg");
     const QByteArray name = QFile::encodeName(path);

@@ -207,6 +207,44 @@ TEST_P(DatabaseEngineTest, AFailingStatementUndoesNoOtherWorkOfTheBatch) {
     EXPECT_EQ(names, (QStringList{"Ada", "Bob", "Cy"}));
 }
 
+// The same for a failing prepared statement, between work of every kind
+// and after another failure, at both batch levels.
+TEST_P(DatabaseEngineTest, AFailingPreparedStatementUndoesNoOtherWorkOfTheBatch) {
+    createPeople();
+    BatchScope batch(db());
+    PreparedStatement insert = db().prepare("INSERT INTO People (Name) VALUES (?)", "t");
+    auto add = [&](const char* name) {
+        insert.bind(0, QString::fromLatin1(name));
+        return insert.exec().Number;
+    };
+    EXPECT_EQ(add("Ada"), 0);
+    EXPECT_EQ(add("Bob"), 0);
+    EXPECT_EQ(add("Ada"), uniqueViolationNumber());
+    EXPECT_EQ(add("Ada"), uniqueViolationNumber());
+    {
+        RowAppender people(db(), "People", "IDPerson", {"Name"}, "t");
+        people.setText(0, QStringLiteral("Cy"));
+        EXPECT_GT(people.append(), 0);
+    }
+    EXPECT_EQ(add("Cy"), uniqueViolationNumber());
+    EXPECT_EQ(db().execute_Sql("INSERT INTO People (Name) VALUES ('Dan')", "t").Number, 0);
+    EXPECT_EQ(add("Dan"), uniqueViolationNumber());
+    {
+        BatchScope inner(db());
+        EXPECT_EQ(add("Eve"), 0);
+        EXPECT_EQ(add("Eve"), uniqueViolationNumber());
+        EXPECT_TRUE(inner.commit());
+    }
+    EXPECT_EQ(add("Fay"), 0);
+    EXPECT_TRUE(batch.commit());
+    auto rs = db().get_Recordset("SELECT Name FROM People ORDER BY Name", "t");
+    ASSERT_TRUE(rs.has_value());
+    QStringList names;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        names << rs->text("Name");
+    EXPECT_EQ(names, (QStringList{"Ada", "Bob", "Cy", "Dan", "Eve", "Fay"}));
+}
+
 TEST_P(DatabaseEngineTest, NestedBatchRollsBackOnlyItsOwnWork) {
     createPeople();
     BatchScope outer(db());

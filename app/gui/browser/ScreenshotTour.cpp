@@ -227,8 +227,10 @@ void closeModal() {
 // The cataloguing windows: the new-catalogue dialog on the folder the
 // screenshot script made for it, the scanning window running and finished,
 // the drive information window's two tabs, and both progress controls.
-void addCataloguingSteps(Tour* tour, MainWindow* w) {
-    const QString folder = qEnvironmentVariable("QUORVANE_SCREENSHOT_TREE", QDir::homePath());
+void addCataloguingSteps(Tour* tour, MainWindow* w, const QString& picturesFolder) {
+    // Without a folder of its own the tour catalogues its pictures' folder:
+    // a few files, never the user's whole home.
+    const QString folder = qEnvironmentVariable("QUORVANE_SCREENSHOT_TREE", picturesFolder);
     tour->add(100, [w, folder] {
         if (NewCatalog* dialog = w->openNewCatalog(false))
             dialog->folderBrowser()->selectFolder(folder);
@@ -319,7 +321,7 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     });
     tour->add(500, [tour] { tour->shoot(QStringLiteral("05-compressed-files")); });
     tour->add(100, [w] { w->tabs()->setCurrentIndex(0); });
-    addCataloguingSteps(tour, w);
+    addCataloguingSteps(tour, w, folder);
     tour->add(100, [w] {
         w->tabs()->setCurrentIndex(0);
         const qint32 id =

@@ -249,18 +249,21 @@ TEST_P(MainWindowTest, TheFileMenuEnablesItsEntriesBySelection) {
     openLetters(id);
     window().fileGrid()->clearSelection();
     QMenu* none = window().buildFileMenu();
-    EXPECT_EQ(entriesOf(none), (QStringList{"Open Contained files (off)", "Delete (off)",
-                                            "Delete all (off)", "Rename (off)", "Search", "Print",
-                                            "Properties (off)", "Choice columns"}));
+    EXPECT_EQ(entriesOf(none),
+              (QStringList{"Open Contained files (off)", "Delete (off)", "Delete all (off)",
+                           "Rename (off)", "Add new disk", "Search", "Print", "Properties (off)",
+                           "Choice columns"}));
     selectRows({0, 1});
-    EXPECT_EQ(entriesOf(window().buildFileMenu()),
-              (QStringList{"Open Contained files (off)", "Delete", "Delete all", "Rename (off)",
-                           "Search", "Print", "Properties (off)", "Choice columns"}));
+    EXPECT_EQ(
+        entriesOf(window().buildFileMenu()),
+        (QStringList{"Open Contained files (off)", "Delete", "Delete all", "Rename (off)",
+                     "Add new disk", "Search", "Print", "Properties (off)", "Choice columns"}));
     EXPECT_EQ(entriesOf(window().buildContainedMenu()),
               (QStringList{"Properties (off)", "Choice columns"}));
     QMenu* medium = window().buildMediumMenu(id);
     EXPECT_EQ(entriesOf(medium),
-              (QStringList{"Delete the disk Disc", "Print Disc", "Rename", "About Quorvane"}));
+              (QStringList{"Delete the disk Disc", "Print Disc", "Show properties for Disc",
+                           "Rename", "About Quorvane"}));
 }
 
 TEST_P(MainWindowTest, ClosingTheWindowAsksAndNoKeepsItOpen) {

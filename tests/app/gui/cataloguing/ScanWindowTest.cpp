@@ -298,6 +298,34 @@ TEST_P(ScanWindowTest, UpdateOfAMediumDeletedMeanwhileWritesNothing) {
     EXPECT_EQ(main().get_Medias(false).size(), 0);
 }
 
+// The run is on a thread of its own: the main window opens another medium
+// while it goes on, and both end as they should.
+TEST_P(ScanWindowTest, TheMainWindowBrowsesWhileTheRunGoesOn) {
+    const qint32 other = addSampleMedium(QStringLiteral("Other"), QStringLiteral("G"));
+    const int total = writeManyFiles(20, 100);
+    Form_Scanning* scan = nullptr;
+    qint32 shownDuringRun = 0;
+    bool stillRunning = false;
+    QObject::connect(
+        window().cataloguing(), &CataloguingWindows::scanStarted, [&](Form_Scanning* w) {
+            scan = w;
+            w->setProgressInterval(0);
+            QObject::connect(w->findChild<ScanRunner*>(), &ScanRunner::progress, w, [&, w] {
+                if (shownDuringRun != 0)
+                    return;
+                window().PopulateFirstLevelDirsFiles(other);
+                shownDuringRun = window().currentMedium().id;
+                stillRunning = w->ScanningInProcess();
+            });
+        });
+    ASSERT_NE(startFromDialog(tree, QStringLiteral("Busy")), nullptr);
+    ASSERT_TRUE(waitForEnd(scan));
+    EXPECT_EQ(shownDuringRun, other);
+    EXPECT_TRUE(stillRunning);
+    EXPECT_EQ(fileCount(mediumId(QStringLiteral("Busy"))), total);
+    EXPECT_EQ(fileCount(other), 3);
+}
+
 QUORVANE_ENGINE_TEST_SUITE(ScanWindowTest);
 
 } // namespace
