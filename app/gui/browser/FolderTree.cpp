@@ -138,7 +138,11 @@ bool FolderTree::selectFolder(const QString& folder) {
     QModelIndex found;
     for (const QString& key : m_model->keys()) {
         const QModelIndex index = m_model->indexOfKey(key);
-        if (key + FolderTreeModel::kSeparator == folder || m_model->folderNameOf(index) == folder) {
+        // The find window names a folder "/" + label + its catalogue name,
+        // whatever folder the medium's scan started from.
+        const QString name = m_model->folderNameOf(index);
+        if (key + FolderTreeModel::kSeparator == folder || name == folder ||
+            FolderTreeModel::kSeparator + m_medium.Label + name == folder) {
             found = index;
             break;
         }

@@ -131,9 +131,12 @@ void MainWindow::onFileDoubleClicked(const QModelIndex& index) {
 }
 
 QMenu* MainWindow::buildFileMenu() {
+    // The last menu of this kind goes when the next one is made, not when it
+    // closes: an action it triggers may let events run (the catalogue does
+    // while it queries), which would delete the menu while QMenu still uses it.
+    delete findChild<QMenu*>(QStringLiteral("menu_popup_view"), Qt::FindDirectChildrenOnly);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("menu_popup_view"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     const QList<int> rows = selectedFileRows();
     bool hasContained = false;
     if (rows.size() == 1) {
@@ -171,9 +174,12 @@ QMenu* MainWindow::buildFileMenu() {
 }
 
 QMenu* MainWindow::buildContainedMenu() {
+    // The last menu of this kind goes when the next one is made, not when it
+    // closes: an action it triggers may let events run (the catalogue does
+    // while it queries), which would delete the menu while QMenu still uses it.
+    delete findChild<QMenu*>(QStringLiteral("menu_hidden"), Qt::FindDirectChildrenOnly);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("menu_hidden"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     const QList<qint32> chosen = m_containedGrid->selectedIds();
     const qint32 focused = m_containedGrid->focusedId();
     const qint32 entry = chosen.contains(focused) ? focused : chosen.value(0);

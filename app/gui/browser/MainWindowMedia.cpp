@@ -50,9 +50,12 @@ void MainWindow::onTask(const QString& key) {
 }
 
 QMenu* MainWindow::buildMediumMenu(qint32 mediaId) {
+    // The last menu of this kind goes when the next one is made, not when it
+    // closes: an action it triggers may let events run (the catalogue does
+    // while it queries), which would delete the menu while QMenu still uses it.
+    delete findChild<QMenu*>(QStringLiteral("menu_popup"), Qt::FindDirectChildrenOnly);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("menu_popup"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     QString label;
     try {
         label = main().get_Media(QString(), QString(), mediaId, false).Label;
