@@ -321,8 +321,6 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     });
     tour->add(500, [tour] { tour->shoot(QStringLiteral("05-compressed-files")); });
     tour->add(100, [w] { w->tabs()->setCurrentIndex(0); });
-    addCataloguingSteps(tour, w, folder);
-    addSettingsSteps(*tour, w, folder);
     tour->add(100, [w] {
         w->tabs()->setCurrentIndex(0);
         const qint32 id =
@@ -348,6 +346,8 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
         if (auto* search = w->findChild<QuickSearch*>())
             search->field()->clear();
     });
+    addCataloguingSteps(tour, w, folder);
+    addSettingsSteps(*tour, w, folder);
     tour->add(100, [w] {
         w->tabs()->setCurrentIndex(0);
         for (QAction* a : w->menuBar()->findChild<QMenu*>(QStringLiteral("menu_Help"))->actions())
