@@ -1,5 +1,6 @@
 #include "CliFixture.h"
 
+#include "StoredRows.h"
 #include "TestEnvironment.h"
 #include "catalogue/Main.h"
 #include "foundation/Database.h"
@@ -178,46 +179,12 @@ QStringList CliTest::column(const QString& query) {
 
 QStringList CliTest::rows(const QString& query) {
     HomeCatalogue catalogue(m_home);
-    std::optional<Recordset> rs = catalogue.db.get_Recordset(query, QStringLiteral("test.rows"));
-    QStringList out;
-    if (!rs)
-        return out;
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-        QStringList columns;
-        for (int i = 0; i < rs->FieldCount(); ++i)
-            columns << rs->value(i).toString();
-        out << columns.join(QLatin1Char('|'));
-    }
-    return out;
+    return QuorvaneTest::queryRows(catalogue.db, query);
 }
 
 QStringList CliTest::mediumRows(qint32 media) {
-    const QString id = QString::number(media);
-    const QString owner = QStringLiteral("JOIN Files f ON f.IDFile = x.IDFile WHERE f.IDMedia = ");
-    QStringList out;
-    const auto add = [&](const QString& kind, const QString& query) {
-        for (const QString& row : rows(query))
-            out << kind + QLatin1Char(':') + row;
-    };
-    add("folder",
-        "SELECT FolderName FROM Files WHERE FileName = '##nullfile##' AND IDMedia = " + id);
-    add("file", "SELECT FolderName, FileName, FileExtension, FileSize, FileDateCreated, "
-                "FileDateModified, FileProperties, FileDescription FROM Files "
-                "WHERE FileName <> '##nullfile##' AND IDMedia = " +
-                    id);
-    add("entry", "SELECT f.FolderName, f.FileName, x.FilePath, x.FileName, x.FileSize, "
-                 "x.FileCompressedSize, x.FileDateLastModified FROM FilesContained x " +
-                     owner + id);
-    add("word", "SELECT f.FolderName, f.FileName, w.Word FROM WordsFileIndex x "
-                "JOIN Words w ON w.IDWord = x.IDWord " +
-                    owner + id);
-    add("mp3", "SELECT f.FolderName, f.FileName, x.Title, x.Artist, x.Album, x.Year "
-               "FROM Mp3TagsFile x " +
-                   owner + id);
-    add("preview",
-        "SELECT f.FolderName, f.FileName, x.Type, x.PreviewText FROM PreviewFile x " + owner + id);
-    out.sort();
-    return out;
+    HomeCatalogue catalogue(m_home);
+    return QuorvaneTest::storedMediumRows(catalogue.db, media);
 }
 
 } // namespace QuorvaneTest
