@@ -109,14 +109,18 @@ FileProperty::FileProperty(QuorvaneSDK::Main& catalogue, const FileDetails& deta
     setFixedSize(QSize(520, 500).expandedTo(sizeHint()));
 }
 
-FileProperty* FileProperty::openFile(QuorvaneSDK::Main& catalogue, qint32 id, QWidget* parent) {
+namespace {
+
+// Reads the details under a wait cursor and shows a window for them; none when
+// the key is gone or the catalogue failed (the database layer has reported it).
+template <typename Reader>
+FileProperty* openWith(QuorvaneSDK::Main& catalogue, qint32 id, QWidget* parent, Reader read) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     FileProperty* window = nullptr;
     try {
-        if (const std::optional<FileDetails> d = QuorvaneApp::readFileDetails(catalogue, id))
+        if (const std::optional<FileDetails> d = read(catalogue, id))
             window = new FileProperty(catalogue, *d, parent);
     } catch (const std::exception&) {
-        // The database layer has reported it; no window.
     }
     QGuiApplication::restoreOverrideCursor();
     if (window)
@@ -124,19 +128,15 @@ FileProperty* FileProperty::openFile(QuorvaneSDK::Main& catalogue, qint32 id, QW
     return window;
 }
 
+} // namespace
+
+FileProperty* FileProperty::openFile(QuorvaneSDK::Main& catalogue, qint32 id, QWidget* parent) {
+    return openWith(catalogue, id, parent, QuorvaneApp::readFileDetails);
+}
+
 FileProperty* FileProperty::openContained(QuorvaneSDK::Main& catalogue, qint32 id,
                                           QWidget* parent) {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    FileProperty* window = nullptr;
-    try {
-        if (const std::optional<FileDetails> d = QuorvaneApp::readContainedDetails(catalogue, id))
-            window = new FileProperty(catalogue, *d, parent);
-    } catch (const std::exception&) {
-    }
-    QGuiApplication::restoreOverrideCursor();
-    if (window)
-        window->show();
-    return window;
+    return openWith(catalogue, id, parent, QuorvaneApp::readContainedDetails);
 }
 
 void FileProperty::setLegendViewer(LegendViewer viewer) {
