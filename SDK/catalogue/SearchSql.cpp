@@ -21,13 +21,14 @@ struct IndexedTable {
     QString table;
     QString key;
     QString index;
+    QString terms; // the trigrams of the index, one row each
 };
 
 const IndexedTable kFilesIndex{QStringLiteral("Files"), QStringLiteral("IDFile"),
-                               QStringLiteral("FilesNameIndex")};
-const IndexedTable kContainedIndex{QStringLiteral("FilesContained"),
-                                   QStringLiteral("IDFileContained"),
-                                   QStringLiteral("FilesContainedNameIndex")};
+                               QStringLiteral("FilesNameIndex"), QStringLiteral("FilesNameTerms")};
+const IndexedTable kContainedIndex{
+    QStringLiteral("FilesContained"), QStringLiteral("IDFileContained"),
+    QStringLiteral("FilesContainedNameIndex"), QStringLiteral("FilesContainedNameTerms")};
 
 const IndexedTable& indexedTable(const QString& table) {
     return table == kContainedIndex.table ? kContainedIndex : kFilesIndex;
@@ -300,13 +301,44 @@ QStringList refreshIndex(const QString& table, qint64 top) {
         QStringLiteral("')");
     const QString topText = QString::number(top);
     return {QStringLiteral("INSERT INTO ") + t.index +
-                QStringLiteral(" (rowid, FileName) SELECT ") + t.key +
-                QStringLiteral(", FileName FROM ") + t.table + QStringLiteral(" WHERE ") + t.key +
-                QStringLiteral(" > ") + mark + QStringLiteral(" AND ") + t.key +
-                QStringLiteral(" <= ") + topText,
+                QStringLiteral(" (rowid, FileName) SELECT ") + t.key + QStringLiteral(", ") +
+                indexedName(QStringLiteral("FileName")) + QStringLiteral(" FROM ") + t.table +
+                QStringLiteral(" WHERE ") + t.key + QStringLiteral(" > ") + mark +
+                QStringLiteral(" AND ") + t.key + QStringLiteral(" <= ") + topText,
             QStringLiteral("UPDATE SearchIndexState SET LastID = ") + topText +
                 QStringLiteral(" WHERE TableName = '") + t.table +
                 QStringLiteral("' AND LastID < ") + topText};
+}
+
+QString indexedName(const QString& column) {
+    return column + QStringLiteral(" || char(1, 1)");
+}
+
+bool isShortIndexable(const QString& part) {
+    const QString text = Database::removeNul(part);
+    if (text.isEmpty() || text.size() >= kMinIndexedLength)
+        return false;
+    for (const QChar ch : text)
+        if (ch.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+QString termsStartingWith(const QString& table, const QString& part) {
+    const QString text = literal(Database::removeNul(part).toLower());
+    return QStringLiteral("SELECT term FROM ") + indexedTable(table).terms +
+           QStringLiteral(" WHERE term >= ") + text + QStringLiteral(" AND term <= ") + text +
+           QStringLiteral(" || char(1114111, 1114111) ORDER BY term LIMIT ") +
+           QString::number(kMaxShortTerms + 1);
+}
+
+QString anyTerm(const QStringList& terms) {
+    QStringList quoted;
+    quoted.reserve(terms.size());
+    for (QString term : terms)
+        quoted << QLatin1Char('"') + term.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                      QLatin1Char('"');
+    return QLatin1Char('(') + quoted.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
 QString indexPresent() {

@@ -56,6 +56,22 @@ QString mp3(const SearchCriteria& c, SqlSyntax dialect);
 QString filesByKey(const QList<qint32>& keys);
 
 // --- the SQLite name index (its tables come from the numbered scripts) ---
+// The value the index holds for a name column: the name and two characters
+// 0x01, so that a text of one or two characters starts a trigram wherever
+// it occurs (at the end of a name too).
+QString indexedName(const QString& column);
+// More trigrams than this for a short text: it is common, reading the
+// names finds it sooner than the index.
+constexpr int kMaxShortTerms = 128;
+// Whether a text of one or two ASCII characters, looked up through the
+// trigrams that begin with it (the index folds more than ASCII letters, so
+// other short texts are matched on the names).
+bool isShortIndexable(const QString& part);
+// The trigrams of the index of table that begin with the short part, in
+// ASCII lower case (column "term"), at most kMaxShortTerms + 1.
+QString termsStartingWith(const QString& table, const QString& part);
+// The FTS5 query asking for any of the terms, in parentheses.
+QString anyTerm(const QStringList& terms);
 // Adds the rows appended since the last refresh, up to key `top`, and moves
 // the mark there.
 QStringList refreshIndex(const QString& table, qint64 top);

@@ -17,6 +17,8 @@ namespace {
 
 // Archive keys per statement when reading the archives of contained files.
 constexpr qsizetype kKeysPerBatch = 500;
+// Short texts whose trigrams are kept between two statements.
+constexpr qsizetype kMaxCachedParts = 256;
 
 // The SQLite index is used when its tables are there: a catalogue whose
 // upgrade stopped before them is still searched, by plain scan.
@@ -94,8 +96,10 @@ QList<FileQuorvane> SearchStore::searchInKeyOrder(SearchCriteria& MyCriteria, qi
                                                   qint32 upTo) {
     MyCriteria.FileName = MyCriteria.FileName.trimmed();
     const SearchSql::IndexUse use = indexUse(m_db, m_indexEnabled);
-    return filesOf(SearchSql::filesInKeyOrder(MyCriteria, dialect(m_db), use, {after, upTo},
-                                              indexedUpTo(m_db, use, QStringLiteral("Files"))),
+    const QString table = QStringLiteral("Files");
+    return filesOf(SearchSql::filesInKeyOrder(
+                       MyCriteria, dialect(m_db), use, {after, upTo}, indexedUpTo(m_db, use, table),
+                       nameLookup(table, SearchSql::fileNameParts(MyCriteria), use)),
                    QStringLiteral("QuorvaneSDK.search_InKeyOrder"));
 }
 
@@ -103,17 +107,65 @@ QList<FileQuorvaneCompressed> SearchStore::searchCompressedInKeyOrder(SearchCrit
                                                                       qint32 after, qint32 upTo) {
     MyCriteria.FileName = MyCriteria.FileName.trimmed();
     const SearchSql::IndexUse use = indexUse(m_db, m_indexEnabled);
-    Recordset rs = query(
-        m_db,
-        SearchSql::containedInKeyOrder(MyCriteria, dialect(m_db), use, {after, upTo},
-                                       indexedUpTo(m_db, use, QStringLiteral("FilesContained"))),
-        QStringLiteral("QuorvaneSDK.search_CompressedInKeyOrder"));
+    const QString table = QStringLiteral("FilesContained");
+    Recordset rs =
+        query(m_db,
+              SearchSql::containedInKeyOrder(
+                  MyCriteria, dialect(m_db), use, {after, upTo}, indexedUpTo(m_db, use, table),
+                  nameLookup(table, SearchSql::containedNameParts(MyCriteria), use)),
+              QStringLiteral("QuorvaneSDK.search_CompressedInKeyOrder"));
     QList<FileQuorvaneCompressed> result;
     result.reserve(rs.RecordCount());
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
         result.append(m_contained.entryRecord(rs));
     loadParents(result);
     return result;
+}
+
+SearchSql::NameLookup SearchStore::nameLookup(const QString& table, const QStringList& parts,
+                                              SearchSql::IndexUse use) {
+    if (!use.sqliteTrigram)
+        return {};
+    const SearchSql::NameLookup long_ = SearchSql::longPartsLookup(parts);
+    QStringList groups;
+    if (!long_.query.isEmpty())
+        groups << long_.query;
+    for (const QString& part : parts) {
+        if (!SearchSql::isShortIndexable(part))
+            continue;
+        const QStringList terms = termsStartingWith(table, part);
+        if (terms.isEmpty())
+            return {QString(), true};
+        if (terms.size() <= SearchSql::kMaxShortTerms)
+            groups << SearchSql::anyTerm(terms);
+    }
+    return {groups.join(QStringLiteral(" AND ")), false};
+}
+
+QStringList SearchStore::termsStartingWith(const QString& table, const QString& part) {
+    // The terms change only when a statement changes the catalogue: on this
+    // connection (total_changes) or committed by another (data_version).
+    Recordset stamp = query(m_db,
+                            QStringLiteral("SELECT (SELECT data_version FROM pragma_data_version) "
+                                           "AS Version, total_changes() AS Changes"),
+                            QStringLiteral("QuorvaneSDK.search_InKeyOrder"));
+    const QString now = stamp.text(QStringLiteral("Version")) + QLatin1Char('/') +
+                        stamp.text(QStringLiteral("Changes"));
+    if (now != m_termsStamp || m_terms.size() > kMaxCachedParts) {
+        m_terms.clear();
+        m_termsStamp = now;
+    }
+    const QString key = table + QLatin1Char('\n') + part.toLower();
+    const auto cached = m_terms.constFind(key);
+    if (cached != m_terms.constEnd())
+        return *cached;
+    Recordset rs = query(m_db, SearchSql::termsStartingWith(table, part),
+                         QStringLiteral("QuorvaneSDK.search_InKeyOrder"));
+    QStringList terms;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        terms << rs.text(QStringLiteral("term"));
+    m_terms.insert(key, terms);
+    return terms;
 }
 
 qint32 SearchStore::highestKey(bool contained) {

@@ -4,8 +4,10 @@
 // records are made without a query per row; archives of contained files
 // are read in batches.
 
+#include "catalogue/KeyOrderSql.h"
 #include "foundation/Records.h"
 
+#include <QHash>
 #include <QList>
 
 namespace QuorvaneSDK {
@@ -51,6 +53,14 @@ public:
     bool searchIndexEnabled() const { return m_indexEnabled; }
 
 private:
+    // How the SQLite index narrows the name parts of a search in key order
+    // of table (Files or FilesContained): trigrams of the long parts, and
+    // for each short part the trigrams that begin with it.
+    SearchSql::NameLookup nameLookup(const QString& table, const QStringList& parts,
+                                     SearchSql::IndexUse use);
+    // Those trigrams, kept while the catalogue does not change: a search
+    // asks for them once per key range.
+    QStringList termsStartingWith(const QString& table, const QString& part);
     QList<FileQuorvane> filesOf(const QString& sql, const QString& routine);
     void loadParents(QList<FileQuorvaneCompressed>& entries);
 
@@ -58,6 +68,8 @@ private:
     FileStore& m_files;
     ContainedFileStore& m_contained;
     bool m_indexEnabled = true;
+    QHash<QString, QStringList> m_terms;
+    QString m_termsStamp;
 };
 
 } // namespace QuorvaneSDK

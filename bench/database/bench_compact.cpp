@@ -42,7 +42,7 @@ bool fill(Database& db, qint64 files) {
                        "03:04:05', '2020-01-02 03:04:05', 'A', 'Document', 0 FROM n")
                        .arg(files)) &&
            run(db, QStringLiteral("INSERT INTO FilesNameIndex (rowid, FileName) SELECT IDFile, "
-                                  "FileName FROM Files")) &&
+                                  "FileName || char(1, 1) FROM Files")) &&
            run(db, QStringLiteral("UPDATE SearchIndexState SET LastID = (SELECT max(IDFile) FROM "
                                   "Files) WHERE TableName = 'Files'")) &&
            run(db, QStringLiteral("DELETE FROM Files WHERE IDFile % 10 = 0"));

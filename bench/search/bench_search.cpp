@@ -151,7 +151,7 @@ void measureUpkeep(const QString& folder, int count) {
         if (mode == 1)
             db->execute_Sql(QStringLiteral("CREATE TRIGGER bench_index AFTER INSERT ON Files BEGIN "
                                            "INSERT INTO FilesNameIndex (rowid, FileName) VALUES "
-                                           "(new.IDFile, new.FileName); END"),
+                                           "(new.IDFile, new.FileName || char(1, 1)); END"),
                             QStringLiteral("bench"));
         Names gen;
         QElapsedTimer total;

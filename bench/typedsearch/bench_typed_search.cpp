@@ -1,5 +1,6 @@
-// The search as the user types over synthetic SQLite catalogues (the names
-// of bench_search, same seed), against the ordered search measured in the
+// The search as the user types over synthetic catalogues (the names of
+// bench_search, same seed), on SQLite and, when QUORVANE_TEST_PGHOST/PGPORT
+// name a server, on PostgreSQL, against the ordered search measured in the
 // same run:
 //   - ordered: Main::search, at most 1000 rows (every match read and
 //     ordered before the first row);
@@ -12,6 +13,8 @@
 // Medians of runs.
 //
 //     bench_typed_search [file counts...]      (default 100000)
+//
+// Output is line-buffered, so it can be followed while a long run goes on.
 
 #include "BenchCatalogues.h"
 
@@ -22,6 +25,7 @@
 #include "find/QuickSearch.h"
 #include "foundation/BatchScope.h"
 #include "foundation/Database.h"
+#include "foundation/SchemaUpgrade.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace QuorvaneSDK;
@@ -162,17 +167,16 @@ FieldRun fieldSearch(QuorvaneGui::QuickSearch& field, const QString& pattern) {
     return r;
 }
 
-void benchCatalogue(const QString& folder, int count) {
-    Database db;
-    if (!QuorvaneBench::openSqliteCatalogue(db, folder + QStringLiteral("/c%1").arg(count))) {
-        std::fprintf(stderr, "cannot create the catalogue\n");
-        return;
-    }
+void benchCatalogue(Database& db, const char* engine, int count) {
     Main main(db);
     QElapsedTimer made;
     made.start();
     fill(main, QuorvaneBench::addBenchMedium(main), count);
-    std::printf("\n%d files (made in %.0f s)\n", count, made.elapsed() / 1000.0);
+    if (db.get_DBPredefinito() == SqlSyntax::SqlServer)
+        // What the server's own upkeep does soon after a scan: the planner
+        // learns the table's sizes.
+        db.execute_Sql(QStringLiteral("ANALYZE"), QStringLiteral("bench"));
+    std::printf("\n%s, %d files (made in %.0f s)\n", engine, count, made.elapsed() / 1000.0);
 
     QMainWindow window;
     window.setCentralWidget(new QTableView);
@@ -243,9 +247,35 @@ void benchCatalogue(const QString& folder, int count) {
                 static_cast<long long>(rows.size()), median(fills));
 }
 
+// A scratch database on the server, dropped afterwards.
+void benchServer(const QuorvaneBench::PgServer& server, int count) {
+    const QString name = QuorvaneBench::createScratchDatabase(server);
+    if (name.isEmpty()) {
+        std::fprintf(stderr, "cannot create a scratch PostgreSQL database\n");
+        return;
+    }
+    {
+        Database db;
+        db.set_DBPredefinito(SqlSyntax::SqlServer);
+        db.set_HostPath(server.host + QLatin1Char(':') + QString::number(server.port));
+        db.set_DBName(name);
+        db.set_DBUserName(server.user);
+        db.set_DBPassword(server.password);
+        if (SchemaUpgrade(db).run().ok())
+            benchCatalogue(db, "PostgreSQL", count);
+        else
+            std::fprintf(stderr, "cannot upgrade the PostgreSQL catalogue\n");
+        db.closeConnection();
+    }
+    QuorvaneBench::dropScratchDatabase(server, name);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Each line as soon as it is written: a long run that is stopped or
+    // whose output goes to a file or a pipe still shows what it measured.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The offscreen platform's notes on every window would drown the table.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type != QtDebugMsg && type != QtInfoMsg && !text.contains(QLatin1String("propagate")))
@@ -260,9 +290,22 @@ int main(int argc, char** argv) {
         counts.push_back(std::atoi(argv[i]));
     if (counts.empty())
         counts.push_back(100000);
-    std::printf("Search as you type, SQLite, times in ms (medians of 5); ordered = Main::search "
+    std::printf("Search as you type, times in ms (medians of 5); ordered = Main::search "
                 "(1000 rows), ratio = first page / ordered\n");
-    for (int count : counts)
-        benchCatalogue(home.path(), count);
+    const std::optional<QuorvaneBench::PgServer> server = QuorvaneBench::testPgServer();
+    if (!server)
+        std::printf("PostgreSQL: no server named in QUORVANE_TEST_PGHOST/PGPORT, skipped\n");
+    for (int count : counts) {
+        {
+            Database db;
+            if (QuorvaneBench::openSqliteCatalogue(db,
+                                                   home.path() + QStringLiteral("/c%1").arg(count)))
+                benchCatalogue(db, "SQLite", count);
+            else
+                std::fprintf(stderr, "cannot create the SQLite catalogue\n");
+        }
+        if (server)
+            benchServer(*server, count);
+    }
     return 0;
 }

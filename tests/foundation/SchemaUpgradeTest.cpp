@@ -56,9 +56,9 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
     ASSERT_TRUE(first.ok()) << first.failedScript.toStdString() << ": "
                             << first.error.toStdString();
     // The file catalogue has its name index in scripts of its own.
-    const QStringList shipped =
-        isPostgres() ? QStringList{"upgrade01.sql"}
-                     : QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade05.sql"};
+    const QStringList shipped = isPostgres() ? QStringList{"upgrade01.sql"}
+                                             : QStringList{"upgrade01.sql", "upgrade04.sql",
+                                                           "upgrade05.sql", "upgrade06.sql"};
     EXPECT_EQ(first.applied, shipped);
     EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3 WHERE t3_3 = 'upgrade01.sql' AND t3_4 = " +
                                 QString::number(int(db().get_DBPredefinito()))),
@@ -76,7 +76,7 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
 
 TEST_P(SchemaUpgradeTest, DatabaseMemberRunsTheUpgrade) {
     db().UpgradeDataBase();
-    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 1 : 3);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 1 : 4);
     EXPECT_TRUE(catalogue->hasTable("Files"));
 }
 

@@ -140,6 +140,59 @@ TEST_P(TypedSearchTest, RowsFoundAreHandedOverAfterTheWaitEvenBeforeAScreenful) 
     EXPECT_GT(pages.ids.size(), 2);
 }
 
+// What the ordered searches find: the files in key order, then the archive
+// of each matching entry (in the entries' key order) not listed yet.
+QList<qint32> fullSearch(Main& main, const QString& text) {
+    SearchCriteria c;
+    c.FileName = text;
+    c.Date.IgnoreThis = true;
+    c.Size.IgnoreThis = true;
+    QList<qint32> files;
+    for (const FileQuorvane& f : main.search(c))
+        files << f.id;
+    std::sort(files.begin(), files.end());
+    SearchCriteriaCompressed cc;
+    cc.SearchCriteria = c;
+    QList<FileQuorvaneCompressed> entries = main.search_Compressed(cc, false);
+    std::sort(entries.begin(), entries.end(),
+              [](const FileQuorvaneCompressed& a, const FileQuorvaneCompressed& b) {
+                  return a.id < b.id;
+              });
+    for (const FileQuorvaneCompressed& e : entries)
+        if (!files.contains(e.IDParentFile))
+            files << e.IDParentFile;
+    return files;
+}
+
+TEST_P(TypedSearchTest, ResultsEqualTheFullSearchForTextsOfEveryKind) {
+    {
+        BatchScope batch(db());
+        for (const char* name : {"ab", "a", "AB.TXT", "o'neil.doc", "\"quoted\"", "50%_off.txt",
+                                 "a_b", "back\\slash", "café.jpg", "CAFÉ.JPG", "日本.txt", "x"})
+            addFile(media, QStringLiteral("/h/"), QString::fromUtf8(name));
+        const qint32 zip = addFile(media, QStringLiteral("/"), QStringLiteral("hostile.zip"));
+        for (const char* name : {"ab", "o'k", "%", "a_b", "Café", "q"})
+            addEntry(zip, QString::fromUtf8(name));
+        batch.commit();
+    }
+    TypedSearchOptions o = smallSteps();
+    o.archives = true;
+    const char* const texts[] = {"a",  "A",  "ab",  "b",    "x",       "q",     "zq",
+                                 "o'", "'",  "\"",  "%",    "_",       "%_",    "\\",
+                                 "é",  "É",  "日",  "日本", "p",       "ph",    "1",
+                                 "12", ".j", "a b", "ab c", "photo 1", "in ph", "k"};
+    for (bool refreshed : {false, true}) {
+        if (refreshed) {
+            ASSERT_TRUE(main().refresh_SearchIndex());
+        }
+        for (const char* text : texts) {
+            const QString t = QString::fromUtf8(text);
+            EXPECT_EQ(run(t, o).all(), fullSearch(main(), t))
+                << '"' << text << (refreshed ? "\" (index refreshed)" : "\"");
+        }
+    }
+}
+
 QUORVANE_ENGINE_TEST_SUITE(TypedSearchTest);
 
 } // namespace
