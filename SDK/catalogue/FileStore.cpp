@@ -111,9 +111,21 @@ FileQuorvane FileStore::get_File(qint32 IDFile) {
 }
 
 FileQuorvane FileStore::fileFromRow(const Recordset& rs) {
+    return fileWith(rs, currentMedium(rs.toLong(QStringLiteral("IDMedia"))));
+}
+
+FileQuorvane FileStore::fileFromRow(const Recordset& rs, PlainMedia& media) {
+    const qint32 key = rs.toLong(QStringLiteral("IDMedia"));
+    auto known = media.constFind(key);
+    if (known == media.constEnd())
+        known = media.insert(key, m_media.get_MediaByID(key, false));
+    return fileWith(rs, *known);
+}
+
+FileQuorvane FileStore::fileWith(const Recordset& rs, const Media& media) const {
     FileQuorvane f;
     f.id = rs.toLong(QStringLiteral("IDFile"));
-    f.Media = currentMedium(rs.toLong(QStringLiteral("IDMedia")));
+    f.Media = media;
     f.FolderName = rs.text(QStringLiteral("FolderName"));
     f.Name = rs.text(QStringLiteral("FileName"));
     f.Extension = rs.text(QStringLiteral("FileExtension")).toLower();

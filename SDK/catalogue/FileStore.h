@@ -10,6 +10,7 @@
 #include "foundation/Records.h"
 #include "foundation/Recordset.h"
 
+#include <QHash>
 #include <QStringList>
 #include <functional>
 
@@ -31,6 +32,13 @@ public:
     // The record of the current row of a result holding the Files columns
     // (what get_File gives for that row's key).
     FileQuorvane fileFromRow(const Recordset& rs);
+    // Media by key, read without their statistics.
+    using PlainMedia = QHash<qint32, Media>;
+    // The same record with its medium taken from media, which reads a
+    // medium the first time (without the statistics, which read every file
+    // of the medium: seconds on a large one). For searches that hand over
+    // many rows quickly.
+    FileQuorvane fileFromRow(const Recordset& rs, PlainMedia& media);
     void rename_Files(FileQuorvane& FileToModify);
     void delete_Files(qint32 IDFile);
     void delete_File(qint32 IDMedia, const QString& FolderName, const QString& FileName);
@@ -62,6 +70,7 @@ public:
 
 private:
     Media currentMedium(qint32 IDMedia);
+    FileQuorvane fileWith(const Recordset& rs, const Media& media) const;
 
     Database& m_db;
     MediaStore& m_media;

@@ -171,7 +171,9 @@ public:
     // instead of by medium, folder and name: keys above AfterKey, and up to
     // UpToKey when it is above 0, at most MaxRows. The first rows come
     // without every match being read and ordered, so a caller can read a
-    // large catalogue in short steps and show the first rows at once.
+    // large catalogue in short steps and show the first rows at once. The
+    // records' Media come without Statistics (figures that read every file
+    // of the medium; get_Media gives them).
     QList<FileQuorvane> search_InKeyOrder(SearchCriteria& MyCriteria, qint32 AfterKey,
                                           qint32 UpToKey = 0);
     // The same for contained files matching the name (as one part), folder

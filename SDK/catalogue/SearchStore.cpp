@@ -97,10 +97,18 @@ QList<FileQuorvane> SearchStore::searchInKeyOrder(SearchCriteria& MyCriteria, qi
     MyCriteria.FileName = MyCriteria.FileName.trimmed();
     const SearchSql::IndexUse use = indexUse(m_db, m_indexEnabled);
     const QString table = QStringLiteral("Files");
-    return filesOf(SearchSql::filesInKeyOrder(
-                       MyCriteria, dialect(m_db), use, {after, upTo}, indexedUpTo(m_db, use, table),
-                       nameLookup(table, SearchSql::fileNameParts(MyCriteria), use)),
-                   QStringLiteral("QuorvaneSDK.search_InKeyOrder"));
+    Recordset rs =
+        query(m_db,
+              SearchSql::filesInKeyOrder(
+                  MyCriteria, dialect(m_db), use, {after, upTo}, indexedUpTo(m_db, use, table),
+                  nameLookup(table, SearchSql::fileNameParts(MyCriteria), use)),
+              QStringLiteral("QuorvaneSDK.search_InKeyOrder"));
+    FileStore::PlainMedia media;
+    QList<FileQuorvane> files;
+    files.reserve(rs.RecordCount());
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        files.append(m_files.fileFromRow(rs, media));
+    return files;
 }
 
 QList<FileQuorvaneCompressed> SearchStore::searchCompressedInKeyOrder(SearchCriteria& MyCriteria,
@@ -118,7 +126,8 @@ QList<FileQuorvaneCompressed> SearchStore::searchCompressedInKeyOrder(SearchCrit
     result.reserve(rs.RecordCount());
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
         result.append(m_contained.entryRecord(rs));
-    loadParents(result);
+    FileStore::PlainMedia media;
+    loadParents(result, &media);
     return result;
 }
 
@@ -185,7 +194,8 @@ QList<FileQuorvane> SearchStore::filesOf(const QString& sql, const QString& rout
     return files;
 }
 
-void SearchStore::loadParents(QList<FileQuorvaneCompressed>& entries) {
+void SearchStore::loadParents(QList<FileQuorvaneCompressed>& entries,
+                              FileStore::PlainMedia* plainMedia) {
     QList<qint32> keys;
     QHash<qint32, FileQuorvane> parents;
     for (const FileQuorvaneCompressed& entry : entries)
@@ -197,7 +207,8 @@ void SearchStore::loadParents(QList<FileQuorvaneCompressed>& entries) {
         Recordset rs = query(m_db, SearchSql::filesByKey(keys.mid(from, kKeysPerBatch)),
                              QStringLiteral("QuorvaneSDK.search_Compressed"));
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-            FileQuorvane parent = m_files.fileFromRow(rs);
+            FileQuorvane parent =
+                plainMedia ? m_files.fileFromRow(rs, *plainMedia) : m_files.fileFromRow(rs);
             parents.insert(parent.id, parent);
         }
     }

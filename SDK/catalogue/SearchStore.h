@@ -4,6 +4,7 @@
 // records are made without a query per row; archives of contained files
 // are read in batches.
 
+#include "catalogue/FileStore.h"
 #include "catalogue/KeyOrderSql.h"
 #include "foundation/Records.h"
 
@@ -13,7 +14,6 @@
 namespace QuorvaneSDK {
 
 class Database;
-class FileStore;
 class ContainedFileStore;
 
 class SearchStore {
@@ -35,6 +35,7 @@ public:
     // The files of search (not the archives of entries) and the contained
     // files of a name search, in key order within a key range (upTo 0: no
     // upper bound), at most MaxRows. Entries come with their ParentFile.
+    // The media of these records come without statistics.
     QList<FileQuorvane> searchInKeyOrder(SearchCriteria& MyCriteria, qint32 after, qint32 upTo);
     QList<FileQuorvaneCompressed> searchCompressedInKeyOrder(SearchCriteria& MyCriteria,
                                                              qint32 after, qint32 upTo);
@@ -62,7 +63,9 @@ private:
     // asks for them once per key range.
     QStringList termsStartingWith(const QString& table, const QString& part);
     QList<FileQuorvane> filesOf(const QString& sql, const QString& routine);
-    void loadParents(QList<FileQuorvaneCompressed>& entries);
+    // plainMedia: the archives' media without statistics (see FileStore).
+    void loadParents(QList<FileQuorvaneCompressed>& entries,
+                     FileStore::PlainMedia* plainMedia = nullptr);
 
     Database& m_db;
     FileStore& m_files;

@@ -142,6 +142,27 @@ TEST_P(SearchKeyOrderTest, EntriesComeInKeyOrderWithTheirArchive) {
     EXPECT_EQ(main().get_HighestKey(true), third);
 }
 
+TEST_P(SearchKeyOrderTest, RecordsAreThoseOfGetFileWithTheMediumWithoutItsStatistics) {
+    const qint32 zip = keys[6];
+    const qint32 entry = addEntry(zip, QStringLiteral("beach photo.jpg"));
+    SearchCriteria c = criteria(QStringLiteral("photo"));
+    const QList<FileQuorvane> found = main().search_InKeyOrder(c, 0);
+    ASSERT_FALSE(found.isEmpty());
+    for (const FileQuorvane& f : found) {
+        FileQuorvane expected = main().get_File(f.id);
+        EXPECT_GT(expected.Media.Statistics.NumberOfFiles, 0);
+        expected.Media.Statistics = MediaStatistics{};
+        EXPECT_EQ(f, expected);
+    }
+    const QList<FileQuorvaneCompressed> entries = main().search_CompressedInKeyOrder(c, 0);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].id, entry);
+    FileQuorvane archive = main().get_File(zip);
+    archive.Media.Statistics = MediaStatistics{};
+    EXPECT_EQ(entries[0].ParentFile, archive);
+    EXPECT_EQ(entries[0].Media, archive.Media);
+}
+
 TEST_P(SearchKeyOrderTest, HighestKeyOfAnEmptyTableIsZero) {
     EXPECT_EQ(main().get_HighestKey(true), 0);
     EXPECT_EQ(main().get_HighestKey(false), keys.last());
