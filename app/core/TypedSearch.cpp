@@ -1,6 +1,7 @@
 #include "TypedSearch.h"
 
 #include "catalogue/Main.h"
+#include "foundation/Database.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -91,6 +92,8 @@ bool runTypedSearch(Main& main, const QString& text, const TypedSearchOptions& o
     criteria.Date.IgnoreThis = true;
     criteria.Size.IgnoreThis = true;
     Pager pager(options, deliver);
+    const bool server = main.database().get_DBPredefinito() == SqlSyntax::SqlServer;
+    const qint32 perStep = server ? options.serverKeysPerStep : options.keysPerStep;
     const int phases = options.archives ? 2 : 1;
     for (int phase = 0; phase < phases; ++phase) {
         const bool archives = phase == 1;
@@ -100,7 +103,7 @@ bool runTypedSearch(Main& main, const QString& text, const TypedSearchOptions& o
             if (stale())
                 return false;
             const qint32 upTo =
-                after > highest - options.keysPerStep ? highest : after + options.keysPerStep;
+                perStep <= 0 || after > highest - perStep ? highest : after + perStep;
             criteria.MaxRows = pager.nextLimit();
             const Step step = archives ? archivesStep(main, criteria, after, upTo)
                                        : filesStep(main, criteria, after, upTo);

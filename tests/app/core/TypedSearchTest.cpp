@@ -68,6 +68,7 @@ protected:
         o.firstRows = 3;
         o.pageRows = 5;
         o.keysPerStep = 4;
+        o.serverKeysPerStep = 4;
         o.pageWaitMs = 1000000; // pages by size only
         return o;
     }
@@ -162,6 +163,18 @@ QList<qint32> fullSearch(Main& main, const QString& text) {
         if (!files.contains(e.IDParentFile))
             files << e.IDParentFile;
     return files;
+}
+
+TEST_P(TypedSearchTest, DefaultStepsFindEveryMatchOnEachEngine) {
+    // The default key ranges (the whole range at once on the server).
+    TypedSearchOptions o;
+    o.firstRows = 3;
+    o.pageRows = 5;
+    o.pageWaitMs = 1000000;
+    const Pages pages = run(QStringLiteral("photo"), o);
+    EXPECT_EQ(pages.all(), photos);
+    EXPECT_EQ(pages.ids.first().size(), 3);
+    EXPECT_TRUE(pages.last.last());
 }
 
 TEST_P(TypedSearchTest, ResultsEqualTheFullSearchForTextsOfEveryKind) {
