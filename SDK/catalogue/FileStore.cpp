@@ -1,10 +1,15 @@
 #include "catalogue/FileStore.h"
 
+#include "catalogue/CatalogueError.h"
 #include "catalogue/CatalogueSql.h"
 #include "catalogue/FolderRow.h"
 #include "catalogue/MediaStore.h"
+#include "foundation/Errors.h"
 #include "foundation/Helpers.h"
 #include "foundation/PreparedStatement.h"
+#include "foundation/RowValues.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +52,16 @@ QString rename(const FileQuorvane& f) {
     return QStringLiteral("UPDATE Files SET FileName = ") + quoted(f.Name) +
            QStringLiteral(" WHERE (((Files.IDFile)=") + QString::number(f.id) +
            QStringLiteral("))");
+}
+
+// A stored date of a listing as "yyyy-MM-dd HH:mm:ss" text, the form the
+// dates are written in: the server driver would make a QDateTime of every
+// timestamp, which costs more than the rest of a listed row.
+QString listedDate(const QString& column, SqlSyntax dialect) {
+    if (dialect != SqlSyntax::SqlServer)
+        return column;
+    return QStringLiteral("to_char(") + column + QStringLiteral(", 'YYYY-MM-DD HH24:MI:SS') AS ") +
+           column;
 }
 
 QString containedCount(qint32 id) {
@@ -204,6 +219,74 @@ QStringList FileStore::get_MediaFolders(const Media& media) {
     // Binary order on both engines, whatever the server's collation.
     std::sort(folders.begin(), folders.end());
     return folders;
+}
+
+QList<FileQuorvane> FileStore::get_FolderFiles(const Media& media, const QString& FolderName) {
+    const QString where = QStringLiteral(" FROM Files WHERE IDMedia = ") +
+                          QString::number(media.id) + QStringLiteral(" AND FolderName = ") +
+                          quoted(FolderName) + QStringLiteral(" AND FileName <> ") +
+                          quoted(folderRowName());
+    const QString routine = QStringLiteral("QuorvaneSDK.get_FolderFiles");
+    // The rows are counted first (on the index alone) so that each record
+    // is made in its place: a growing list would move every record again
+    // at each growth, which costs as much as reading them.
+    qint64 count = 0;
+    if (!m_db.readRows(QStringLiteral("SELECT Count(*)") + where, routine,
+                       [&count](const RowValues& row) { count = row.integer(0); }))
+        throw CatalogueError(Errors::shared().get_LastError(), routine);
+    QList<FileQuorvane> files;
+    files.reserve(static_cast<qsizetype>(count));
+    // The columns by position, in the order fileFromRow reads them by name.
+    enum Column {
+        Id,
+        Folder,
+        Name,
+        Ext,
+        Size,
+        Created,
+        Accessed,
+        Modified,
+        Props,
+        Desc,
+        Optional,
+        Flag
+    };
+    const SqlSyntax engine = dialect(m_db);
+    const QString sql =
+        QStringLiteral("SELECT IDFile, FolderName, FileName, FileExtension, FileSize, ") +
+        Sql::listedDate(QStringLiteral("FileDateCreated"), engine) + QStringLiteral(", ") +
+        Sql::listedDate(QStringLiteral("FileDateAccessed"), engine) + QStringLiteral(", ") +
+        Sql::listedDate(QStringLiteral("FileDateModified"), engine) +
+        QStringLiteral(", FileProperties, FileDescription, OptionalDescription, Flag") + where +
+        QStringLiteral(" ORDER BY FileName, IDFile");
+    QSet<QString> shared;
+    const auto sharedText = [&shared](QString text) { return *shared.insert(std::move(text)); };
+    QHash<QString, Extension> extensions;
+    const bool ok = m_db.readRows(sql, routine, [&](const RowValues& row) {
+        FileQuorvane& f = files.emplaceBack();
+        f.id = static_cast<qint32>(row.integer(Id));
+        f.Media = media;
+        f.FolderName = sharedText(row.text(Folder));
+        f.Name = row.text(Name);
+        f.Extension = sharedText(row.text(Ext).toLower());
+        f.Size = row.number(Size);
+        f.DateCreated = row.date(Created);
+        f.DateLastAccessed = row.date(Accessed);
+        f.DateModified = row.date(Modified);
+        f.Properties = sharedText(row.text(Props));
+        f.Description = sharedText(row.text(Desc));
+        if (f.Description.isEmpty())
+            f.Description = QStringLiteral("**no type**");
+        f.OptionalDescription = sharedText(row.text(Optional));
+        f.Flag = static_cast<qint16>(row.integer(Flag));
+        auto info = extensions.constFind(f.Extension);
+        if (info == extensions.cend())
+            info = extensions.insert(f.Extension, extensionInfo(f.Extension));
+        f.ExtensionInfo = *info;
+    });
+    if (!ok)
+        throw CatalogueError(Errors::shared().get_LastError(), routine);
+    return files;
 }
 
 QList<FileLine> FileStore::get_MediaFileLines(qint32 IDMedia) {
