@@ -39,6 +39,8 @@ FolderBrowser::FolderBrowser(QWidget* parent)
     m_places->setObjectName(QStringLiteral("FolderView1_Places"));
     m_places->setToolTip(QStringLiteral("Your home, the file system and the mounted volumes"));
     m_tree->setObjectName(QStringLiteral("FolderView1_Tree"));
+    m_tree->setAccessibleName(QStringLiteral("Folders"));
+    m_tree->setToolTip(QStringLiteral("The folder to catalogue"));
 
     m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_model->setReadOnly(true);

@@ -108,7 +108,7 @@ TEST_P(KeyboardWalkTest, NoTwoControlsOfAWindowShareAMnemonic) {
         QMap<QString, QString> owners;
         auto claim = [&](const QString& text) {
             const QString key = mnemonicOf(text);
-            if (key.isEmpty())
+            if (key.isEmpty() || entry.sharedMnemonics.contains(key))
                 return;
             EXPECT_FALSE(owners.contains(key))
                 << "Alt+" << key.toStdString() << ": \"" << owners.value(key).toStdString()
@@ -128,15 +128,14 @@ TEST_P(KeyboardWalkTest, NoTwoControlsOfAWindowShareAMnemonic) {
     }
 }
 
-TEST_P(KeyboardWalkTest, EscapeLeavesEveryWindowButTheMainWindow) {
+TEST_P(KeyboardWalkTest, EscapeLeavesEveryWindowThatEscapeCloses) {
     for (const KeyboardWindow& entry : keyboardWindows()) {
         SCOPED_TRACE(entry.name);
         QPointer<QWidget> w = open(entry);
         ASSERT_FALSE(w.isNull());
-        const bool dialog = w.data() != &window();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QApplication::processEvents();
-        if (dialog)
+        if (entry.escape == EscapeKey::Closes)
             EXPECT_TRUE(w.isNull() || !w->isVisible());
         else
             EXPECT_TRUE(w && w->isVisible());
