@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSet>
@@ -86,6 +87,41 @@ TEST_P(KeyboardWalkTest, TabAndShiftTabReachEveryControlOfEveryWindow) {
     }
 }
 
+// Whether `next` comes before `previous` when the window is read in rows
+// top to bottom, each left to right, a column to the right of a control
+// coming after it.
+bool comesBefore(const QRect& next, const QRect& previous) {
+    constexpr int sameRow = 6;
+    if (qAbs(next.top() - previous.top()) <= sameRow)
+        return next.left() < previous.left();
+    return next.top() < previous.top() && next.left() < previous.right();
+}
+
+TEST_P(KeyboardWalkTest, TabFollowsTheReadingOrderOfEveryWindow) {
+    for (const KeyboardWindow& entry : keyboardWindows()) {
+        SCOPED_TRACE(entry.name);
+        QWidget* w = open(entry);
+        ASSERT_NE(w, nullptr);
+        const QList<QWidget*> cycle = tabCycle(w);
+        QStringList steps;
+        int backwards = 0;
+        for (qsizetype i = 0; i < cycle.size(); ++i) {
+            QWidget* previous = cycle[i];
+            QWidget* next = cycle[(i + 1) % cycle.size()];
+            const QRect from(previous->mapTo(w, QPoint()), previous->size());
+            const QRect to(next->mapTo(w, QPoint()), next->size());
+            steps << describe(previous);
+            if (comesBefore(to, from)) {
+                ++backwards;
+                steps << QStringLiteral("<back>");
+            }
+        }
+        // Once round the window goes back to the start once.
+        EXPECT_LE(backwards, 1) << steps.join(QStringLiteral(" | ")).toStdString();
+        closeIfDialog(w);
+    }
+}
+
 TEST_P(KeyboardWalkTest, EveryControlOfEveryWindowHasANameThatSaysWhatItIs) {
     for (const KeyboardWindow& entry : keyboardWindows()) {
         SCOPED_TRACE(entry.name);
@@ -126,6 +162,76 @@ TEST_P(KeyboardWalkTest, NoTwoControlsOfAWindowShareAMnemonic) {
                 claim(a->text());
         closeIfDialog(w);
     }
+}
+
+// Swallows the shortcut events a control gets, counting them, so that the
+// walk presses mnemonics without running what they start.
+class ShortcutCatcher : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut)
+            return false;
+        reached << watched;
+        return true;
+    }
+    QList<QObject*> reached;
+};
+
+void pressAlt(QWidget* w, const QString& key) {
+    const char letter = key.at(0).toUpper().toLatin1();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : w, letter, Qt::AltModifier);
+    QApplication::processEvents();
+}
+
+TEST_P(KeyboardWalkTest, EveryMnemonicReachesItsControl) {
+    int pressed = 0;
+    for (const KeyboardWindow& entry : keyboardWindows()) {
+        SCOPED_TRACE(entry.name);
+        QWidget* w = open(entry);
+        ASSERT_NE(w, nullptr);
+        QMap<QString, QList<QAbstractButton*>> buttons;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->isEnabled() && b->window() == w &&
+                !mnemonicOf(b->text()).isEmpty())
+                buttons[mnemonicOf(b->text())] << b;
+        ShortcutCatcher catcher;
+        for (auto it = buttons.cbegin(); it != buttons.cend(); ++it) {
+            SCOPED_TRACE("Alt+" + it.key().toStdString());
+            if (it.value().size() == 1) {
+                QAbstractButton* b = it.value().first();
+                catcher.reached.clear();
+                b->installEventFilter(&catcher);
+                pressAlt(w, it.key());
+                b->removeEventFilter(&catcher);
+                EXPECT_EQ(catcher.reached, QList<QObject*>{b}) << describe(b).toStdString();
+            } else {
+                // A letter two controls share moves the focus to each in turn.
+                QSet<QWidget*> focused;
+                for (qsizetype i = 0; i < it.value().size(); ++i) {
+                    pressAlt(w, it.key());
+                    focused << QApplication::focusWidget();
+                }
+                for (QAbstractButton* b : it.value())
+                    EXPECT_TRUE(focused.contains(b)) << describe(b).toStdString();
+            }
+            ++pressed;
+        }
+        // A label's letter moves the focus to the control it names.
+        for (QLabel* label : w->findChildren<QLabel*>()) {
+            QWidget* buddy = label->buddy();
+            const QString key = mnemonicOf(label->text());
+            if (!label->isVisible() || key.isEmpty() || !buddy || !buddy->isEnabled() ||
+                buttons.contains(key))
+                continue;
+            SCOPED_TRACE("Alt+" + key.toStdString());
+            pressAlt(w, key);
+            EXPECT_EQ(QApplication::focusWidget(), buddy) << describe(buddy).toStdString();
+            ++pressed;
+        }
+        closeIfDialog(w);
+    }
+    EXPECT_GE(pressed, 10);
 }
 
 TEST_P(KeyboardWalkTest, EscapeLeavesEveryWindowThatEscapeCloses) {
