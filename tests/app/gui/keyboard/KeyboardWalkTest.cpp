@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
@@ -232,6 +233,44 @@ TEST_P(KeyboardWalkTest, EveryMnemonicReachesItsControl) {
         closeIfDialog(w);
     }
     EXPECT_GE(pressed, 10);
+}
+
+// Texts stay whole: every caption is as wide as its text needs (labels that
+// elide or wrap long values on purpose aside).
+TEST_P(KeyboardWalkTest, EveryCaptionOfEveryWindowHasRoomForItsText) {
+    int checked = 0;
+    for (const KeyboardWindow& entry : keyboardWindows()) {
+        SCOPED_TRACE(entry.name);
+        QWidget* w = open(entry);
+        ASSERT_NE(w, nullptr);
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (!c->isVisible() || c->window() != w ||
+                c->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+                continue;
+            auto* label = qobject_cast<QLabel*>(c);
+            auto* button = qobject_cast<QAbstractButton*>(c);
+            // A tool button showing only its icon shows no text.
+            if (auto* tool = qobject_cast<QToolButton*>(c);
+                tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+                continue;
+            if ((!label || label->wordWrap() || label->text().isEmpty()) &&
+                (!button || button->text().isEmpty()))
+                continue;
+            // A button needs its text and icon, not the style's wider minimum.
+            int needed = c->minimumSizeHint().width();
+            if (button) {
+                QString text = button->text();
+                text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+                needed = button->fontMetrics().horizontalAdvance(text) +
+                         (button->icon().isNull() ? 0 : button->iconSize().width());
+            }
+            EXPECT_GE(c->width(), needed)
+                << describe(c).toStdString() << " " << c->width() << " < " << needed;
+            ++checked;
+        }
+        closeIfDialog(w);
+    }
+    EXPECT_GE(checked, 100);
 }
 
 TEST_P(KeyboardWalkTest, EscapeLeavesEveryWindowThatEscapeCloses) {
