@@ -25,6 +25,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace QuorvaneTest {
@@ -77,6 +79,32 @@ TEST_P(KeyboardDialogKeysTest, APlaceIsChosenWithEnterAndAFolderWithTheArrowKeys
     EXPECT_NE(path->text(), QStringLiteral("/"));
     EXPECT_EQ(path->text(), dialog->folderBrowser()->selectedPath());
     EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("Command_Start"))->isDefault());
+}
+
+TEST_P(KeyboardDialogKeysTest, TheGroupPickerOpensWithSpaceAndPicksWithTheArrowsAndEnter) {
+    NewCatalog* dialog = window().openNewCatalog(false);
+    ASSERT_TRUE(activate(dialog));
+    auto* picker = dialog->findChild<QToolButton*>(QStringLiteral("CommandShow_Gruppi"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(tabTo(dialog, picker));
+    // The list runs a loop of its own: the keys reach it from inside.
+    QTimer keys;
+    keys.setInterval(50);
+    QObject::connect(&keys, &QTimer::timeout, [&keys] {
+        if (QWidget* list = QApplication::activePopupWidget()) {
+            keys.stop();
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+    });
+    keys.start();
+    press(Qt::Key_Space);
+    QApplication::processEvents();
+    const QString group = dialog->findChild<QLineEdit*>(QStringLiteral("Text_DiskGroup"))->text();
+    EXPECT_TRUE(group == QLatin1String("Pictures") || group == QLatin1String("Documents"))
+        << group.toStdString();
+    EXPECT_EQ(QApplication::focusWidget(),
+              dialog->findChild<QLineEdit*>(QStringLiteral("Text_DiskLabel")));
 }
 
 TEST_P(KeyboardDialogKeysTest, AltSStartsTheScanAndEnterClosesTheFinishedWindow) {
