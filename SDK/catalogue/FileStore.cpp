@@ -84,6 +84,29 @@ qint64 monotonicMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The fields of a listed file from a row of the listing's columns (IDFile,
+// FolderName, FileName, FileExtension, FileSize, the three dates,
+// FileProperties, FileDescription, OptionalDescription, Flag), as
+// fileFromRow reads them by name. Values repeated from row to row share
+// the copy kept in `shared`.
+void fillListedFile(FileQuorvane& f, const RowValues& row, QSet<QString>& shared) {
+    const auto sharedText = [&shared](QString text) { return *shared.insert(std::move(text)); };
+    f.id = static_cast<qint32>(row.integer(0));
+    f.FolderName = sharedText(row.text(1));
+    f.Name = row.text(2);
+    f.Extension = sharedText(row.text(3).toLower());
+    f.Size = row.number(4);
+    f.DateCreated = row.date(5);
+    f.DateLastAccessed = row.date(6);
+    f.DateModified = row.date(7);
+    f.Properties = sharedText(row.text(8));
+    f.Description = sharedText(row.text(9));
+    if (f.Description.isEmpty())
+        f.Description = QStringLiteral("**no type**");
+    f.OptionalDescription = sharedText(row.text(10));
+    f.Flag = static_cast<qint16>(row.integer(11));
+}
+
 } // namespace
 
 FileStore::FileStore(Database& db, MediaStore& media, ExtensionLookup extension)
@@ -236,21 +259,6 @@ QList<FileQuorvane> FileStore::get_FolderFiles(const Media& media, const QString
         throw CatalogueError(Errors::shared().get_LastError(), routine);
     QList<FileQuorvane> files;
     files.reserve(static_cast<qsizetype>(count));
-    // The columns by position, in the order fileFromRow reads them by name.
-    enum Column {
-        Id,
-        Folder,
-        Name,
-        Ext,
-        Size,
-        Created,
-        Accessed,
-        Modified,
-        Props,
-        Desc,
-        Optional,
-        Flag
-    };
     const SqlSyntax engine = dialect(m_db);
     const QString sql =
         QStringLiteral("SELECT IDFile, FolderName, FileName, FileExtension, FileSize, ") +
@@ -260,25 +268,11 @@ QList<FileQuorvane> FileStore::get_FolderFiles(const Media& media, const QString
         QStringLiteral(", FileProperties, FileDescription, OptionalDescription, Flag") + where +
         QStringLiteral(" ORDER BY FileName, IDFile");
     QSet<QString> shared;
-    const auto sharedText = [&shared](QString text) { return *shared.insert(std::move(text)); };
     QHash<QString, Extension> extensions;
     const bool ok = m_db.readRows(sql, routine, [&](const RowValues& row) {
         FileQuorvane& f = files.emplaceBack();
-        f.id = static_cast<qint32>(row.integer(Id));
+        fillListedFile(f, row, shared);
         f.Media = media;
-        f.FolderName = sharedText(row.text(Folder));
-        f.Name = row.text(Name);
-        f.Extension = sharedText(row.text(Ext).toLower());
-        f.Size = row.number(Size);
-        f.DateCreated = row.date(Created);
-        f.DateLastAccessed = row.date(Accessed);
-        f.DateModified = row.date(Modified);
-        f.Properties = sharedText(row.text(Props));
-        f.Description = sharedText(row.text(Desc));
-        if (f.Description.isEmpty())
-            f.Description = QStringLiteral("**no type**");
-        f.OptionalDescription = sharedText(row.text(Optional));
-        f.Flag = static_cast<qint16>(row.integer(Flag));
         auto info = extensions.constFind(f.Extension);
         if (info == extensions.cend())
             info = extensions.insert(f.Extension, extensionInfo(f.Extension));
