@@ -54,14 +54,14 @@ QString rename(const FileQuorvane& f) {
            QStringLiteral("))");
 }
 
-// A stored date of a listing as "yyyy-MM-dd HH:mm:ss" text, the form the
-// dates are written in: the server driver would make a QDateTime of every
-// timestamp, which costs more than the rest of a listed row.
+// A stored date of a listing as the server's text of it ("yyyy-MM-dd
+// HH:mm:ss": the driver sets the ISO date style on every connection), which
+// the server sends as it is; the driver would otherwise make a QDateTime of
+// every timestamp, which costs more than the rest of a listed row.
 QString listedDate(const QString& column, SqlSyntax dialect) {
     if (dialect != SqlSyntax::SqlServer)
         return column;
-    return QStringLiteral("to_char(") + column + QStringLiteral(", 'YYYY-MM-DD HH24:MI:SS') AS ") +
-           column;
+    return QStringLiteral("CAST(") + column + QStringLiteral(" AS TEXT) AS ") + column;
 }
 
 QString containedCount(qint32 id) {
