@@ -128,7 +128,13 @@ bool FolderBrowser::selectFolder(const QString& path) {
 
 void FolderBrowser::onSelectionChanged() {
     const QModelIndexList chosen = m_tree->selectionModel()->selectedRows();
-    m_selected = chosen.isEmpty() ? QString() : m_model->filePath(chosen.first());
+    const QString path = chosen.isEmpty() ? QString() : m_model->filePath(chosen.first());
+    // The model lists and re-sorts folders in the background, which reports
+    // the same selection again: only another folder is a new choice (the
+    // dialog would otherwise replace a label the user typed meanwhile).
+    if (path == m_selected)
+        return;
+    m_selected = path;
     emit folderSelected(m_selected);
 }
 
