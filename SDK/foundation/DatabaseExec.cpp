@@ -54,6 +54,25 @@ bool literalsStandard(PGconn* conn) {
     return value && qstrcmp(value, "on") == 0;
 }
 
+// Catalogue files keep a write-ahead log: readers then never wait for a
+// writer, so the main window opens a medium while a scan commits its batches
+// or refreshes the search index. The mode is stored in the file and set once
+// per catalogue. The switch needs the file to itself for a moment: while
+// another connection holds it, or when the file cannot be written, it is
+// given up at once (without the lock wait) and tried at the next opening.
+void preferWriteAheadLog(QSqlQuery& setup) {
+    if (setup.exec(QStringLiteral("PRAGMA journal_mode")) && setup.next() &&
+        setup.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        return;
+    setup.finish();
+    if (!setup.exec(QStringLiteral("PRAGMA busy_timeout = 0")))
+        return;
+    setup.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    setup.finish();
+    setup.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kLockWaitMs));
+    setup.finish();
+}
+
 const QString kLiteralsRefused =
     QStringLiteral("The server does not accept standard_conforming_strings = on for this "
                    "session; the catalogue is not used on it, since text values could not be "
@@ -235,8 +254,10 @@ bool Database::openConnection(bool report, bool avoidShowing, ErrorObject* error
                 // A page cache of up to 32 MB instead of 2: browsing a large
                 // catalogue reads the same index and table pages again and
                 // again, and each page missed is a system call. Only a cache.
-                if (sqlite)
+                if (sqlite) {
                     setup.exec(QStringLiteral("PRAGMA cache_size=-32768"));
+                    preferWriteAheadLog(setup);
+                }
                 d->open = true;
                 d->openedWith = get_ConnectionString();
                 d->openedVersion = d->settingsVersion;

@@ -82,6 +82,7 @@ DesktopMeasure desktopScan(const QString& tree, int openEveryMs) {
     double* gap = &m.idleGapMs;
     double* open = &m.idleOpenMaxMs;
     QTimer ticks;
+    ticks.setObjectName(QStringLiteral("ticks"));
     ticks.setInterval(10);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         if (sinceTick.isValid())
@@ -89,6 +90,7 @@ DesktopMeasure desktopScan(const QString& tree, int openEveryMs) {
         sinceTick.start();
     });
     QTimer opener;
+    opener.setObjectName(QStringLiteral("opener"));
     QObject::connect(&opener, &QTimer::timeout, [&] {
         QElapsedTimer t;
         t.start();

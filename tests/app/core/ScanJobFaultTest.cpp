@@ -109,9 +109,8 @@ protected:
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 10000) {
-            const std::optional<Recordset> left =
-                db.get_Recordset(QStringLiteral("SELECT count(*) AS n ") + others,
-                                 QStringLiteral("test"));
+            const std::optional<Recordset> left = db.get_Recordset(
+                QStringLiteral("SELECT count(*) AS n ") + others, QStringLiteral("test"));
             if (left && left->toLongLong(QStringLiteral("n")) == 0)
                 return true;
             QThread::msleep(20);
@@ -158,8 +157,8 @@ TEST_P(ServerGoneTest, AServerLostDuringContentAnalysisIsToldOnce) {
     ASSERT_TRUE(held);
     ASSERT_TRUE(ended);
     EXPECT_EQ(outcome.result, ScanOutcome::Result::StorageFault);
-    EXPECT_TRUE(outcome.fault.startsWith(
-        QStringLiteral("the connection to the catalogue server was lost")))
+    EXPECT_TRUE(
+        outcome.fault.startsWith(QStringLiteral("the connection to the catalogue server was lost")))
         << outcome.fault.toStdString();
     EXPECT_EQ(listener.problems, QStringList{});
     EXPECT_EQ(outcome.problems, 0);
