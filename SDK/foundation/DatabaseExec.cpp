@@ -54,12 +54,12 @@ bool literalsStandard(PGconn* conn) {
     return value && qstrcmp(value, "on") == 0;
 }
 
-// Catalogue files keep a write-ahead log: readers then never wait for a
-// writer, so the main window opens a medium while a scan commits its batches
-// or refreshes the search index. The mode is stored in the file and set once
-// per catalogue. The switch needs the file to itself for a moment: while
-// another connection holds it, or when the file cannot be written, it is
-// given up at once (without the lock wait) and tried at the next opening.
+// A catalogue file keeps a write-ahead log while it is open: readers then
+// never wait for a writer, so the main window opens a medium while a scan
+// commits its batches or refreshes the search index. The mode is stored in
+// the file; the switch needs the file to itself for a moment: while another
+// connection holds it (in the other mode), or when the file cannot be
+// written, it is given up at once, without the lock wait.
 void preferWriteAheadLog(QSqlQuery& setup) {
     if (setup.exec(QStringLiteral("PRAGMA journal_mode")) && setup.next() &&
         setup.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
@@ -71,6 +71,20 @@ void preferWriteAheadLog(QSqlQuery& setup) {
     setup.finish();
     setup.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kLockWaitMs));
     setup.finish();
+}
+
+// The last connection to close takes the catalogue back to a rollback
+// journal, with the log's pages in the file: at rest the catalogue is one
+// file, complete in itself, that can be copied alone and read from a
+// read-only folder or medium (a file with a write-ahead log cannot). While
+// other connections hold the file the switch fails at once and the log
+// stays for them.
+void leaveWriteAheadLog(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA busy_timeout = 0")))
+        return;
+    q.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    q.finish();
 }
 
 const QString kLiteralsRefused =
@@ -141,6 +155,8 @@ void Database::closeConnection() {
         appender->release(false);
     if (QSqlDatabase::contains(d->connectionName)) {
         QSqlDatabase db = connection();
+        if (db.isOpen() && d->batchDepth == 0 && db.driverName() == QLatin1String("QSQLITE"))
+            leaveWriteAheadLog(db);
         if (db.isOpen())
             db.close();
     }

@@ -186,13 +186,17 @@ public:
     int slowMs = 0;
 
     bool notify(QObject* receiver, QEvent* event) override {
-        if (slowMs <= 0 || m_depth > 0 || QThread::currentThread() != thread())
+        if (slowMs <= 0 || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         const QEvent::Type type = event->type(); // the event may be gone afterwards
-        const QString name = QString::fromLatin1(receiver->metaObject()->className()) +
-                             QLatin1Char('/') + receiver->objectName();
+        // Ticks inside a handler's own event loop count as well.
         if (type == QEvent::Timer && receiver->objectName() == QLatin1String("ticks"))
             tick();
+        if (m_depth > 0)
+            return QApplication::notify(receiver, event);
+        const QString name = QString::fromLatin1(receiver->metaObject()->className()) +
+                             QLatin1Char('/') + receiver->objectName();
+        m_current = name;
         QElapsedTimer t;
         t.start();
         ++m_depth;
@@ -210,14 +214,16 @@ private:
     void tick() {
         const double waiting = runQueueWaitMs();
         if (m_sinceTick.isValid() && m_sinceTick.nsecsElapsed() / 1e6 >= slowMs)
-            std::fprintf(stderr, "gap: %.0f ms, in events %.0f ms, waiting for a CPU %.0f ms\n",
-                         m_sinceTick.nsecsElapsed() / 1e6, m_inEventsMs, waiting - m_waitingMs);
+            std::fprintf(stderr, "gap: %.0f ms, in events %.0f ms, waiting for a CPU %.0f ms%s%s\n",
+                         m_sinceTick.nsecsElapsed() / 1e6, m_inEventsMs, waiting - m_waitingMs,
+                         m_depth > 0 ? ", inside " : "", m_depth > 0 ? qPrintable(m_current) : "");
         m_sinceTick.start();
         m_inEventsMs = 0;
         m_waitingMs = waiting;
     }
 
     int m_depth = 0;
+    QString m_current; // the receiver of the outermost event being handled
     QElapsedTimer m_sinceTick;
     double m_inEventsMs = 0, m_waitingMs = 0;
 };

@@ -16,6 +16,8 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace QuorvaneSDK;
 
 namespace {
@@ -289,6 +291,32 @@ TEST_F(CompactSqliteFile, CatalogueInWalModeIsCompactedAndStaysInIt) {
     EXPECT_EQ(rowsIn(path + ".bak", -5), 1) << "the backup holds what was in the log";
     RawConnection after(path);
     EXPECT_EQ(after.text("PRAGMA journal_mode"), "wal");
+}
+
+// Another connection keeps the catalogue open, with rows still in the
+// write-ahead log: the backup holds them and has the catalogue's mode, and
+// the connection writes on afterwards.
+TEST_F(CompactSqliteFile, CatalogueOpenElsewhereIsBackedUpWithItsLog) {
+    Database kept;
+    kept.set_HostPath(path);
+    ASSERT_EQ(kept.execute_Sql("PRAGMA wal_autocheckpoint = 0", "t").Number, 0);
+    ASSERT_EQ(kept.execute_Sql("INSERT INTO Items VALUES (-6, 'in the log')", "t").Number, 0);
+    ASSERT_GT(QFileInfo(path + "-wal").size(), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const qint64 sizeBefore = QFileInfo(path).size();
+
+    ASSERT_TRUE(db.CompactRepairDatabase());
+    EXPECT_EQ(rowsIn(path + ".bak", -6), 1) << "the backup lacks what was in the log";
+    EXPECT_EQ(rowsIn(path + ".bak", 1), 1);
+    struct stat backup {};
+    ASSERT_EQ(::stat(QFile::encodeName(path + ".bak").constData(), &backup), 0);
+    EXPECT_EQ(backup.st_mode & 0777, 0640u);
+    EXPECT_LT(QFileInfo(path).size(), sizeBefore);
+    ASSERT_EQ(kept.execute_Sql("INSERT INTO Items VALUES (-7, 'after')", "t").Number, 0);
+    kept.closeConnection();
+    for (int id : {-6, -7, 1})
+        EXPECT_EQ(rowsIn(path, id), 1) << id;
+    EXPECT_EQ(rowsIn(path, 2), 0);
 }
 
 } // namespace

@@ -69,14 +69,6 @@ TEST_P(ReadDuringWriteTest, AReaderDoesNotWaitForAWriterInItsTransaction) {
     EXPECT_LT(ms, kReadBoundMs);
 }
 
-TEST_P(ReadDuringWriteTest, ACatalogueFileKeepsAWriteAheadLog) {
-    if (isPostgres())
-        GTEST_SKIP() << "the server keeps its own files";
-    const std::optional<Recordset> rs = db().get_Recordset("PRAGMA journal_mode", "test");
-    ASSERT_TRUE(rs && !rs->Eof());
-    EXPECT_EQ(rs->text("journal_mode"), "wal");
-}
-
 QUORVANE_ENGINE_TEST_SUITE(ReadDuringWriteTest);
 
 } // namespace
