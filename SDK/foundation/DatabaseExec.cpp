@@ -61,15 +61,27 @@ bool literalsStandard(PGconn* conn) {
 // connection holds it (in the other mode), or when the file cannot be
 // written, it is given up at once, without the lock wait.
 void preferWriteAheadLog(QSqlQuery& setup) {
-    if (setup.exec(QStringLiteral("PRAGMA journal_mode")) && setup.next() &&
-        setup.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
-        return;
-    setup.finish();
-    if (!setup.exec(QStringLiteral("PRAGMA busy_timeout = 0")))
-        return;
-    setup.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-    setup.finish();
-    setup.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kLockWaitMs));
+    const auto inWal = [&setup] {
+        const bool wal =
+            setup.exec(QStringLiteral("PRAGMA journal_mode")) && setup.next() &&
+            setup.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        setup.finish();
+        return wal;
+    };
+    if (!inWal()) {
+        if (!setup.exec(QStringLiteral("PRAGMA busy_timeout = 0")))
+            return;
+        setup.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        setup.finish();
+        setup.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kLockWaitMs));
+        setup.finish();
+        if (!inWal())
+            return;
+    }
+    // Checkpoints (the log's pages copied into the file) every 64 MB of log
+    // rather than every 4: a scan's batches then cost no more than with a
+    // rollback journal. Commits still wait for the disk as before.
+    setup.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 16384"));
     setup.finish();
 }
 
