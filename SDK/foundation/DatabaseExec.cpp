@@ -282,8 +282,13 @@ bool Database::openConnection(bool report, bool avoidShowing, ErrorObject* error
                 // A page cache of up to 32 MB instead of 2: browsing a large
                 // catalogue reads the same index and table pages again and
                 // again, and each page missed is a system call. Only a cache.
+                // Temporary data in memory: a nested batch's savepoint journal
+                // otherwise spills to a file in /var/tmp and every changed
+                // page is written there once more (content analysis: 204,000
+                // writes for 1,040 files).
                 if (sqlite) {
                     setup.exec(QStringLiteral("PRAGMA cache_size=-32768"));
+                    setup.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
                     preferWriteAheadLog(setup);
                 }
                 d->open = true;
