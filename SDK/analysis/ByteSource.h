@@ -41,4 +41,16 @@ private:
     QFile m_file;
 };
 
+// Reads an open file through its descriptor (not owned, not moved): a file
+// another thread opened without following links.
+class DescriptorByteSource final : public ByteSource {
+public:
+    explicit DescriptorByteSource(int fd) : m_fd(fd) {}
+    qint64 size() const override;
+    QByteArray read(qint64 pos, qint64 len) override;
+
+private:
+    int m_fd;
+};
+
 } // namespace QuorvaneSDK::Analysis

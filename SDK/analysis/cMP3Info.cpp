@@ -46,14 +46,20 @@ bool cMP3Info::ReadMP3Info() {
     FileByteSource source(m_fullName);
     if (!source.isOpen())
         return false;
-    m_fromMemory = false;
+    m_lengthFixed = false;
     read(source);
     return true;
 }
 
 void cMP3Info::ReadMP3InfoFromBytes(const QByteArray& data) {
     MemoryByteSource source(data);
-    m_fromMemory = true;
+    m_lengthFixed = true;
+    read(source);
+}
+
+void cMP3Info::ReadMP3InfoFromDescriptor(int fd) {
+    DescriptorByteSource source(fd);
+    m_lengthFixed = true; // no name to look the length up by later
     read(source);
 }
 
@@ -200,7 +206,7 @@ void cMP3Info::decodeHeader(quint8 b3, quint8 b4) {
 }
 
 qint64 cMP3Info::currentLength() const {
-    if (!m_fromMemory) {
+    if (!m_lengthFixed) {
         const QFileInfo info(m_fullName);
         if (info.isFile())
             return info.size();

@@ -26,6 +26,9 @@ public:
     bool ReadMP3Info();
     // The same reading rules applied to bytes in memory (the whole "file").
     void ReadMP3InfoFromBytes(const QByteArray& data);
+    // The same rules on a file opened by the caller (the descriptor stays
+    // open); its length is the one it has now.
+    void ReadMP3InfoFromDescriptor(int fd);
 
     // Tag fields: the stored text without leading and trailing spaces, empty
     // when no tag was read. NUL and other control characters stay.
@@ -66,7 +69,7 @@ private:
     qint64 currentLength() const;
 
     QString m_fullName;
-    bool m_fromMemory = false;
+    bool m_lengthFixed = false;
     qint64 m_length = 0; // length seen by the last read
 
     QString m_title, m_artist, m_album, m_year, m_comment, m_genre;

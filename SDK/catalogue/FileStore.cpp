@@ -1,10 +1,15 @@
 #include "catalogue/FileStore.h"
 
+#include "catalogue/CatalogueError.h"
 #include "catalogue/CatalogueSql.h"
 #include "catalogue/FolderRow.h"
 #include "catalogue/MediaStore.h"
+#include "foundation/Errors.h"
 #include "foundation/Helpers.h"
 #include "foundation/PreparedStatement.h"
+#include "foundation/RowValues.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <chrono>
@@ -49,6 +54,16 @@ QString rename(const FileQuorvane& f) {
            QStringLiteral("))");
 }
 
+// A stored date of a listing as the server's text of it ("yyyy-MM-dd
+// HH:mm:ss": the driver sets the ISO date style on every connection), which
+// the server sends as it is; the driver would otherwise make a QDateTime of
+// every timestamp, which costs more than the rest of a listed row.
+QString listedDate(const QString& column, SqlSyntax dialect) {
+    if (dialect != SqlSyntax::SqlServer)
+        return column;
+    return QStringLiteral("CAST(") + column + QStringLiteral(" AS TEXT) AS ") + column;
+}
+
 QString containedCount(qint32 id) {
     return QStringLiteral("select Count(IDFile) as Tot from FilesContained WHERE IDFile = ") +
            QString::number(id);
@@ -67,6 +82,29 @@ Date clampedDate(const Date& date) {
 qint64 monotonicMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The fields of a listed file from a row of the listing's columns (IDFile,
+// FolderName, FileName, FileExtension, FileSize, the three dates,
+// FileProperties, FileDescription, OptionalDescription, Flag), as
+// fileFromRow reads them by name. Values repeated from row to row share
+// the copy kept in `shared`.
+void fillListedFile(FileQuorvane& f, const RowValues& row, QSet<QString>& shared) {
+    const auto sharedText = [&shared](QString text) { return *shared.insert(std::move(text)); };
+    f.id = static_cast<qint32>(row.integer(0));
+    f.FolderName = sharedText(row.text(1));
+    f.Name = row.text(2);
+    f.Extension = sharedText(row.text(3).toLower());
+    f.Size = row.number(4);
+    f.DateCreated = row.date(5);
+    f.DateLastAccessed = row.date(6);
+    f.DateModified = row.date(7);
+    f.Properties = sharedText(row.text(8));
+    f.Description = sharedText(row.text(9));
+    if (f.Description.isEmpty())
+        f.Description = QStringLiteral("**no type**");
+    f.OptionalDescription = sharedText(row.text(10));
+    f.Flag = static_cast<qint16>(row.integer(11));
 }
 
 } // namespace
@@ -216,6 +254,45 @@ QStringList FileStore::get_MediaFolders(const Media& media) {
     // Binary order on both engines, whatever the server's collation.
     std::sort(folders.begin(), folders.end());
     return folders;
+}
+
+QList<FileQuorvane> FileStore::get_FolderFiles(const Media& media, const QString& FolderName) {
+    const QString where = QStringLiteral(" FROM Files WHERE IDMedia = ") +
+                          QString::number(media.id) + QStringLiteral(" AND FolderName = ") +
+                          quoted(FolderName) + QStringLiteral(" AND FileName <> ") +
+                          quoted(folderRowName());
+    const QString routine = QStringLiteral("QuorvaneSDK.get_FolderFiles");
+    // The rows are counted first (on the index alone) so that each record
+    // is made in its place: a growing list would move every record again
+    // at each growth, which costs as much as reading them.
+    qint64 count = 0;
+    if (!m_db.readRows(QStringLiteral("SELECT Count(*)") + where, routine,
+                       [&count](const RowValues& row) { count = row.integer(0); }))
+        throw CatalogueError(Errors::shared().get_LastError(), routine);
+    QList<FileQuorvane> files;
+    files.reserve(static_cast<qsizetype>(count));
+    const SqlSyntax engine = dialect(m_db);
+    const QString sql =
+        QStringLiteral("SELECT IDFile, FolderName, FileName, FileExtension, FileSize, ") +
+        Sql::listedDate(QStringLiteral("FileDateCreated"), engine) + QStringLiteral(", ") +
+        Sql::listedDate(QStringLiteral("FileDateAccessed"), engine) + QStringLiteral(", ") +
+        Sql::listedDate(QStringLiteral("FileDateModified"), engine) +
+        QStringLiteral(", FileProperties, FileDescription, OptionalDescription, Flag") + where +
+        QStringLiteral(" ORDER BY FileName, IDFile");
+    QSet<QString> shared;
+    QHash<QString, Extension> extensions;
+    const bool ok = m_db.readRows(sql, routine, [&](const RowValues& row) {
+        FileQuorvane& f = files.emplaceBack();
+        fillListedFile(f, row, shared);
+        f.Media = media;
+        auto info = extensions.constFind(f.Extension);
+        if (info == extensions.cend())
+            info = extensions.insert(f.Extension, extensionInfo(f.Extension));
+        f.ExtensionInfo = *info;
+    });
+    if (!ok)
+        throw CatalogueError(Errors::shared().get_LastError(), routine);
+    return files;
 }
 
 QList<FileLine> FileStore::get_MediaFileLines(qint32 IDMedia) {

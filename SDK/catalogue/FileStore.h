@@ -53,6 +53,13 @@ public:
     // folders without files too (each has its folder row). Throws
     // CatalogueError when the query fails.
     QStringList get_MediaFolders(const Media& media);
+    // The files of one folder of a medium (no folder row), as a search of
+    // that exact folder gives them (by name, then key), each carrying
+    // `media` as given: the medium is not read again, nor its statistics
+    // counted. Values repeated from row to row (folder, extension,
+    // attributes, description) share one copy. Throws CatalogueError when
+    // the query fails.
+    QList<FileQuorvane> get_FolderFiles(const Media& media, const QString& FolderName);
     // The files of a medium (no folder rows) with only name, folder and
     // size, by folder, then name: a listing of a large medium without
     // building whole records. Throws CatalogueError when the query fails.

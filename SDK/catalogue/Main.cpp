@@ -204,6 +204,10 @@ QStringList Main::get_MediaFolders(const Media& media) {
     return m_files->get_MediaFolders(media);
 }
 
+QList<FileQuorvane> Main::get_FolderFiles(const Media& media, const QString& FolderName) {
+    return m_files->get_FolderFiles(media, FolderName);
+}
+
 QList<FileLine> Main::get_MediaFileLines(qint32 IDMedia) {
     return m_files->get_MediaFileLines(IDMedia);
 }

@@ -112,6 +112,10 @@ public:
     bool delete_AllFiles(qint32 IDMedia);
     // The folder tree's rows: label + catalogue folder name, binary order.
     QStringList get_MediaFolders(const Media& media);
+    // The files of one folder of a medium as a search of that exact folder
+    // gives them, each carrying `media` as given (no statistics counted):
+    // what a folder view lists.
+    QList<FileQuorvane> get_FolderFiles(const Media& media, const QString& FolderName);
     // The medium's files as a listing prints them (name, folder, size), by
     // folder then name, without folder rows.
     QList<FileLine> get_MediaFileLines(qint32 IDMedia);

@@ -101,8 +101,19 @@ MP3Tags Mp3TagStore::get_MP3Details(const QString& MP3FileName) {
     cMP3Info reader;
     reader.setFullName(MP3FileName);
     reader.ReadMP3Info();
-    MP3Tags tags;
+    MP3Tags tags = tagsOf(reader);
     tags.IDFile = m_lastIdFile();
+    return tags;
+}
+
+MP3Tags Mp3TagStore::readTags(int fd) {
+    cMP3Info reader;
+    reader.ReadMP3InfoFromDescriptor(fd);
+    return tagsOf(reader);
+}
+
+MP3Tags Mp3TagStore::tagsOf(const cMP3Info& reader) {
+    MP3Tags tags;
     tags.Title = cleanTag(reader.Title());
     tags.Artist = cleanTag(reader.Artist());
     tags.Album = cleanTag(reader.Album());

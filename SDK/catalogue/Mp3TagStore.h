@@ -11,6 +11,8 @@
 
 namespace QuorvaneSDK {
 
+class cMP3Info;
+
 class Mp3TagStore {
 public:
     // lastIdFile gives the key of the file this object appended last.
@@ -20,6 +22,9 @@ public:
     // Reads the file and fills the record, IDFile from lastIdFile; texts are
     // cleaned: codes 0 and 1 removed, trimmed, every pair of blanks deleted.
     MP3Tags get_MP3Details(const QString& MP3FileName);
+    // The same record, IDFile 0, from a file the caller opened (the
+    // descriptor stays open). Touches no store: safe on any thread.
+    static MP3Tags readTags(int fd);
     // Appends the record for NewFileMp3.IDFile, a catalogued file (File) or
     // a contained file (FileContained). A key below 1 (its owner was not
     // stored) appends nothing.
@@ -32,6 +37,8 @@ public:
     static QString cleanTag(const QString& text);
 
 private:
+    static MP3Tags tagsOf(const cMP3Info& reader);
+
     Database& m_db;
     std::function<qint32()> m_lastIdFile;
     HotStatements m_statements;

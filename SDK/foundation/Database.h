@@ -31,6 +31,7 @@ namespace QuorvaneSDK {
 class Database_Local;
 class PreparedStatement;
 class RowAppender;
+class RowValues;
 struct DatabaseInternals;
 
 class Database {
@@ -104,6 +105,12 @@ public:
     // AvoidShowingErrorMessages only turns the instance line of the report off.
     std::optional<Recordset> get_Recordset(const QString& SqlString, const QString& RoutineCaller,
                                            bool AvoidShowingErrorMessages = false);
+    // Runs a query and hands each row to `row` as it is read, without
+    // copying the result first (a listing of many rows reads only the
+    // values it uses). False when the connection could not be opened or
+    // the query failed (reported as get_Recordset reports it).
+    bool readRows(const QString& SqlString, const QString& RoutineCaller,
+                  const std::function<void(const RowValues&)>& row);
     // An empty recordset when the connection can be opened, else nullopt.
     std::optional<Recordset> get_EmptyRecordSet(bool AvoidShowingErrorMessages = false);
     // Whether the query runs without error (nothing reported).

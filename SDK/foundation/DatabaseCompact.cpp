@@ -147,6 +147,48 @@ bool createEmptyFile(const QString& path, mode_t mode) {
     return ok;
 }
 
+// The same for a catalogue with a write-ahead log, whose file alone is not
+// the whole catalogue: VACUUM INTO writes a consistent snapshot of it into
+// an empty file made first with the catalogue's own permission bits.
+bool keepSnapshot(FileConnection& file, const QString& path, const QString& backup, QString* why) {
+    const QString staging = backup + QStringLiteral(".new");
+    if (QFileInfo::exists(staging) && !QFile::remove(staging)) {
+        *why = QStringLiteral("Cannot remove the stale file ") + staging;
+        return false;
+    }
+    struct stat catalogue {};
+    const mode_t mode = ::stat(QFile::encodeName(path).constData(), &catalogue) == 0
+                            ? (catalogue.st_mode & 0777)
+                            : 0600;
+    errno = 0;
+    if (!createEmptyFile(staging, mode)) {
+        *why = systemError(QStringLiteral("Cannot create ") + staging);
+        return false;
+    }
+    QString quoted = staging;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    if (!file.exec(QStringLiteral("VACUUM INTO '") + quoted + QLatin1Char('\''))) {
+        *why = QStringLiteral("Cannot copy the catalogue to ") + staging + QStringLiteral(": ") +
+               file.error().text();
+        QFile::remove(staging);
+        errno = 0;
+        return false;
+    }
+    if (!syncPath(staging)) {
+        *why = systemError(QStringLiteral("Cannot write ") + staging);
+        QFile::remove(staging);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(staging).constData(),
+                    QFile::encodeName(backup).constData()) != 0) {
+        *why = systemError(QStringLiteral("Cannot rename ") + staging);
+        QFile::remove(staging);
+        return false;
+    }
+    syncPath(QFileInfo(backup).absolutePath()); // the rename itself
+    return true;
+}
+
 } // namespace
 
 bool Database::CompactRepairDatabase() {
@@ -164,12 +206,10 @@ bool Database::CompactRepairDatabase() {
     return false;
 }
 
-// Compacts the file in place while holding its exclusive lock from start to
-// end: no other connection writes meanwhile (a write that does not get in
-// waits, or fails with "database is locked", and is never lost), and a
-// connection that stays open on the catalogue goes on using the same file.
-// VACUUM is a transaction of its own, so a crash leaves the old or the
-// compacted catalogue; the backup copy is taken first, under the same lock.
+// Compacts the file in place; the backup copy is taken first. VACUUM is a
+// transaction of its own, so a crash leaves the old or the compacted
+// catalogue, and a connection that stays open on the catalogue goes on
+// using the same file.
 bool Database::compactSqlite() {
     closeConnection();
     const QString path = get_DBHostPath();
@@ -185,42 +225,53 @@ bool Database::compactSqlite() {
         reportError(e, d->className, kCompactAccessRoutine, path, false);
         return false;
     };
+    auto lockOrSqlError = [&](const QSqlError& error) {
+        if (!isLockError(error))
+            return captureSqlError(error);
+        return captureError(error.nativeErrorCode().toInt() ? error.nativeErrorCode().toInt() : 5,
+                            lookUp_DataBaseName(SqlSyntax::Access2000),
+                            QStringLiteral("Another program kept the catalogue busy for %1 "
+                                           "seconds; close it and compact again (nothing was "
+                                           "changed)")
+                                .arg(kLockWaitMs / 1000));
+    };
     FileConnection file(path, QStringLiteral("rw"), kLockWaitMs);
     if (!file.isOpen())
         return fail(captureSqlError(file.error()));
-    // A catalogue another tool switched to WAL goes back to a rollback
-    // journal for the while: only there does the lock below keep other
-    // connections out, readers included.
     QString journal;
     if (!file.exec(QStringLiteral("PRAGMA journal_mode"), &journal))
         return fail(captureSqlError(file.error()));
-    const bool wal = journal.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-    // The exclusive lock is taken in the normal locking mode, whose lock
+    QString why;
+    if (journal.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+        // Readers are never kept out of a catalogue with a write-ahead log,
+        // and other connections may stay open: a writer that does not
+        // finish within the lock wait ends the compaction before anything
+        // is changed; the backup is a snapshot of the catalogue at once.
+        if (!file.exec(QStringLiteral("BEGIN IMMEDIATE")) || !file.exec(QStringLiteral("COMMIT")))
+            return fail(lockOrSqlError(file.error()));
+        if (!keepSnapshot(file, path, path + QStringLiteral(".bak"), &why))
+            return fail(captureError(errno ? errno : 1, QStringLiteral("Database"), why));
+        if (!file.exec(QStringLiteral("VACUUM")))
+            return fail(lockOrSqlError(file.error()));
+        // The compacted pages go from the log into the file, which shrinks now.
+        file.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        return true;
+    }
+    // With a rollback journal, the exclusive lock is held from the copy to
+    // the end of the VACUUM: no other connection writes meanwhile (a write
+    // that does not get in waits, or fails with "database is locked", and
+    // is never lost). It is taken in the normal locking mode, whose lock
     // wait lets a writer that is already in its transaction finish it;
     // switched to exclusive locking mode inside the transaction, the
-    // connection then keeps the lock after COMMIT until it closes, across
-    // the copy and the VACUUM.
-    if ((wal && !file.exec(QStringLiteral("PRAGMA journal_mode = DELETE"))) ||
-        !file.exec(QStringLiteral("BEGIN EXCLUSIVE")) ||
+    // connection then keeps the lock after COMMIT until it closes.
+    if (!file.exec(QStringLiteral("BEGIN EXCLUSIVE")) ||
         !file.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")) ||
-        !file.exec(QStringLiteral("COMMIT"))) {
-        const QSqlError error = file.error();
-        if (isLockError(error))
-            return fail(captureError(
-                error.nativeErrorCode().toInt() ? error.nativeErrorCode().toInt() : 5,
-                lookUp_DataBaseName(SqlSyntax::Access2000),
-                QStringLiteral("Another program kept the catalogue busy for %1 seconds; close "
-                               "it and compact again (nothing was changed)")
-                    .arg(kLockWaitMs / 1000)));
-        return fail(captureSqlError(error));
-    }
-    QString why;
+        !file.exec(QStringLiteral("COMMIT")))
+        return fail(lockOrSqlError(file.error()));
     if (!keepBackup(path, path + QStringLiteral(".bak"), &why))
         return fail(captureError(errno ? errno : 1, QStringLiteral("Database"), why));
     if (!file.exec(QStringLiteral("VACUUM")))
         return fail(captureSqlError(file.error()));
-    if (wal)
-        file.exec(QStringLiteral("PRAGMA journal_mode = WAL")); // else it stays a rollback journal
     return true;
 }
 

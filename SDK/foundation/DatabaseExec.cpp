@@ -54,6 +54,51 @@ bool literalsStandard(PGconn* conn) {
     return value && qstrcmp(value, "on") == 0;
 }
 
+// A catalogue file keeps a write-ahead log while it is open: readers then
+// never wait for a writer, so the main window opens a medium while a scan
+// commits its batches or refreshes the search index. The mode is stored in
+// the file; the switch needs the file to itself for a moment: while another
+// connection holds it (in the other mode), or when the file cannot be
+// written, it is given up at once, without the lock wait.
+void preferWriteAheadLog(QSqlQuery& setup) {
+    const auto inWal = [&setup] {
+        const bool wal =
+            setup.exec(QStringLiteral("PRAGMA journal_mode")) && setup.next() &&
+            setup.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        setup.finish();
+        return wal;
+    };
+    if (!inWal()) {
+        if (!setup.exec(QStringLiteral("PRAGMA busy_timeout = 0")))
+            return;
+        setup.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        setup.finish();
+        setup.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kLockWaitMs));
+        setup.finish();
+        if (!inWal())
+            return;
+    }
+    // Checkpoints (the log's pages copied into the file) every 64 MB of log
+    // rather than every 4: a scan's batches then cost no more than with a
+    // rollback journal. Commits still wait for the disk as before.
+    setup.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 16384"));
+    setup.finish();
+}
+
+// The last connection to close takes the catalogue back to a rollback
+// journal, with the log's pages in the file: at rest the catalogue is one
+// file, complete in itself, that can be copied alone and read from a
+// read-only folder or medium (a file with a write-ahead log cannot). While
+// other connections hold the file the switch fails at once and the log
+// stays for them.
+void leaveWriteAheadLog(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA busy_timeout = 0")))
+        return;
+    q.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    q.finish();
+}
+
 const QString kLiteralsRefused =
     QStringLiteral("The server does not accept standard_conforming_strings = on for this "
                    "session; the catalogue is not used on it, since text values could not be "
@@ -122,6 +167,8 @@ void Database::closeConnection() {
         appender->release(false);
     if (QSqlDatabase::contains(d->connectionName)) {
         QSqlDatabase db = connection();
+        if (db.isOpen() && d->batchDepth == 0 && db.driverName() == QLatin1String("QSQLITE"))
+            leaveWriteAheadLog(db);
         if (db.isOpen())
             db.close();
     }
@@ -242,6 +289,7 @@ bool Database::openConnection(bool report, bool avoidShowing, ErrorObject* error
                 if (sqlite) {
                     setup.exec(QStringLiteral("PRAGMA cache_size=-32768"));
                     setup.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+                    preferWriteAheadLog(setup);
                 }
                 d->open = true;
                 d->openedWith = get_ConnectionString();

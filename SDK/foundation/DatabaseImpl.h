@@ -8,6 +8,8 @@
 #include <QMap>
 #include <vector>
 
+struct sqlite3;
+
 namespace QuorvaneSDK {
 
 struct Database::Impl {
@@ -65,6 +67,8 @@ struct DatabaseInternals {
     }
     static void setStatementTimeout(Database& db, int seconds) { db.setStatementTimeout(seconds); }
     static void pumpEvents(Database& db) { db.pumpEvents(); }
+    // The engine's own handle of an SQLite connection (nullptr for another engine).
+    static sqlite3* sqliteHandle(const Database& db);
     // Whether an SQLite connection holds no open transaction (false when
     // the connection is not SQLite's).
     static bool sqliteInAutocommit(const Database& db);

@@ -60,6 +60,8 @@ bool PreparedStatement::ensurePrepared(QSqlQuery*& query) {
     Database& db = *m_database;
     if (!m_query || m_generation != db.d->generation) {
         m_query = std::make_unique<QSqlQuery>(db.connection());
+        // Rows are read once, in order: the driver need not keep them all.
+        m_query->setForwardOnly(true);
         QString sql = m_sql;
         if (!m_keyColumn.isEmpty() && db.d->dialect == SqlSyntax::SqlServer)
             sql += QStringLiteral(" RETURNING ") + m_keyColumn;

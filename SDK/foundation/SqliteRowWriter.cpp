@@ -8,14 +8,15 @@
 #include <sqlite3.h>
 
 namespace QuorvaneSDK {
-namespace {
 
-sqlite3* sqliteHandle(const Database& db) {
+sqlite3* DatabaseInternals::sqliteHandle(const Database& db) {
     const QVariant handle = DatabaseInternals::connection(db).driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
 }
+
+namespace {
 
 QString insertSql(const RowTarget& t) {
     QStringList marks;
@@ -107,12 +108,12 @@ private:
 } // namespace
 
 bool DatabaseInternals::sqliteInAutocommit(const Database& db) {
-    sqlite3* handle = sqliteHandle(db);
+    sqlite3* handle = DatabaseInternals::sqliteHandle(db);
     return handle && sqlite3_get_autocommit(handle);
 }
 
 std::unique_ptr<RowAppender::Writer> makeSqliteRowWriter(Database& db, const RowTarget& target) {
-    sqlite3* handle = sqliteHandle(db);
+    sqlite3* handle = DatabaseInternals::sqliteHandle(db);
     if (!handle)
         return nullptr;
     return std::make_unique<SqliteRowWriter>(db, handle, target);

@@ -33,13 +33,14 @@ ContentDispatch::ContentDispatch(Main& main, const SetUp& settings, ContentStore
 }
 
 void ContentDispatch::dispatch(const QString& path,
-                               const std::optional<NX_TextExtractor::FileType>& known) {
+                               const std::optional<NX_TextExtractor::FileType>& known,
+                               const std::optional<MP3Tags>& mp3) {
     const NX_TextExtractor::FileType type = known ? *known : m_main.get_FileType(path);
     if (m_settings.ScanCompressedFiles && isArchive(type.Type)) {
         if (const std::unique_ptr<ArchiveReader> reader = ArchiveReader::open(path))
             listArchive(*reader);
     }
-    handleContent(path, Targets::File, type);
+    handleContent(path, Targets::File, type, mp3);
 }
 
 void ContentDispatch::listArchive(ArchiveReader& reader) {
@@ -135,7 +136,8 @@ void ContentDispatch::handle_FileContent(const QString& FileName, Targets Target
 }
 
 void ContentDispatch::handleContent(const QString& FileName, Targets Target,
-                                    const NX_TextExtractor::FileType& type) {
+                                    const NX_TextExtractor::FileType& type,
+                                    const std::optional<MP3Tags>& mp3) {
     try {
         if (!m_stores)
             return;
@@ -177,7 +179,12 @@ void ContentDispatch::handleContent(const QString& FileName, Targets Target,
                 QFileInfo(jpg.ThumbinalFileName) != QFileInfo(FileName))
                 QFile::remove(jpg.ThumbinalFileName);
         } else if (type.Type == TypesFile::MP3AudioFile && m_readMp3Tags) {
-            MP3Tags tags = m_stores->get_MP3Details(FileName);
+            // Tags read with the listing name their file as a store's would.
+            MP3Tags tags = mp3 ? *mp3 : m_stores->get_MP3Details(FileName);
+            if (mp3) {
+                tags.FullName = FileName;
+                tags.FileName = QFileInfo(FileName).fileName();
+            }
             // Keyed by the row of the target's kind: an MP3 inside an
             // archive gets its tags under its contained file.
             tags.IDFile = rowId(Target);

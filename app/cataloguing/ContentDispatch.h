@@ -41,9 +41,11 @@ public:
 
     // The file whose row was just written; `path` opens it (its real bytes).
     // `type`, when given, is the kind the file-type rules gave it already, so
-    // the file is opened only when its kind asks for more.
+    // the file is opened only when its kind asks for more; `mp3`, when given,
+    // holds its MP3 tags read already (IDFile aside).
     void dispatch(const QString& path,
-                  const std::optional<NX_TextExtractor::FileType>& type = std::nullopt);
+                  const std::optional<NX_TextExtractor::FileType>& type = std::nullopt,
+                  const std::optional<QuorvaneSDK::MP3Tags>& mp3 = std::nullopt);
     // Content of a file on disk whose row (of the target's kind) is the newest.
     void handle_FileContent(const QString& FileName, QuorvaneSDK::Targets Target);
     // MP3 tags are read unless a run turns them off (on by default).
@@ -63,9 +65,10 @@ private:
                          QuorvaneSDK::ArchiveReader& reader,
                          const QuorvaneSDK::ArchiveEntry& entry);
     qint32 rowId(QuorvaneSDK::Targets Target);
-    // handle_FileContent for a file whose kind is known.
+    // handle_FileContent for a file whose kind (and maybe MP3 tags) is known.
     void handleContent(const QString& FileName, QuorvaneSDK::Targets Target,
-                       const NX_TextExtractor::FileType& type);
+                       const NX_TextExtractor::FileType& type,
+                       const std::optional<QuorvaneSDK::MP3Tags>& mp3 = std::nullopt);
 
     QuorvaneSDK::Main& m_main;
     const QuorvaneSDK::SetUp& m_settings;

@@ -20,6 +20,7 @@ public:
                            qint16 NoMoreThanWords) = 0;
     virtual void handle_Preview(QuorvaneSDK::ItemPreview& Item) = 0;
     virtual QuorvaneSDK::JPG get_JPGDetails(const QString& FileName) = 0;
+    // Not asked for a file whose tags came with the folder listing.
     virtual QuorvaneSDK::MP3Tags get_MP3Details(const QString& FileName) = 0;
     virtual void set_Mp3Tags(QuorvaneSDK::MP3Tags& Tags, QuorvaneSDK::Targets Target) = 0;
 };

@@ -116,9 +116,11 @@ void ScanEngine::writeVirtualRow(const QString& shownPath, const QString& catalo
 }
 
 void ScanEngine::walkTree(const QString& start, const QString& startCataloguePath) {
-    // Files are read only for their kind: their heads come with the listing.
+    // Files are read only for their kind: their heads come with the listing,
+    // and so do the tags of the MP3s.
     TreeReader reader(QFile::encodeName(start),
-                      {m_settings.ScanSubFolders, m_settings.ScanOnlyFolders, m_readFiles});
+                      {m_settings.ScanSubFolders, m_settings.ScanOnlyFolders, m_readFiles,
+                       m_readFiles && m_stores && m_readMp3Tags});
     // The folders from the start down to the one whose entries come now.
     std::vector<WalkFolder> path;
     while (std::optional<std::vector<TreeItem>> items = reader.next()) {
@@ -221,7 +223,7 @@ void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
 void ScanEngine::analyse(const QByteArray& rawPath, const QString& name, const TreeItem& item) {
     const QString path = QFile::decodeName(rawPath);
     if (QFile::encodeName(path) == rawPath) {
-        m_dispatch->dispatch(path, item.typed ? std::optional(item.type) : std::nullopt);
+        m_dispatch->dispatch(path, item.typed ? std::optional(item.type) : std::nullopt, item.mp3);
         return;
     }
     // A name that is not valid text: reach the file through a link with a

@@ -1,5 +1,7 @@
 #include "TreeReader.h"
 
+#include "catalogue/Mp3TagStore.h"
+
 #include <NX_TextExtractor/Extractor.h>
 
 #include <QFile>
@@ -110,20 +112,34 @@ EntryFacts factsOf(const struct statx& s) {
     return f;
 }
 
-// The first `size` bytes of a regular file of the folder, read without
-// following a link and without waiting on a pipe (the entry was looked at as
-// a regular file; one swapped for something else since is left to the
-// writer, which reads it as it always did).
-bool readHead(int folderFd, const char* name, int size, QByteArray& head) {
+// Closes a descriptor on every way out.
+struct DescriptorGuard {
+    int fd;
+    ~DescriptorGuard() {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// A regular file of the folder opened without following a link and without
+// waiting on a pipe (the entry was looked at as a regular file; one swapped
+// for something else since is left to the writer, which reads it as it
+// always did); -1 when it cannot be.
+int openRegular(int folderFd, const char* name) {
     const int fd =
         openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return -1;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+// The first `size` bytes of the file (all, when shorter).
+bool readHead(int fd, int size, QByteArray& head) {
     head.resize(size);
     qsizetype got = 0;
     while (got < size) {
@@ -132,28 +148,28 @@ bool readHead(int folderFd, const char* name, int size, QByteArray& head) {
             continue;
         if (n <= 0) {
             if (n < 0)
-                got = -1;
+                return false;
             break;
         }
         got += n;
     }
-    close(fd);
-    if (got < 0)
-        return false;
     head.truncate(got);
     return true;
 }
 
-// The head of a regular file and, when its name is valid text, its kind. The
-// rules look at no more of the name than its last three characters, against
-// three-letter extensions: the name alone tells them what the whole path
-// would (a shorter name reaches a '/' in the path, which no extension holds).
-void lookAtHead(int folderFd, TreeItem& file) {
+// The head of a regular file and, when its name is valid text, its kind (and
+// its MP3 tags when asked and the kind is MP3). The rules look at no more of
+// the name than its last three characters, against three-letter extensions:
+// the name alone tells them what the whole path would (a shorter name
+// reaches a '/' in the path, which no extension holds).
+void lookAtHead(int folderFd, TreeItem& file, bool mp3Tags) {
     // The file-type rules never open hidden files: they are left to them.
     if (file.name.startsWith('.'))
         return;
-    file.headRead =
-        readHead(folderFd, file.name.constData(), NX_TextExtractor::Extractor::HeadSize, file.head);
+    const DescriptorGuard guard{openRegular(folderFd, file.name.constData())};
+    if (guard.fd < 0)
+        return;
+    file.headRead = readHead(guard.fd, NX_TextExtractor::Extractor::HeadSize, file.head);
     if (!file.headRead)
         return;
     const QString name = QFile::decodeName(file.name);
@@ -161,6 +177,8 @@ void lookAtHead(int folderFd, TreeItem& file) {
         return;
     file.type = NX_TextExtractor::Extractor::classifyHead(file.head, name);
     file.typed = true;
+    if (mp3Tags && file.type.Type == NX_TextExtractor::TypesFile::MP3AudioFile)
+        file.mp3 = QuorvaneSDK::Mp3TagStore::readTags(guard.fd);
 }
 
 } // namespace
@@ -290,7 +308,7 @@ void TreeReader::readFolder(int parentFd, const QByteArray& path, const QByteArr
                 if (known)
                     file.facts = factsOf(s);
                 if (known && m_options.fileTypes && S_ISREG(s.stx_mode))
-                    lookAtHead(folderFd, file);
+                    lookAtHead(folderFd, file, m_options.mp3Tags);
                 deliver(std::move(file));
             }
         }

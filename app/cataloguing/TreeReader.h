@@ -17,7 +17,10 @@
 // file and applies the file-type rules to them, so that a run which only
 // needs the kind of most files (the default scan reads MP3 tags alone) does
 // not wait for an open, a read, a close and the rules of each file on the
-// writing thread.
+// writing thread. When asked, the tags of the files the rules call MP3 are
+// read there too, through the same descriptor.
+
+#include "foundation/Records.h"
 
 #include <NX_TextExtractor/Types.h>
 
@@ -57,6 +60,7 @@ struct TreeItem {
     EntryFacts facts;
     QByteArray head;
     NX_TextExtractor::FileType type;
+    std::optional<QuorvaneSDK::MP3Tags> mp3; // File: tags read with the head (IDFile 0)
 };
 
 class TreeReader {
@@ -69,6 +73,8 @@ public:
         // file that cannot be opened without following a link, or read, has
         // no head; whoever needs it reads it then.
         bool fileTypes = false;
+        // With fileTypes: also reads the MP3 tags of the files typed MP3.
+        bool mp3Tags = false;
     };
 
     // Starts reading at `start` (an absolute path) at once.

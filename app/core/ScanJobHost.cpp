@@ -47,7 +47,12 @@ void ScanJobHost::showPopUp(const QString& text, int, MessageType kind) {
         reportProblem(text);
 }
 
+// Once the catalogue has stopped taking writes, what fails next (an
+// analysis of the file in hand, an archive's entries) fails for that one
+// reason, which the outcome tells: nothing more is counted or told.
 void ScanJobHost::reportProblem(const QString& text) {
+    if (m_fault != StorageFault::None)
+        return;
     ++m_problems;
     tell(text.simplified());
 }

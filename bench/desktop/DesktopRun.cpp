@@ -77,22 +77,34 @@ DesktopMeasure desktopScan(const QString& tree, int openEveryMs) {
     window.show();
 
     // Ticks of 10 ms on the user-interface thread; a gap is the time since
-    // the previous tick, opening the other medium not counted.
+    // the previous tick, opening the other medium not counted (ticks that
+    // the database layer lets through while it opens only restart the clock).
     QElapsedTimer sinceTick;
     double* gap = &m.idleGapMs;
     double* open = &m.idleOpenMaxMs;
+    bool opening = false;
+    // The run's end steps are told apart from the run: the window holds the
+    // run's outcome from their start (ticks come through during them).
+    QuorvaneGui::Form_Scanning* running = nullptr;
+    const auto endSteps = [&] {
+        return running && (!running->ScanningInProcess() || running->outcome().started);
+    };
     QTimer ticks;
+    ticks.setObjectName(QStringLiteral("ticks"));
     ticks.setInterval(10);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
-        if (sinceTick.isValid())
+        if (sinceTick.isValid() && !opening && !endSteps())
             *gap = std::max(*gap, sinceTick.nsecsElapsed() / 1e6);
         sinceTick.start();
     });
     QTimer opener;
+    opener.setObjectName(QStringLiteral("opener"));
     QObject::connect(&opener, &QTimer::timeout, [&] {
         QElapsedTimer t;
         t.start();
+        opening = true;
         window.PopulateFirstLevelDirsFiles(other.id);
+        opening = false;
         *open = std::max(*open, t.nsecsElapsed() / 1e6);
         if (open == &m.openMediumMaxMs)
             ++m.mediumOpens;
@@ -110,14 +122,10 @@ DesktopMeasure desktopScan(const QString& tree, int openEveryMs) {
 
     QEventLoop loop;
     QElapsedTimer wall, lastTickWhileRunning;
-    QuorvaneGui::Form_Scanning* running = nullptr;
     gap = &m.longestGapMs;
     open = &m.openMediumMaxMs;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
-        // The run's end steps are told apart from the run.
-        if (running && !running->ScanningInProcess())
-            gap = &m.endStepsMs;
-        else
+        if (!endSteps())
             lastTickWhileRunning.start();
     });
     QObject::connect(window.cataloguing(), &QuorvaneGui::CataloguingWindows::scanStarted,

@@ -13,8 +13,12 @@
 // measure taken just before the run without one (the machine's own noise),
 // and the window's end steps (the new medium shown in the main window).
 //
+// --slow-events MS names on stderr every event the user-interface thread
+// took longer than MS to handle (receiver, event type, milliseconds): where
+// the gaps come from.
+//
 //   bench_desktop_scan --cli PATH [--files N] [--folders N] [--runs N] [--data DIR]
-//                      [--open-every MS] [--no-postgresql]
+//                      [--open-every MS] [--slow-events MS] [--no-postgresql]
 
 #include "BenchCatalogues.h"
 #include "CliRun.h"
@@ -23,7 +27,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QMetaEnum>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +48,7 @@ struct Options {
     QString cli, data;
     int files = 200000, folders = 10000, runs = 3;
     int openEveryMs = 2000;
+    int slowEventMs = 0;
     bool postgres = true;
 };
 
@@ -144,6 +154,8 @@ std::optional<Options> parse(const QStringList& args) {
             o.data = args[++i];
         else if (a == "--open-every" && hasValue)
             o.openEveryMs = std::max(10, args[++i].toInt());
+        else if (a == "--slow-events" && hasValue)
+            o.slowEventMs = std::max(1, args[++i].toInt());
         else if (a == "--no-postgresql")
             o.postgres = false;
         else
@@ -156,18 +168,80 @@ std::optional<Options> parse(const QStringList& args) {
     return o;
 }
 
+// Waiting for a CPU so far on this thread, in ms (the scheduler's own count).
+double runQueueWaitMs() {
+    QFile f(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() / 1e6 : 0;
+}
+
+// Times the outermost delivery of each event on the user-interface thread,
+// and tells of each gap between the ticks of the run's timer how much of it
+// went to events and how much to waiting for a CPU.
+class TimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    int slowMs = 0;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (slowMs <= 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        const QEvent::Type type = event->type(); // the event may be gone afterwards
+        // Ticks inside a handler's own event loop count as well.
+        if (type == QEvent::Timer && receiver->objectName() == QLatin1String("ticks"))
+            tick();
+        if (m_depth > 0)
+            return QApplication::notify(receiver, event);
+        const QString name = QString::fromLatin1(receiver->metaObject()->className()) +
+                             QLatin1Char('/') + receiver->objectName();
+        m_current = name;
+        QElapsedTimer t;
+        t.start();
+        ++m_depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = t.nsecsElapsed() / 1e6;
+        m_inEventsMs += ms;
+        if (ms >= slowMs)
+            std::fprintf(stderr, "slow event: %.0f ms %s %s\n", ms,
+                         QMetaEnum::fromType<QEvent::Type>().valueToKey(type), qPrintable(name));
+        return handled;
+    }
+
+private:
+    void tick() {
+        const double waiting = runQueueWaitMs();
+        if (m_sinceTick.isValid() && m_sinceTick.nsecsElapsed() / 1e6 >= slowMs)
+            std::fprintf(stderr, "gap: %.0f ms, in events %.0f ms, waiting for a CPU %.0f ms%s%s\n",
+                         m_sinceTick.nsecsElapsed() / 1e6, m_inEventsMs, waiting - m_waitingMs,
+                         m_depth > 0 ? ", inside " : "", m_depth > 0 ? qPrintable(m_current) : "");
+        m_sinceTick.start();
+        m_inEventsMs = 0;
+        m_waitingMs = waiting;
+    }
+
+    int m_depth = 0;
+    QString m_current; // the receiver of the outermost event being handled
+    QElapsedTimer m_sinceTick;
+    double m_inEventsMs = 0, m_waitingMs = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
     const std::optional<Options> parsed = parse(app.arguments());
     if (!parsed) {
         std::fprintf(stderr, "usage: bench_desktop_scan --cli PATH [--files N] [--folders N] "
-                             "[--runs N] [--data DIR] [--open-every MS] [--no-postgresql]\n");
+                             "[--runs N] [--data DIR] [--open-every MS] [--slow-events MS] "
+                             "[--no-postgresql]\n");
         return 1;
     }
     const Options& o = *parsed;
+    app.slowMs = o.slowEventMs;
     QDir().mkpath(o.data);
     const QString tree = QStringLiteral("%1/tree-%2-%3").arg(o.data).arg(o.files).arg(o.folders);
     TreeShape shape;

@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <sys/resource.h>
 
@@ -61,6 +62,14 @@ void settle(QWidget& window) {
 
 double msSince(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
+}
+
+// The processor time of the process (all its threads) in ms: what a step
+// costs whatever else the machine runs meanwhile.
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 // The plain queries a step needs at the least, on a connection of their own.
@@ -188,6 +197,7 @@ int runWindowSteps(const QStringList& a) {
     window.showMaximized();
     settle(window);
     put("shown_ms", msSince(sinceStart));
+    put("shown_cpu_ms", cpuMs());
     put("rss_shown_mb", residentMegabytes());
 
     Main& main = *state.main;
@@ -195,18 +205,22 @@ int runWindowSteps(const QStringList& a) {
     const qint32 large = main.get_Media(QStringLiteral("BENCH-2"), QString(), 0, false).id;
     QElapsedTimer t;
     t.start();
+    double cpu = cpuMs();
     emit window.mediaBar()->mediumClicked(big);
     settle(window);
     put("open_ms", msSince(t));
+    put("open_cpu_ms", cpuMs() - cpu);
     put("open_root_rows", window.fileModel()->rowCount());
     put("open_nodes", window.folderTree()->model()->nodeCount());
 
     emit window.mediaBar()->mediumClicked(large);
     settle(window);
     t.restart();
+    cpu = cpuMs();
     const bool found = window.folderTree()->selectFolder(kLargeFolder);
     settle(window);
     put("folder_ms", msSince(t));
+    put("folder_cpu_ms", cpuMs() - cpu);
     put("folder_rows", found ? window.fileModel()->rowCount() : -1);
     put("rss_listed_mb", residentMegabytes());
 

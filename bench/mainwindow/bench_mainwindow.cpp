@@ -118,7 +118,8 @@ void report(const char* engine, const Results& r, const CatalogueShape& shape) {
     };
     std::printf("\n%s, %s files in %d media\n", engine, qPrintable(c.toString(shape.files)),
                 shape.media);
-    std::printf("  %-34s %10s %10s %7s %8s\n", "step", "measured", "baseline", "ratio", "target");
+    std::printf("  %-34s %10s %10s %7s %8s %12s\n", "step", "measured", "baseline", "ratio",
+                "target", "processor");
     for (const Row& row : rows) {
         if (!r.contains(QLatin1String(row.key)))
             continue;
@@ -133,7 +134,15 @@ void report(const char* engine, const Results& r, const CatalogueShape& shape) {
         if (row.target > 0)
             std::snprintf(target, sizeof target, "%s%.0f %s", v < row.target ? "ok <" : "MISSED <",
                           row.target, row.unit);
-        std::printf("  %-34s %7.1f %s %10s %7s %8s\n", row.label, v, row.unit, base, ratio, target);
+        // The processor time of the step beside its wall time: on a busy
+        // machine the wall time also counts the waits for a processor.
+        char processor[32] = "";
+        const QString cpuKey =
+            QString::fromLatin1(row.key).replace(QLatin1String("_ms"), QLatin1String("_cpu_ms"));
+        if (cpuKey != QLatin1String(row.key) && r.contains(cpuKey))
+            std::snprintf(processor, sizeof processor, "%.1f ms", r.value(cpuKey));
+        std::printf("  %-34s %7.1f %s %10s %7s %8s %12s\n", row.label, v, row.unit, base, ratio,
+                    target, processor);
     }
     std::printf("  (root listing %.0f rows, %.0f tree nodes; folder listing %.0f rows)\n",
                 r.value(QStringLiteral("open_root_rows")), r.value(QStringLiteral("open_nodes")),

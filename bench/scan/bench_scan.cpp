@@ -129,8 +129,10 @@ Measure cliScans(const Options& o, const QString& tree, const QStringList& switc
     return m;
 }
 
+// A fresh catalogue as an installation has it, tables made (as "db use" makes
+// them for PostgreSQL): the timed scan does not make the schema.
 bool sqliteHome(const Options& o, const QString& home, QString& why) {
-    const CliResult r = runCli(o.cli, home, {"db", "info"});
+    const CliResult r = runCli(o.cli, home, {"db", "upgrade"});
     why = QString::fromLocal8Bit(r.err).trimmed();
     return r.status == 0;
 }

@@ -190,6 +190,56 @@ TEST_P(Mp3TagStoreTest, EmptyResultForAFileThatIsNoMp3) {
               QString());
 }
 
+// The scan reads the tags of the files it lists through the descriptor the
+// listing opened; every field must equal a read by name.
+TEST_P(Mp3TagStoreTest, TagsReadThroughAnOpenFileEqualThoseReadByName) {
+    addFile(media, QStringLiteral("/m/"), QStringLiteral("x.mp3"));
+    QByteArray id3v2 = QByteArray("ID3\x03\x00\x00\x00\x00\x00\x20", 10) + "TIT2" +
+                       QByteArray("\x00\x00\x00\x06\x00\x00\x00Title", 12);
+    id3v2.append(QByteArray(32 - (id3v2.size() - 10), '\0'));
+    const QList<QByteArray> files{
+        mp3Bytes("Hello  World", "It's me"),
+        id3v2 + mp3Bytes("", "").left(4170),
+        QByteArray(70000, '\0'),
+        QByteArray("TAG"),
+        QByteArray(),
+    };
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = folder.filePath(QStringLiteral("case%1.mp3").arg(i));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(files[i]);
+        file.close();
+        const MP3Tags byName = main().get_MP3Details(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const MP3Tags byDescriptor = Mp3TagStore::readTags(file.handle());
+        SCOPED_TRACE(i);
+        EXPECT_EQ(byDescriptor.Title, byName.Title);
+        EXPECT_EQ(byDescriptor.Artist, byName.Artist);
+        EXPECT_EQ(byDescriptor.Album, byName.Album);
+        EXPECT_EQ(byDescriptor.Year, byName.Year);
+        EXPECT_EQ(byDescriptor.Comment, byName.Comment);
+        EXPECT_EQ(byDescriptor.Genre, byName.Genre);
+        EXPECT_EQ(byDescriptor.MPEGVersion, byName.MPEGVersion);
+        EXPECT_EQ(byDescriptor.Layer, byName.Layer);
+        EXPECT_EQ(byDescriptor.BitRate, byName.BitRate);
+        EXPECT_EQ(byDescriptor.SampleRate, byName.SampleRate);
+        EXPECT_EQ(byDescriptor.Padding, byName.Padding);
+        EXPECT_EQ(byDescriptor.ChannelMode, byName.ChannelMode);
+        EXPECT_EQ(byDescriptor.ModeExtension, byName.ModeExtension);
+        EXPECT_EQ(byDescriptor.Copyright, byName.Copyright);
+        EXPECT_EQ(byDescriptor.Original, byName.Original);
+        EXPECT_EQ(byDescriptor.Emphasis, byName.Emphasis);
+        EXPECT_EQ(byDescriptor.FrameLength, byName.FrameLength);
+        EXPECT_EQ(byDescriptor.TotalFrames, byName.TotalFrames);
+        EXPECT_EQ(byDescriptor.PlayTime, byName.PlayTime);
+        // The store's key is not the reader's business.
+        EXPECT_EQ(byDescriptor.IDFile, 0);
+    }
+    EXPECT_EQ(main().get_MP3Details(folder.filePath(QStringLiteral("case0.mp3"))).Title,
+              QStringLiteral("HelloWorld"));
+}
+
 QUORVANE_ENGINE_TEST_SUITE(Mp3TagStoreTest);
 
 } // namespace

@@ -16,9 +16,16 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace QuorvaneSDK;
 
 namespace {
+
+// What a catalogue takes on the disk: its file and its write-ahead log.
+qint64 catalogueBytes(const QString& path) {
+    return QFileInfo(path).size() + QFileInfo(path + "-wal").size();
+}
 
 class CompactTest : public QuorvaneTest::EngineTest {
 protected:
@@ -51,7 +58,7 @@ TEST_P(CompactTest, ContentIsIdenticalAfterwards) {
         const QString path = engineDatabase().sqlitePath();
         EXPECT_TRUE(QFileInfo::exists(path + ".bak"));
         EXPECT_FALSE(QFileInfo::exists(path + ".compacting"));
-        EXPECT_LE(QFileInfo(path).size(), QFileInfo(path + ".bak").size());
+        EXPECT_LE(catalogueBytes(path), QFileInfo(path + ".bak").size());
         // a second compaction replaces the old backup
         EXPECT_TRUE(db().CompactRepairDatabase());
         EXPECT_EQ(content(), before);
@@ -261,10 +268,10 @@ TEST_F(CompactSqliteFile, ConnectionKeptOpenWritesIntoTheCatalogueAfterwards) {
     RawConnection raw(path); // and another program's connection
     ASSERT_TRUE(raw.isOpen());
     ASSERT_EQ(raw.number("SELECT count(*) FROM Items WHERE ID = -2"), 1);
-    const qint64 sizeBefore = QFileInfo(path).size();
+    const qint64 sizeBefore = catalogueBytes(path);
 
     ASSERT_TRUE(db.CompactRepairDatabase());
-    EXPECT_LT(QFileInfo(path).size(), sizeBefore);
+    EXPECT_LT(catalogueBytes(path), sizeBefore);
     ASSERT_EQ(kept.execute_Sql("INSERT INTO Items VALUES (-3, 'after')", "t").Number, 0);
     ASSERT_TRUE(raw.exec("INSERT INTO Items VALUES (-4, 'after')"));
 
@@ -289,6 +296,32 @@ TEST_F(CompactSqliteFile, CatalogueInWalModeIsCompactedAndStaysInIt) {
     EXPECT_EQ(rowsIn(path + ".bak", -5), 1) << "the backup holds what was in the log";
     RawConnection after(path);
     EXPECT_EQ(after.text("PRAGMA journal_mode"), "wal");
+}
+
+// Another connection keeps the catalogue open, with rows still in the
+// write-ahead log: the backup holds them and has the catalogue's mode, and
+// the connection writes on afterwards.
+TEST_F(CompactSqliteFile, CatalogueOpenElsewhereIsBackedUpWithItsLog) {
+    Database kept;
+    kept.set_HostPath(path);
+    ASSERT_EQ(kept.execute_Sql("PRAGMA wal_autocheckpoint = 0", "t").Number, 0);
+    ASSERT_EQ(kept.execute_Sql("INSERT INTO Items VALUES (-6, 'in the log')", "t").Number, 0);
+    ASSERT_GT(QFileInfo(path + "-wal").size(), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const qint64 sizeBefore = catalogueBytes(path);
+
+    ASSERT_TRUE(db.CompactRepairDatabase());
+    EXPECT_EQ(rowsIn(path + ".bak", -6), 1) << "the backup lacks what was in the log";
+    EXPECT_EQ(rowsIn(path + ".bak", 1), 1);
+    struct stat backup {};
+    ASSERT_EQ(::stat(QFile::encodeName(path + ".bak").constData(), &backup), 0);
+    EXPECT_EQ(backup.st_mode & 0777, 0640u);
+    EXPECT_LT(catalogueBytes(path), sizeBefore);
+    ASSERT_EQ(kept.execute_Sql("INSERT INTO Items VALUES (-7, 'after')", "t").Number, 0);
+    kept.closeConnection();
+    for (int id : {-6, -7, 1})
+        EXPECT_EQ(rowsIn(path, id), 1) << id;
+    EXPECT_EQ(rowsIn(path, 2), 0);
 }
 
 } // namespace

@@ -77,8 +77,7 @@ void FolderTree::buildWholeTree() {
     if (!m_model->rootIndex().isValid())
         return;
     m_changing = true;
-    for (const QString& folder : m_folders)
-        m_model->addFolder(folder);
+    m_model->addFolders(m_folders);
     m_changing = false;
 }
 
@@ -111,14 +110,11 @@ bool FolderTree::openNode(const QModelIndex& index) {
     m_view->setCurrentIndex(index);
     m_changing = false;
 
-    QuorvaneSDK::SearchCriteria criteria;
-    criteria.Media = m_medium;
-    criteria.FolderName = m_model->folderNameOf(index);
-    criteria.Date.IgnoreThis = true;
-    criteria.Size.IgnoreThis = true;
     ++m_searches;
     try {
-        m_files = m_main.search(criteria);
+        // The rows of this one folder, with the medium already read: its
+        // statistics are not counted again for a listing that shows none.
+        m_files = m_main.get_FolderFiles(m_medium, m_model->folderNameOf(index));
     } catch (const std::exception&) {
         // The database layer has reported it; the folder shows no files.
         m_files.clear();
@@ -131,12 +127,48 @@ QString FolderTree::currentFolderName() const {
     return m_model->folderNameOf(m_model->indexOfKey(m_currentKey));
 }
 
+QString FolderTree::pathUnderMedium(const QString& folderName) const {
+    const QString& root = m_model->rootFolder();
+    if (!m_model->rootIndex().isValid() || !folderName.startsWith(root))
+        return folderName;
+    return FolderTreeModel::kSeparator + folderName.mid(root.size());
+}
+
+// The node a folder names, found by its key without a walk over every node
+// (a large medium has thousands); invalid when none is found this way.
+QModelIndex FolderTree::directMatch(const QString& folder) const {
+    const QChar separator = FolderTreeModel::kSeparator;
+    if (folder.endsWith(separator)) {
+        const QModelIndex byKey = m_model->indexOfKey(folder.chopped(1));
+        if (byKey.isValid())
+            return byKey;
+    }
+    const QString rootKey = m_model->keyOf(m_model->rootIndex());
+    QString name = folder;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (name == m_model->rootFolder())
+            return m_model->rootIndex();
+        if (name.startsWith(m_model->rootFolder()) && name.endsWith(separator)) {
+            const QString below = name.mid(m_model->rootFolder().size()).chopped(1);
+            const QModelIndex index = m_model->indexOfKey(rootKey + separator + below);
+            if (index.isValid() && m_model->folderNameOf(index) == name)
+                return index;
+        }
+        // The find window's form: separator + label + catalogue folder name.
+        const QString labelled = separator + m_medium.Label;
+        if (!name.startsWith(labelled))
+            break;
+        name = name.mid(labelled.size());
+    }
+    return QModelIndex();
+}
+
 bool FolderTree::selectFolder(const QString& folder) {
     const QModelIndex root = m_model->rootIndex();
     if (!root.isValid())
         return false;
-    QModelIndex found;
-    for (const QString& key : m_model->keys()) {
+    QModelIndex found = directMatch(folder);
+    for (const QString& key : found.isValid() ? QStringList() : m_model->keys()) {
         const QModelIndex index = m_model->indexOfKey(key);
         // The find window names a folder "/" + label + its catalogue name,
         // whatever folder the medium's scan started from.

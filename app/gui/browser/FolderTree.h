@@ -46,6 +46,10 @@ public:
 
     QString currentKey() const { return m_currentKey; }
     QString currentFolderName() const;
+    // A catalogue folder name as the user finds it in the tree: its path
+    // below the medium's own root ("/sub/" for "/home/ann/photos/sub/"
+    // when the scan started at "/home/ann/photos/"); other names as given.
+    QString pathUnderMedium(const QString& folderName) const;
     const QList<QuorvaneSDK::FileQuorvane>& files() const { return m_files; }
     // How many folder searches ran (tests: the current node is not re-read).
     int searchesRun() const { return m_searches; }
@@ -56,6 +60,7 @@ signals:
 
 private:
     void addSubFolders(const QModelIndex& index);
+    QModelIndex directMatch(const QString& folder) const;
 
     QTreeView* m_view;
     FolderTreeModel* m_model;

@@ -2,6 +2,8 @@
 
 #include "BrowserIcons.h"
 
+#include <functional>
+
 namespace QuorvaneGui {
 
 FolderTreeModel::FolderTreeModel(QObject* parent)
@@ -63,6 +65,72 @@ QModelIndex FolderTreeModel::addFolder(const QString& folderName) {
     for (const QString& part : below.split(kSeparator, Qt::SkipEmptyParts))
         at = addChild(at, part);
     return at;
+}
+
+std::unique_ptr<FolderTreeModel::Node> FolderTreeModel::makeNode(Node* parent,
+                                                                 const QString& name) const {
+    auto node = std::make_unique<Node>();
+    node->key = (parent == m_root.get() ? QString() : parent->key) + kSeparator + name;
+    node->text = name;
+    node->parent = parent;
+    return node;
+}
+
+void FolderTreeModel::addFolders(const QStringList& folderNames) {
+    const QModelIndex rootAt = rootIndex();
+    if (!rootAt.isValid())
+        return;
+    Node* root = nodeOf(rootAt);
+    // The new nodes below each shown node, made first and inserted after.
+    std::vector<std::pair<Node*, std::vector<std::unique_ptr<Node>>>> pending;
+    QHash<Node*, size_t> pendingOf;
+    for (const QString& folderName : folderNames) {
+        const QString below =
+            folderName.startsWith(m_rootFolder) ? folderName.mid(m_rootFolder.size()) : folderName;
+        Node* at = root;
+        for (const QString& part : below.split(kSeparator, Qt::SkipEmptyParts)) {
+            if (Node* child = at->byText.value(part)) {
+                at = child;
+                continue;
+            }
+            std::unique_ptr<Node> node = makeNode(at, part);
+            if (m_byKey.contains(node->key)) {
+                at = m_byKey.value(node->key);
+                continue;
+            }
+            Node* raw = node.get();
+            raw->shown = false;
+            at->byText.insert(part, raw);
+            m_byKey.insert(raw->key, raw);
+            if (at->shown) {
+                if (!pendingOf.contains(at)) {
+                    pendingOf.insert(at, pending.size());
+                    pending.emplace_back(at, std::vector<std::unique_ptr<Node>>());
+                }
+                auto& list = pending[pendingOf.value(at)].second;
+                raw->row = static_cast<int>(at->children.size() + list.size());
+                list.push_back(std::move(node));
+            } else {
+                raw->row = static_cast<int>(at->children.size());
+                at->children.push_back(std::move(node));
+            }
+            at = raw;
+        }
+    }
+    const std::function<void(Node*)> show = [&show](Node* node) {
+        node->shown = true;
+        for (const auto& child : node->children)
+            show(child.get());
+    };
+    for (auto& [parent, nodes] : pending) {
+        const int first = static_cast<int>(parent->children.size());
+        beginInsertRows(indexOf(parent), first, first + static_cast<int>(nodes.size()) - 1);
+        for (auto& node : nodes) {
+            show(node.get());
+            parent->children.push_back(std::move(node));
+        }
+        endInsertRows();
+    }
 }
 
 QModelIndex FolderTreeModel::indexOfKey(const QString& key) const {

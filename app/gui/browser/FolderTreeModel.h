@@ -36,6 +36,10 @@ public:
     // "/a/"), level by level; the index of the deepest one (the root for the
     // root folder itself).
     QModelIndex addFolder(const QString& folderName);
+    // The nodes of many catalogue folders at once: the new nodes under each
+    // node already shown are inserted in one step, so a view is told once
+    // per such node rather than once per folder.
+    void addFolders(const QStringList& folderNames);
 
     QModelIndex indexOfKey(const QString& key) const;
     QString keyOf(const QModelIndex& index) const;
@@ -61,7 +65,11 @@ private:
         int row = 0;
         std::vector<std::unique_ptr<Node>> children;
         QHash<QString, Node*> byText;
+        // False while a node made by addFolders waits to be inserted.
+        bool shown = true;
     };
+    // A new node (not yet counted by its parent's rows when parent->shown).
+    std::unique_ptr<Node> makeNode(Node* parent, const QString& name) const;
     Node* nodeOf(const QModelIndex& index) const;
     QModelIndex indexOf(const Node* node) const;
 

@@ -131,6 +131,8 @@ private:
     QList<int> selectedFileRows() const;
     int focusedFileRow() const;
     bool renameFile(qint32 fileId, const QString& name);
+    // The file's row in the list shown, else its stored record.
+    QuorvaneSDK::FileQuorvane listedOrStoredFile(qint32 fileId);
     void setShownFileName(int row, const QString& name);
     QuorvaneSDK::Main& main() { return *m_state.main; }
 

@@ -94,22 +94,36 @@ void MainWindow::updateSelectionSummary() {
     panel(1)->setText(main().FormatSize(total).Formatted);
 }
 
+FileQuorvane MainWindow::listedOrStoredFile(qint32 fileId) {
+    // The row listed already: reading it again would count its medium's
+    // statistics (the catalogue's record of a file carries them).
+    for (const FileQuorvane& f : fileModel()->records())
+        if (f.id == fileId)
+            return f;
+    return main().get_File(fileId);
+}
+
 void MainWindow::showContainedFiles(qint32 archiveId, bool switchTab) {
     if (containedModel()->rowCount() == 0 || m_lastArchive != archiveId) {
         m_lastArchive = archiveId;
         QList<QuorvaneSDK::FileQuorvaneCompressed> entries;
         FileQuorvane archive;
         try {
+            archive = listedOrStoredFile(archiveId);
             QuorvaneSDK::SearchCriteriaCompressed criteria;
             criteria.IDParent = archiveId;
-            entries = main().search_Compressed(criteria, true);
-            archive = main().get_File(archiveId);
+            // Every entry's archive is the one known here.
+            entries = main().search_Compressed(criteria, false);
+            for (QuorvaneSDK::FileQuorvaneCompressed& entry : entries) {
+                entry.ParentFile = archive;
+                entry.Media = archive.Media;
+            }
         } catch (const std::exception&) {
             // The database layer has reported it; the list stays empty.
         }
         m_containedGrid->setContainedFiles(entries);
-        const QString name =
-            archive.FullName.isEmpty() ? archive.FolderName + archive.Name : archive.FullName;
+        // As the tree shows the archive: its path under the medium's root.
+        const QString name = m_tree->pathUnderMedium(archive.FolderName) + archive.Name;
         const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
         m_tabs->setTabText(1, entries.isEmpty()
                                   ? QStringLiteral("No compressed files in ") + quoted

@@ -10,9 +10,11 @@
 #include "cataloguing/FolderBrowser.h"
 #include "cataloguing/Form_Scanning.h"
 #include "cataloguing/NewCatalog.h"
+#include "common/FieldsChooser.h"
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
 #include "common/WindowStyle.h"
+#include "find/Find.h"
 #include "find/QuickSearch.h"
 #include "properties/FileProperty.h"
 #include "reports/ReportFiles.h"
@@ -224,6 +226,42 @@ void closeModal() {
         modal->close();
 }
 
+// The find window with the results of a search, its column chooser, and the
+// print preview of the open medium (modal: the picture is taken from inside
+// its loop, which then closes it).
+void addFindAndPrintSteps(Tour& tour, MainWindow* w, const QString& folder) {
+    tour.add(100, [w] {
+        Find* find = w->openFind();
+        if (auto* name = find->findChild<QLineEdit*>(QStringLiteral("txtFileName")))
+            name->setText(QStringLiteral("day"));
+        QEventLoop loop;
+        QObject::connect(find, &Find::searchFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        find->searchNow();
+        if (find->isSearching())
+            loop.exec();
+    });
+    tour.add(600, [&tour] { tour.shoot(QStringLiteral("05t-find")); });
+    tour.add(100, [w] {
+        if (auto* find = w->findChild<Find*>())
+            FieldsChooser::showFor(find->results());
+    });
+    tour.add(500, [&tour] { tour.shoot(QStringLiteral("05u-column-chooser")); });
+    tour.add(100, [w, folder] {
+        if (FieldsChooser* chooser = FieldsChooser::current())
+            chooser->close();
+        if (auto* find = w->findChild<Find*>())
+            find->close();
+        QTimer::singleShot(1200, w, [folder] {
+            QScreen* screen = QGuiApplication::primaryScreen();
+            screen->grabWindow(0).save(
+                QDir(folder).filePath(QStringLiteral("05v-print-preview.png")));
+            closeModal();
+        });
+        w->printMedium(w->currentMedium().id);
+    });
+}
+
 // The cataloguing windows: the new-catalogue dialog on the folder the
 // screenshot script made for it, the scanning window running and finished,
 // the drive information window's two tabs, and both progress controls.
@@ -346,6 +384,7 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
         if (auto* search = w->findChild<QuickSearch*>())
             search->field()->clear();
     });
+    addFindAndPrintSteps(*tour, w, folder);
     addCataloguingSteps(tour, w, folder);
     addSettingsSteps(*tour, w, folder);
     tour->add(100, [w] {

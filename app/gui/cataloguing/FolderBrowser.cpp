@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QStorageInfo>
 #include <QTreeView>
@@ -39,6 +40,8 @@ FolderBrowser::FolderBrowser(QWidget* parent)
     m_places->setObjectName(QStringLiteral("FolderView1_Places"));
     m_places->setToolTip(QStringLiteral("Your home, the file system and the mounted volumes"));
     m_tree->setObjectName(QStringLiteral("FolderView1_Tree"));
+    m_tree->setAccessibleName(QStringLiteral("Folders"));
+    m_tree->setToolTip(QStringLiteral("The folder to catalogue"));
 
     m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_model->setReadOnly(true);
@@ -57,8 +60,11 @@ FolderBrowser::FolderBrowser(QWidget* parent)
     layout->addWidget(m_places, 1);
     layout->addWidget(m_tree, 6);
 
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &FolderBrowser::onCurrentChanged);
+    // The selection, not the current item: a tree that gets the focus with
+    // the Tab key makes its first folder current, which is no choice of the
+    // user's (Enter would then catalogue it).
+    connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &FolderBrowser::onSelectionChanged);
     // The folders above a chosen one are listed in the background: once
     // they are, the chosen folder is brought into view.
     connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] {
@@ -67,8 +73,10 @@ FolderBrowser::FolderBrowser(QWidget* parent)
     });
     // A click, not the current item: the list makes its first item current
     // when it gets the focus, which is no choice of the user's.
-    connect(m_places, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { selectFolder(item->data(kPathRole).toString()); });
+    connect(m_places, &QListWidget::itemClicked, this, &FolderBrowser::choosePlace);
+    // Enter chooses the place too, and only that: the dialog's default
+    // button does not see it.
+    m_places->installEventFilter(this);
 }
 
 void FolderBrowser::fillPlaces() {
@@ -88,6 +96,22 @@ void FolderBrowser::fillPlaces() {
     }
 }
 
+void FolderBrowser::choosePlace(QListWidgetItem* item) {
+    if (item)
+        selectFolder(item->data(kPathRole).toString());
+}
+
+bool FolderBrowser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_places && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            choosePlace(m_places->currentItem());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 bool FolderBrowser::selectFolder(const QString& path) {
     // The model learns about a folder it has not listed yet in the
     // background; the file system answers at once.
@@ -102,9 +126,15 @@ bool FolderBrowser::selectFolder(const QString& path) {
     return true;
 }
 
-void FolderBrowser::onCurrentChanged() {
-    const QModelIndex index = m_tree->currentIndex();
-    m_selected = index.isValid() ? m_model->filePath(index) : QString();
+void FolderBrowser::onSelectionChanged() {
+    const QModelIndexList chosen = m_tree->selectionModel()->selectedRows();
+    const QString path = chosen.isEmpty() ? QString() : m_model->filePath(chosen.first());
+    // The model lists and re-sorts folders in the background, which reports
+    // the same selection again: only another folder is a new choice (the
+    // dialog would otherwise replace a label the user typed meanwhile).
+    if (path == m_selected)
+        return;
+    m_selected = path;
     emit folderSelected(m_selected);
 }
 

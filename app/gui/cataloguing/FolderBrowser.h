@@ -8,6 +8,7 @@
 
 class QFileSystemModel;
 class QListWidget;
+class QListWidgetItem;
 class QTreeView;
 
 namespace QuorvaneGui {
@@ -27,9 +28,13 @@ public:
 signals:
     void folderSelected(const QString& path);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void choosePlace(QListWidgetItem* item);
     void fillPlaces();
-    void onCurrentChanged();
+    void onSelectionChanged();
 
     QListWidget* m_places;
     QTreeView* m_tree;

@@ -189,7 +189,8 @@ void NewCatalog::set_MediaUpdate(bool value, const Media& MediaSelected) {
 }
 
 void NewCatalog::folderChosen(const QString& path) {
-    if (!m_update) {
+    // No folder proposes no label: the one shown (maybe typed) stays.
+    if (!m_update && !path.isEmpty()) {
         QString volume;
         try {
             volume = m_labelSource ? m_labelSource(path) : QString();

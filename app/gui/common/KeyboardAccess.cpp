@@ -86,6 +86,11 @@ QLabel* labelFor(QWidget* control) {
         return nullptr;
     if (auto* form = qobject_cast<QFormLayout*>(layout))
         return qobject_cast<QLabel*>(form->labelForField(control));
+    // The first control of a row that holds several ("Group": box and picker).
+    if (index == 0)
+        if (auto* form = qobject_cast<QFormLayout*>(layout->parent()))
+            if (QLabel* label = qobject_cast<QLabel*>(form->labelForField(layout)))
+                return label;
     QLabel* before = index > 0 ? asLabel(layout->itemAt(index - 1)) : nullptr;
     // A label with a link is a control of its own, not a caption.
     if (before && !isInteractiveControl(before))
@@ -176,6 +181,12 @@ public:
         if (auto* tool = qobject_cast<QToolButton*>(widget);
             tool && qobject_cast<QToolBar*>(tool->parentWidget()))
             tool->setFocusPolicy(Qt::TabFocus);
+        // Tab leaves a multi-line box instead of typing a tab character,
+        // so the controls after it stay reachable.
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
+            plain->setTabChangesFocus(true);
+        else if (auto* rich = qobject_cast<QTextEdit*>(widget))
+            rich->setTabChangesFocus(true);
         if (isInteractiveControl(widget))
             nameControl(widget);
     }

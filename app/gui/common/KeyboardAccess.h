@@ -7,6 +7,7 @@
 //   in a form, or the label just before it in its layout, which then
 //   becomes its buddy), else from its own text or tooltip;
 // - tool bar buttons are reached with the Tab key like other buttons;
+// - Tab leaves a multi-line text box (it types no tab character there);
 // - the context menu of the focused control opens from the keyboard (Menu
 //   key, Shift+F10) at the focused row or control, not at the mouse pointer;
 // - F10 opens the first menu of the window's menu bar.

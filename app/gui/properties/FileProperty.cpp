@@ -152,6 +152,7 @@ QWidget* FileProperty::buildGeneral() {
     m_logo->setAlignment(Qt::AlignCenter);
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("Text_name"));
+    m_name->setAccessibleName(QStringLiteral("File name"));
     m_name->setReadOnly(true);
     grid->addWidget(m_logo, 0, 0);
     grid->addWidget(m_name, 0, 1);
@@ -214,6 +215,7 @@ QWidget* FileProperty::buildText() {
     auto* layout = new QVBoxLayout(page);
     m_text = new QPlainTextEdit;
     m_text->setObjectName(QStringLiteral("Text_PreviewText"));
+    m_text->setAccessibleName(QStringLiteral("Stored text"));
     m_text->setReadOnly(true);
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(m_text);

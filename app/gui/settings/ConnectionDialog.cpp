@@ -34,7 +34,8 @@ QPushButton* ConnectionDialog::makeOkButton(QWidget* parent) {
     auto* button = new QPushButton(QStringLiteral("OK"), parent);
     button->setObjectName(QStringLiteral("ButtonPlus_Conferma"));
     button->setToolTip(QStringLiteral("Conferma i dati inseriti"));
-    button->setAutoDefault(false);
+    // Enter in a box confirms what was typed, as in other settings dialogs.
+    button->setDefault(true);
     connect(button, &QPushButton::clicked, this, [this] { confirm(); });
     return button;
 }

@@ -3,7 +3,7 @@
 // typed on a temporary connection and stores nothing; "OK" opens the
 // catalogue they name, brings it up to date and only then stores them, so
 // a catalogue that cannot be used never becomes the working one. Closing
-// the dialog with its window button stores nothing.
+// the dialog with its window button (or Escape) stores nothing; Enter is OK.
 
 #include "settings/SettingsText.h"
 

@@ -94,6 +94,8 @@ QWidget* PannelloDiControllo::featuresPage() {
     grid->addWidget(optionButton(1, QStringLiteral("S&can compressed files"), kArchivesTip, page),
                     0, 0);
     m_maxCompressedSize = numberBox(QStringLiteral("Text_MaxCompressedSize"), QString(), page);
+    // No tooltip to be named by: screen readers read what the box holds.
+    m_maxCompressedSize->setAccessibleName(QStringLiteral("Largest archive scanned, in KB"));
     grid->addWidget(m_maxCompressedSize, 0, 1);
     grid->addWidget(unitLabel(QStringLiteral("KB"), page), 0, 2);
 

@@ -5,6 +5,8 @@
 
 #include "TreeReader.h"
 
+#include "catalogue/Mp3TagStore.h"
+
 #include <NX_TextExtractor/Extractor.h>
 
 #include <QDir>
@@ -23,8 +25,8 @@ using namespace QuorvaneCataloguing;
 namespace {
 
 // The File items of a whole walk, by name.
-std::map<QByteArray, TreeItem> filesOf(const QString& root, bool fileTypes) {
-    TreeReader reader(QFile::encodeName(root), {true, false, fileTypes});
+std::map<QByteArray, TreeItem> filesOf(const QString& root, bool fileTypes, bool mp3Tags = false) {
+    TreeReader reader(QFile::encodeName(root), {true, false, fileTypes, mp3Tags});
     std::map<QByteArray, TreeItem> files;
     while (std::optional<std::vector<TreeItem>> items = reader.next())
         for (TreeItem& item : *items)
@@ -132,6 +134,44 @@ TEST_F(TreeReaderHeads, WhatTheRulesWouldNotOpenOrCannotNameComesWithoutAHead) {
     EXPECT_FALSE(files.at("odd\xff.mp3").typed);
     EXPECT_TRUE(files.at("target.mp3").typed);
     unlink(oddName.constData()); // a name the temporary folder cannot remove
+}
+
+// One frame header and an ID3v1 tag: what the catalogue's MP3 reader needs.
+QByteArray taggedMp3(const QByteArray& title) {
+    QByteArray data(417, '\0');
+    data[0] = char(0xFF);
+    data[1] = char(0xFB);
+    data[2] = char(0x90);
+    QByteArray tag = "TAG" + title;
+    tag.append(QByteArray(128 - tag.size(), '\0'));
+    return data + tag;
+}
+
+TEST_F(TreeReaderHeads, TagsComeWithTheFilesTypedMp3WhenAsked) {
+    ASSERT_TRUE(write(path("song.mp3"), taggedMp3("Night Song")));
+    ASSERT_TRUE(write(path("sub/other.mp3"), taggedMp3("Other")));
+    ASSERT_TRUE(write(path("notes.txt"), "plain words"));
+    ASSERT_TRUE(write(path(".hidden.mp3"), taggedMp3("Hidden")));
+
+    const std::map<QByteArray, TreeItem> asked = filesOf(m_root, true, true);
+    for (const char* name : {"song.mp3", "other.mp3"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(asked.count(name), 1u);
+        const TreeItem& item = asked.at(name);
+        ASSERT_TRUE(item.mp3.has_value());
+        QFile file(path(name == std::string("song.mp3") ? "song.mp3" : "sub/other.mp3"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QuorvaneSDK::MP3Tags expected = QuorvaneSDK::Mp3TagStore::readTags(file.handle());
+        EXPECT_EQ(item.mp3->Title, expected.Title);
+        EXPECT_EQ(item.mp3->BitRate, expected.BitRate);
+        EXPECT_EQ(item.mp3->PlayTime, expected.PlayTime);
+    }
+    EXPECT_EQ(asked.at("song.mp3").mp3->Title, QStringLiteral("Night Song"));
+    // Not MP3, or not opened by the rules: the writer decides as before.
+    EXPECT_FALSE(asked.at("notes.txt").mp3.has_value());
+    EXPECT_FALSE(asked.at(".hidden.mp3").mp3.has_value());
+    // Types alone: no tags.
+    EXPECT_FALSE(filesOf(m_root, true).at("song.mp3").mp3.has_value());
 }
 
 } // namespace

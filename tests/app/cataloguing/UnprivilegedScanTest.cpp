@@ -29,6 +29,9 @@ protected:
         ::chmod(QFile::encodeName(QFileInfo(catalogue).absolutePath()).constData(), 0777);
         ::chmod(QFile::encodeName(catalogue).constData(), 0666);
         ::chmod(QFile::encodeName(root).constData(), 0755);
+        // At rest the catalogue is its one file; while this process keeps it
+        // open, its log files keep the mode the file had when it was opened.
+        db().closeConnection();
         home = makeTempFolder(QStringLiteral("qv-scan-home"));
         ::chmod(QFile::encodeName(home).constData(), 0777);
     }

@@ -7,9 +7,11 @@
 #include "CatalogueSession.h"
 #include "ScanJob.h"
 
+#include "StoredRows.h"
 #include "catalogue/Main.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <future>
@@ -87,6 +89,27 @@ private:
     std::promise<void> m_release;
 };
 
+// Holds the run at its `at`-th progress report (deep in its open batch)
+// until released.
+class HoldingAtListener : public ScanJob::Listener {
+public:
+    explicit HoldingAtListener(int at) : m_at(at) {}
+    void progress(const ScanProgressInfo&) override {
+        if (++m_calls == m_at) {
+            m_reached.set_value();
+            m_release.get_future().wait();
+        }
+    }
+    std::future<void> reached() { return m_reached.get_future(); }
+    void release() { m_release.set_value(); }
+
+private:
+    int m_at;
+    int m_calls = 0;
+    std::promise<void> m_reached;
+    std::promise<void> m_release;
+};
+
 class ScanJobTest : public AppCoreTest {
 protected:
     void SetUp() override {
@@ -154,6 +177,45 @@ TEST_P(ScanJobTest, AJobStoppedFromAnotherThreadKeepsWhatItWrote) {
     EXPECT_EQ(stored.id, outcome.media.id);
     EXPECT_GE(stored.Statistics.NumberOfFiles, 1);
     EXPECT_LT(stored.Statistics.NumberOfFiles, tree.files + tree.folders);
+}
+
+// The main window reads another medium while a scan on its own connection
+// is in the middle of writing: the rows come at once, not after the
+// scan's transaction.
+TEST_P(ScanJobTest, AnotherConnectionReadsAMediumWhileAScanWrites) {
+    const Tree first = makeTree(2, 30, 10);
+    CatalogueSession session;
+    ASSERT_TRUE(session.open(engineSettings()));
+    const ScanOutcome done = ScanJob(plainRequest(first.root)).run(session);
+    ASSERT_EQ(done.result, ScanOutcome::Result::Done);
+    const QStringList rows =
+        QuorvaneTest::storedMediumRows(session.main().database(), done.media.id);
+    ASSERT_FALSE(rows.isEmpty());
+
+    const Tree second = makeTree(4, 200, 10);
+    ScanRequest request = plainRequest(second.root);
+    request.label = QStringLiteral("Second");
+    ScanJob job(request);
+    HoldingAtListener listener(500);
+    job.setListener(&listener);
+    job.setProgressInterval(0);
+    std::future<void> reached = listener.reached();
+    ScanOutcome outcome;
+    std::thread worker([&] { outcome = job.run(engineSettings()); });
+    const bool held = reached.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    QElapsedTimer reading;
+    reading.start();
+    const QStringList readMeanwhile =
+        held ? QuorvaneTest::storedMediumRows(session.main().database(), done.media.id)
+             : QStringList();
+    const qint64 readMs = reading.elapsed();
+    listener.release();
+    worker.join();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(readMeanwhile, rows);
+    EXPECT_LT(readMs, 1000) << "the read waited for the scan's transaction";
+    EXPECT_EQ(outcome.result, ScanOutcome::Result::Done);
+    EXPECT_EQ(outcome.counts.files, second.files);
 }
 
 TEST_P(ScanJobTest, AnUnreadableStartWritesNothing) {

@@ -248,4 +248,50 @@ TEST(FolderTreeModel, KeysFolderNamesAndRepeatedAdds) {
     EXPECT_EQ(model.nodeCount(), 3);
 }
 
+// Every node with its key, folder name, text and row, depth first.
+QStringList nodesOf(const FolderTreeModel& model, const QModelIndex& at = {}) {
+    QStringList out;
+    for (int row = 0; row < model.rowCount(at); ++row) {
+        const QModelIndex child = model.index(row, 0, at);
+        out << QString::number(row) + QLatin1Char(' ') + model.keyOf(child) + QLatin1Char(' ') +
+                   model.folderNameOf(child) + QLatin1Char(' ') + model.data(child).toString();
+        EXPECT_EQ(model.parent(child), at);
+        EXPECT_EQ(model.indexOfKey(model.keyOf(child)), child);
+        out << nodesOf(model, child);
+    }
+    return out;
+}
+
+TEST(FolderTreeModel, ManyFoldersAtOnceMakeTheTreeOneAtATimeMakes) {
+    const QStringList folders = {"/home/ann/photos/2024/summer/", "/home/ann/photos/",
+                                 "/home/ann/photos/2023/",        "/home/ann/photos/2024/",
+                                 "/home/ann/photos/2024/winter/", "/home/ann/photos/a/b/c/d/",
+                                 "/home/ann/photos/2024/summer/", "/elsewhere/x/"};
+    for (int shownFirst = 0; shownFirst <= 3; ++shownFirst) {
+        SCOPED_TRACE("folders added one by one first: " + std::to_string(shownFirst));
+        FolderTreeModel oneByOne;
+        FolderTreeModel atOnce;
+        QAbstractItemModelTester tester(&atOnce,
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QTreeView view;
+        view.setModel(&atOnce);
+        for (FolderTreeModel* m : {&oneByOne, &atOnce})
+            m->setRoot(QStringLiteral("Photos"), QStringLiteral("/home/ann/photos/"));
+        // Some nodes there already (the first level opened, as a medium shows).
+        for (const QString& f : folders.mid(0, shownFirst)) {
+            oneByOne.addFolder(f);
+            atOnce.addFolder(f);
+        }
+        view.expandAll();
+        for (const QString& f : folders)
+            oneByOne.addFolder(f);
+        atOnce.addFolders(folders);
+        EXPECT_EQ(nodesOf(atOnce), nodesOf(oneByOne));
+        EXPECT_EQ(atOnce.nodeCount(), oneByOne.nodeCount());
+        // Adding them again changes nothing.
+        atOnce.addFolders(folders);
+        EXPECT_EQ(nodesOf(atOnce), nodesOf(oneByOne));
+    }
+}
+
 } // namespace QuorvaneTest

@@ -244,6 +244,42 @@ TEST_P(MainWindowTest, SelectionSummaryAndTheEntriesOfAnArchive) {
     EXPECT_EQ(window().containedModel()->rowCount(), 2);
 }
 
+TEST_P(MainWindowTest, AnArchivesTabNamesItAsTheTreeShowsIt) {
+    // A medium scanned from a folder: the tree's root stands for that folder.
+    const qint32 id = addMedia(QStringLiteral("Photos"), QString(), QStringLiteral("G"));
+    addFolderRow(id, QStringLiteral("/home/ann/photos/"));
+    addFile(id, QStringLiteral("/home/ann/photos/"), QStringLiteral("top.zip"), 10);
+    addFolderRow(id, QStringLiteral("/home/ann/photos/2024/"));
+    const qint32 zip =
+        addFile(id, QStringLiteral("/home/ann/photos/2024/"), QStringLiteral("pack.zip"), 2048);
+    addEntry(zip, QStringLiteral("inner.txt"));
+    const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
+
+    window().PopulateFirstLevelDirsFiles(id);
+    selectRows({0});
+    EXPECT_EQ(window().tabs()->tabText(1), QStringLiteral("No compressed files in \"/top.zip\""));
+
+    ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/home/ann/photos/2024/")));
+    selectRows({0});
+    EXPECT_EQ(window().tabs()->tabText(1),
+              QStringLiteral("Compressed files in \"/2024/pack.zip\": 1"));
+    ASSERT_EQ(window().containedModel()->rowCount(), 1);
+    // Each entry names its archive and medium.
+    const QuorvaneSDK::FileQuorvaneCompressed& entry = window().containedModel()->record(0);
+    EXPECT_EQ(entry.Name, QStringLiteral("inner.txt"));
+    EXPECT_EQ(entry.ParentFile.id, zip);
+    EXPECT_EQ(entry.ParentFile.Name, QStringLiteral("pack.zip"));
+    EXPECT_EQ(entry.Media.Label, QStringLiteral("Photos"));
+
+    // Opened by key while another folder is listed reads the same.
+    window().PopulateFirstLevelDirsFiles(id);
+    selectRows({0}); // top.zip
+    window().showContainedFiles(zip, true);
+    EXPECT_EQ(window().tabs()->tabText(1),
+              QStringLiteral("Compressed files in \"/2024/pack.zip\": 1"));
+    EXPECT_EQ(window().tabs()->currentIndex(), 1);
+}
+
 TEST_P(MainWindowTest, TheFileMenuEnablesItsEntriesBySelection) {
     const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
     openLetters(id);

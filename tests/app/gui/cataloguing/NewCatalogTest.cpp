@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -91,6 +92,33 @@ TEST_P(NewCatalogTest, AVolumeWithoutLabelGivesANoLabelName) {
     dialog->setVolumeLabelSource([](const QString&) { return QStringLiteral("Holiday 2009"); });
     dialog->folderChosen(tree);
     EXPECT_EQ(label->text(), QStringLiteral("Holiday 2009"));
+}
+
+// The folder model lists and re-sorts in the background and reports the
+// same selection again; a label typed after choosing the folder must stay
+// until another folder is chosen.
+TEST_P(NewCatalogTest, ALabelTypedAfterChoosingAFolderStaysUntilAnotherFolderIsChosen) {
+    NewCatalog* dialog = openNew();
+    ASSERT_NE(dialog, nullptr);
+    auto* label = child<QLineEdit>(dialog, "Text_DiskLabel");
+    dialog->setVolumeLabelSource([](const QString&) { return QStringLiteral("Volume"); });
+    ASSERT_TRUE(QDir(tree).mkpath(QStringLiteral("inner")));
+    ASSERT_TRUE(dialog->folderBrowser()->selectFolder(tree));
+    EXPECT_EQ(label->text(), QStringLiteral("Volume"));
+    label->setText(QStringLiteral("Typed"));
+
+    ASSERT_TRUE(dialog->folderBrowser()->selectFolder(tree)); // the same folder again
+    auto* view = dialog->findChild<QTreeView*>();
+    ASSERT_NE(view, nullptr);
+    view->model()->sort(0, Qt::DescendingOrder); // a re-sort keeps the selection
+    ASSERT_TRUE(QDir(tree).mkpath(QStringLiteral("later")));
+    QTest::qWait(300); // the model's background listing and watcher
+    EXPECT_EQ(label->text(), QStringLiteral("Typed"));
+    dialog->folderChosen(QString()); // no folder proposes no label
+    EXPECT_EQ(label->text(), QStringLiteral("Typed"));
+
+    ASSERT_TRUE(dialog->folderBrowser()->selectFolder(tree + QStringLiteral("/inner")));
+    EXPECT_EQ(label->text(), QStringLiteral("Volume"));
 }
 
 TEST_P(NewCatalogTest, UpdateWithoutAMediumWarnsAndOpensNothing) {

@@ -9,12 +9,14 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpontaneKeyEvent>
@@ -61,6 +63,37 @@ TEST(KeyboardAccess, AFormFieldIsNamedByItsRowLabelAndAnExplicitBuddyWins) {
     dialog.show();
     EXPECT_EQ(accessibleNameOf(maxRows).toStdString(), "Max records");
     EXPECT_EQ(accessibleNameOf(title).toStdString(), "Title");
+}
+
+TEST(KeyboardAccess, TheFirstControlOfAFormRowWithSeveralIsNamedByTheRowLabel) {
+    QDialog dialog;
+    auto* form = new QFormLayout(&dialog);
+    auto* group = new QLineEdit;
+    auto* picker = new QToolButton;
+    picker->setToolTip(QStringLiteral("Pick a group"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(group);
+    row->addWidget(picker);
+    form->addRow(QStringLiteral("Group"), row);
+    applyWindowStyle(&dialog);
+    dialog.show();
+    EXPECT_EQ(accessibleNameOf(group).toStdString(), "Group");
+    EXPECT_EQ(accessibleNameOf(picker).toStdString(), "Pick a group");
+}
+
+TEST(KeyboardAccess, TabLeavesAMultiLineBoxInsteadOfTypingIntoIt) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* notes = new QPlainTextEdit;
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    layout->addWidget(notes);
+    layout->addWidget(ok);
+    applyWindowStyle(&dialog);
+    ASSERT_TRUE(showAndActivate(&dialog));
+    notes->setFocus();
+    QTest::keyClick(notes, Qt::Key_Tab);
+    EXPECT_TRUE(ok->hasFocus());
+    EXPECT_TRUE(notes->toPlainText().isEmpty());
 }
 
 TEST(KeyboardAccess, AButtonKeepsItsLiveCaptionAndAnIconButtonTakesItsTooltip) {

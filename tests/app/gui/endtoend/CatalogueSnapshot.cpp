@@ -14,13 +14,16 @@ CommandLine::CommandLine(QString program, QString quorvaneHome, QString home)
       m_home(std::move(home)) {
 }
 
-CommandRun CommandLine::run(const QStringList& args) const {
+CommandRun CommandLine::run(const QStringList& args, const QByteArray& input) const {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUORVANE_HOME"), m_quorvaneHome);
     env.insert(QStringLiteral("HOME"), m_home);
     process.setProcessEnvironment(env);
     process.start(m_program, args);
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
     CommandRun result;
     if (!process.waitForFinished(120000)) {
         process.kill();

@@ -27,7 +27,8 @@ struct CommandRun {
 class CommandLine {
 public:
     CommandLine(QString program, QString quorvaneHome, QString home);
-    CommandRun run(const QStringList& args) const;
+    // `input` is written to the program's standard input (a password).
+    CommandRun run(const QStringList& args, const QByteArray& input = {}) const;
 
 private:
     QString m_program;

@@ -1,5 +1,6 @@
 // The desktop program end to end: the real program, started under a private
-// Xvfb on an empty catalogue in a home of its own, is driven like a user by
+// Xvfb on an empty catalogue in a home of its own (an SQLite file, and a
+// database of the PostgreSQL test server when one was started), is driven like a user by
 // the journey plugin (driver/) that Qt loads into it; afterwards the
 // command-line program checks what it left: the catalogue holds exactly
 // what a command-line scan of the same tree gives, the settings file holds
@@ -7,6 +8,7 @@
 
 #include "CatalogueSnapshot.h"
 #include "JourneyTree.h"
+#include "TestEnvironment.h"
 #include "XvfbServer.h"
 
 #include <QDir>
@@ -16,6 +18,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -29,11 +33,23 @@ const QString kGroup = QStringLiteral("Journeys");
 const QString kLabel = QStringLiteral("Trip disk");
 const QString kDescription = QStringLiteral("Catalogued through the new-catalogue dialog");
 
-class DesktopJourneyTest : public ::testing::Test {
+// The catalogue the program works on: the SQLite file it makes on first
+// use, or a database of the PostgreSQL test server chosen beforehand with
+// the command-line program (skipped when no server was started).
+enum class Catalogue { SQLite, PostgreSQL };
+
+std::string catalogueName(const ::testing::TestParamInfo<Catalogue>& info) {
+    return info.param == Catalogue::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+class DesktopJourneyTest : public ::testing::TestWithParam<Catalogue> {
 protected:
     void SetUp() override {
         if (!XvfbServer::available())
             GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
+        if (GetParam() == Catalogue::PostgreSQL) {
+            QUORVANE_REQUIRE_PG();
+        }
         ASSERT_TRUE(m_work.isValid());
         m_home = m_work.filePath(QStringLiteral("home"));
         m_quorvaneHome = m_work.filePath(QStringLiteral("quorvane"));
@@ -43,9 +59,41 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_quorvaneHome));
         ASSERT_TRUE(QDir().mkpath(m_work.filePath(QStringLiteral("printed"))));
         writeJourneyTree(m_tree);
+        if (GetParam() == Catalogue::PostgreSQL) {
+            ASSERT_NO_FATAL_FAILURE(usePostgresql());
+        }
+    }
+
+    void usePostgresql() {
+        QString error;
+        m_pgDatabase = createScratchPgDatabase(QStringLiteral("journey"), &error);
+        ASSERT_FALSE(m_pgDatabase.isEmpty()) << error.toStdString();
+        const PgServer pg = pgServer();
+        const CommandRun use = cli().run(
+            {QStringLiteral("db"), QStringLiteral("use"), QStringLiteral("postgresql"),
+             pg.hostWithPort(), m_pgDatabase, pg.user, QStringLiteral("--password-stdin")},
+            pg.password.toUtf8() + '\n');
+        ASSERT_EQ(use.exitCode, 0) << use.err.toStdString();
+    }
+
+    // The media the test's database on the PostgreSQL server holds.
+    int mediaOnTheServer() const {
+        int count = -1;
+        const QString name = QStringLiteral("journey-check");
+        {
+            QSqlDatabase db = addPgConnection(name, m_pgDatabase);
+            if (db.open()) {
+                QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM Media"), db);
+                if (query.next())
+                    count = query.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return count;
     }
 
     void TearDown() override {
+        dropPgDatabase(m_pgDatabase);
         // What the journey left stays for a look when it went wrong.
         if (HasFailure() && m_work.isValid()) {
             m_work.setAutoRemove(false);
@@ -156,6 +204,7 @@ protected:
 
     QTemporaryDir m_work{QDir::tempPath() + QStringLiteral("/qv-journey-XXXXXX")};
     QString m_home, m_quorvaneHome, m_tree, m_pdf, m_log;
+    QString m_pgDatabase;
 };
 
 // The value of a key of the settings file, whatever its section.
@@ -172,7 +221,7 @@ bool holds(const std::vector<std::string>& lines, const std::string& text) {
     return false;
 }
 
-TEST_F(DesktopJourneyTest, AUserCataloguesBrowsesFindsPrintsChangesASettingAndLeaves) {
+TEST_P(DesktopJourneyTest, AUserCataloguesBrowsesFindsPrintsChangesASettingAndLeaves) {
     ASSERT_NO_FATAL_FAILURE(runProgram());
     std::cerr << journeyLog().toStdString();
 
@@ -198,6 +247,11 @@ TEST_F(DesktopJourneyTest, AUserCataloguesBrowsesFindsPrintsChangesASettingAndLe
     EXPECT_EQ(settingOf(settings, QStringLiteral("ScanCompressedFiles")), QLatin1String("True"));
     EXPECT_EQ(settingOf(settings, QStringLiteral("ImportPreviewImage")), QLatin1String("False"));
 
+    // The program worked on the catalogue chosen for it.
+    if (GetParam() == Catalogue::PostgreSQL) {
+        EXPECT_EQ(mediaOnTheServer(), 1);
+    }
+
     // The catalogue holds exactly what a command-line scan of the tree gives.
     const qint32 desktop = desktopMedium();
     const qint32 commandLine = commandLineMedium();
@@ -213,6 +267,10 @@ TEST_F(DesktopJourneyTest, AUserCataloguesBrowsesFindsPrintsChangesASettingAndLe
     EXPECT_TRUE(holds(seen, "\"HasImagePreview\":true"));
     EXPECT_TRUE(holds(seen, "word zebra: " + m_tree.toStdString() + "/letters/old/note.txt"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Catalogues, DesktopJourneyTest,
+                         ::testing::Values(Catalogue::SQLite, Catalogue::PostgreSQL),
+                         catalogueName);
 
 } // namespace
 } // namespace QuorvaneTest

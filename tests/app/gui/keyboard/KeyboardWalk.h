@@ -13,11 +13,24 @@ class QWidget;
 
 namespace QuorvaneTest {
 
+// What Escape does in a window.
+enum class EscapeKey {
+    Closes,
+    // The main window, the control panel (only closing it writes the
+    // settings), and the scanning window while its run goes on (Escape
+    // asks the stop question there, tested with a real run elsewhere).
+    KeepsItOpen,
+};
+
 struct KeyboardWindow {
     const char* name;
     // Opens the window from the main window (already shown, with a medium
     // open); returns the window, which the walk shows and activates.
     std::function<QWidget*(QuorvaneGui::MainWindow& main)> open;
+    EscapeKey escape = EscapeKey::Closes;
+    // Mnemonic letters the window's own texts give to two controls: the
+    // key moves the focus between them, Space then presses the one focused.
+    QStringList sharedMnemonics = {};
 };
 
 // The windows every walk covers.

@@ -14,8 +14,10 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
@@ -86,6 +88,41 @@ TEST_P(KeyboardWalkTest, TabAndShiftTabReachEveryControlOfEveryWindow) {
     }
 }
 
+// Whether `next` comes before `previous` when the window is read in rows
+// top to bottom, each left to right, a column to the right of a control
+// coming after it.
+bool comesBefore(const QRect& next, const QRect& previous) {
+    constexpr int sameRow = 6;
+    if (qAbs(next.top() - previous.top()) <= sameRow)
+        return next.left() < previous.left();
+    return next.top() < previous.top() && next.left() < previous.right();
+}
+
+TEST_P(KeyboardWalkTest, TabFollowsTheReadingOrderOfEveryWindow) {
+    for (const KeyboardWindow& entry : keyboardWindows()) {
+        SCOPED_TRACE(entry.name);
+        QWidget* w = open(entry);
+        ASSERT_NE(w, nullptr);
+        const QList<QWidget*> cycle = tabCycle(w);
+        QStringList steps;
+        int backwards = 0;
+        for (qsizetype i = 0; i < cycle.size(); ++i) {
+            QWidget* previous = cycle[i];
+            QWidget* next = cycle[(i + 1) % cycle.size()];
+            const QRect from(previous->mapTo(w, QPoint()), previous->size());
+            const QRect to(next->mapTo(w, QPoint()), next->size());
+            steps << describe(previous);
+            if (comesBefore(to, from)) {
+                ++backwards;
+                steps << QStringLiteral("<back>");
+            }
+        }
+        // Once round the window goes back to the start once.
+        EXPECT_LE(backwards, 1) << steps.join(QStringLiteral(" | ")).toStdString();
+        closeIfDialog(w);
+    }
+}
+
 TEST_P(KeyboardWalkTest, EveryControlOfEveryWindowHasANameThatSaysWhatItIs) {
     for (const KeyboardWindow& entry : keyboardWindows()) {
         SCOPED_TRACE(entry.name);
@@ -108,7 +145,7 @@ TEST_P(KeyboardWalkTest, NoTwoControlsOfAWindowShareAMnemonic) {
         QMap<QString, QString> owners;
         auto claim = [&](const QString& text) {
             const QString key = mnemonicOf(text);
-            if (key.isEmpty())
+            if (key.isEmpty() || entry.sharedMnemonics.contains(key))
                 return;
             EXPECT_FALSE(owners.contains(key))
                 << "Alt+" << key.toStdString() << ": \"" << owners.value(key).toStdString()
@@ -128,15 +165,122 @@ TEST_P(KeyboardWalkTest, NoTwoControlsOfAWindowShareAMnemonic) {
     }
 }
 
-TEST_P(KeyboardWalkTest, EscapeLeavesEveryWindowButTheMainWindow) {
+// Swallows the shortcut events a control gets, counting them, so that the
+// walk presses mnemonics without running what they start.
+class ShortcutCatcher : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut)
+            return false;
+        reached << watched;
+        return true;
+    }
+    QList<QObject*> reached;
+};
+
+void pressAlt(QWidget* w, const QString& key) {
+    const char letter = key.at(0).toUpper().toLatin1();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : w, letter, Qt::AltModifier);
+    QApplication::processEvents();
+}
+
+TEST_P(KeyboardWalkTest, EveryMnemonicReachesItsControl) {
+    int pressed = 0;
+    for (const KeyboardWindow& entry : keyboardWindows()) {
+        SCOPED_TRACE(entry.name);
+        QWidget* w = open(entry);
+        ASSERT_NE(w, nullptr);
+        QMap<QString, QList<QAbstractButton*>> buttons;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->isEnabled() && b->window() == w &&
+                !mnemonicOf(b->text()).isEmpty())
+                buttons[mnemonicOf(b->text())] << b;
+        ShortcutCatcher catcher;
+        for (auto it = buttons.cbegin(); it != buttons.cend(); ++it) {
+            SCOPED_TRACE("Alt+" + it.key().toStdString());
+            if (it.value().size() == 1) {
+                QAbstractButton* b = it.value().first();
+                catcher.reached.clear();
+                b->installEventFilter(&catcher);
+                pressAlt(w, it.key());
+                b->removeEventFilter(&catcher);
+                EXPECT_EQ(catcher.reached, QList<QObject*>{b}) << describe(b).toStdString();
+            } else {
+                // A letter two controls share moves the focus to each in turn.
+                QSet<QWidget*> focused;
+                for (qsizetype i = 0; i < it.value().size(); ++i) {
+                    pressAlt(w, it.key());
+                    focused << QApplication::focusWidget();
+                }
+                for (QAbstractButton* b : it.value())
+                    EXPECT_TRUE(focused.contains(b)) << describe(b).toStdString();
+            }
+            ++pressed;
+        }
+        // A label's letter moves the focus to the control it names.
+        for (QLabel* label : w->findChildren<QLabel*>()) {
+            QWidget* buddy = label->buddy();
+            const QString key = mnemonicOf(label->text());
+            if (!label->isVisible() || key.isEmpty() || !buddy || !buddy->isEnabled() ||
+                buttons.contains(key))
+                continue;
+            SCOPED_TRACE("Alt+" + key.toStdString());
+            pressAlt(w, key);
+            EXPECT_EQ(QApplication::focusWidget(), buddy) << describe(buddy).toStdString();
+            ++pressed;
+        }
+        closeIfDialog(w);
+    }
+    EXPECT_GE(pressed, 10);
+}
+
+// Texts stay whole: every caption is as wide as its text needs (labels that
+// elide or wrap long values on purpose aside).
+TEST_P(KeyboardWalkTest, EveryCaptionOfEveryWindowHasRoomForItsText) {
+    int checked = 0;
+    for (const KeyboardWindow& entry : keyboardWindows()) {
+        SCOPED_TRACE(entry.name);
+        QWidget* w = open(entry);
+        ASSERT_NE(w, nullptr);
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (!c->isVisible() || c->window() != w ||
+                c->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+                continue;
+            auto* label = qobject_cast<QLabel*>(c);
+            auto* button = qobject_cast<QAbstractButton*>(c);
+            // A tool button showing only its icon shows no text.
+            if (auto* tool = qobject_cast<QToolButton*>(c);
+                tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+                continue;
+            if ((!label || label->wordWrap() || label->text().isEmpty()) &&
+                (!button || button->text().isEmpty()))
+                continue;
+            // A button needs its text and icon, not the style's wider minimum.
+            int needed = c->minimumSizeHint().width();
+            if (button) {
+                QString text = button->text();
+                text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+                needed = button->fontMetrics().horizontalAdvance(text) +
+                         (button->icon().isNull() ? 0 : button->iconSize().width());
+            }
+            EXPECT_GE(c->width(), needed)
+                << describe(c).toStdString() << " " << c->width() << " < " << needed;
+            ++checked;
+        }
+        closeIfDialog(w);
+    }
+    EXPECT_GE(checked, 100);
+}
+
+TEST_P(KeyboardWalkTest, EscapeLeavesEveryWindowThatEscapeCloses) {
     for (const KeyboardWindow& entry : keyboardWindows()) {
         SCOPED_TRACE(entry.name);
         QPointer<QWidget> w = open(entry);
         ASSERT_FALSE(w.isNull());
-        const bool dialog = w.data() != &window();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QApplication::processEvents();
-        if (dialog)
+        if (entry.escape == EscapeKey::Closes)
             EXPECT_TRUE(w.isNull() || !w->isVisible());
         else
             EXPECT_TRUE(w && w->isVisible());
