@@ -109,8 +109,10 @@ protected:
 TEST_P(FullDisk, FullTmpfsStopsTheRunAndKeepsACatalogueThatOpens) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a tmpfs needs root";
-    // A fresh catalogue takes about 180 KB, the whole tree about 1 MB.
-    const QString catalogue = catalogueOnTmpfs(512);
+    // A fresh catalogue with its write-ahead log and name indexes takes a
+    // few hundred KB (512 KB no longer held the first run), the whole tree
+    // about 1 MB.
+    const QString catalogue = catalogueOnTmpfs(640);
     ASSERT_FALSE(catalogue.isEmpty()) << "cannot mount a tmpfs here";
     useCatalogue(catalogue, true);
     fillAndRecover(catalogue, 0);

@@ -123,6 +123,7 @@ TEST_P(QuickSearchTest, TheNewestTextWinsOverASearchStillRunning) {
     }
     QuorvaneApp::TypedSearchOptions slow;
     slow.keysPerStep = 1; // one statement per key: the first search runs long
+    slow.serverKeysPerStep = 1;
     slow.firstRows = 1;
     slow.pageWaitMs = 0;
     m_search->setOptions(slow);
