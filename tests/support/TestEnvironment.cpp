@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -9,14 +10,30 @@
 #include <QThread>
 #include <QUuid>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 namespace QuorvaneTest {
 namespace {
 
-std::vector<std::unique_ptr<QTemporaryDir>>& tempFolders() {
-    static std::vector<std::unique_ptr<QTemporaryDir>> folders;
+// A test's folder, removed when the process ends. Removed by its bytes:
+// several tests make names that are not valid text, which QDir cannot name
+// and so left behind in the temporary folder at every run.
+struct TempFolder {
+    TempFolder() = default;
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    QByteArray path;
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(path.toStdString()), ignored);
+    }
+};
+
+std::vector<std::unique_ptr<TempFolder>>& tempFolders() {
+    static std::vector<std::unique_ptr<TempFolder>> folders;
     return folders;
 }
 
@@ -68,9 +85,12 @@ bool runAdminStatement(const QString& sql, QString* error) {
 } // namespace
 
 QString makeTempFolder(const QString& prefix) {
-    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/" + prefix + "-XXXXXX");
-    const QString path = dir->path();
-    tempFolders().push_back(std::move(dir));
+    QTemporaryDir dir(QDir::tempPath() + "/" + prefix + "-XXXXXX");
+    dir.setAutoRemove(false);
+    const QString path = dir.path();
+    auto folder = std::make_unique<TempFolder>();
+    folder->path = QFile::encodeName(path);
+    tempFolders().push_back(std::move(folder));
     return path;
 }
 
