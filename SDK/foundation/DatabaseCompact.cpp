@@ -91,6 +91,24 @@ bool syncPath(const QString& path) {
     return ok;
 }
 
+// Flushes the complete copy made under its temporary name and renames it
+// over the old backup (atomic), then flushes the folder for the rename.
+bool publishBackup(const QString& staging, const QString& backup, QString* why) {
+    if (!syncPath(staging)) {
+        *why = systemError(QStringLiteral("Cannot write ") + staging);
+        QFile::remove(staging);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(staging).constData(),
+                    QFile::encodeName(backup).constData()) != 0) {
+        *why = systemError(QStringLiteral("Cannot rename ") + staging);
+        QFile::remove(staging);
+        return false;
+    }
+    syncPath(QFileInfo(backup).absolutePath()); // the rename itself
+    return true;
+}
+
 // Copies the catalogue to backup without a moment in which the backup is
 // missing or incomplete: a copy under a temporary name, flushed, then an
 // atomic rename over the old backup. The caller holds the catalogue's
@@ -106,19 +124,7 @@ bool keepBackup(const QString& path, const QString& backup, QString* why) {
         QFile::remove(staging);
         return false;
     }
-    if (!syncPath(staging)) {
-        *why = systemError(QStringLiteral("Cannot write ") + staging);
-        QFile::remove(staging);
-        return false;
-    }
-    if (std::rename(QFile::encodeName(staging).constData(),
-                    QFile::encodeName(backup).constData()) != 0) {
-        *why = systemError(QStringLiteral("Cannot rename ") + staging);
-        QFile::remove(staging);
-        return false;
-    }
-    syncPath(QFileInfo(backup).absolutePath()); // the rename itself
-    return true;
+    return publishBackup(staging, backup, why);
 }
 
 // Makes the missing folders of folder, from the top, readable by their
@@ -174,19 +180,7 @@ bool keepSnapshot(FileConnection& file, const QString& path, const QString& back
         errno = 0;
         return false;
     }
-    if (!syncPath(staging)) {
-        *why = systemError(QStringLiteral("Cannot write ") + staging);
-        QFile::remove(staging);
-        return false;
-    }
-    if (std::rename(QFile::encodeName(staging).constData(),
-                    QFile::encodeName(backup).constData()) != 0) {
-        *why = systemError(QStringLiteral("Cannot rename ") + staging);
-        QFile::remove(staging);
-        return false;
-    }
-    syncPath(QFileInfo(backup).absolutePath()); // the rename itself
-    return true;
+    return publishBackup(staging, backup, why);
 }
 
 } // namespace
