@@ -7,6 +7,7 @@
 #include "foundation/Records.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -45,5 +46,8 @@ struct CataloguingContext {
 // The question through the context's asker, else the program's question box.
 bool askUser(const CataloguingContext& context, QWidget* parent, const QString& text,
              const QString& title = QString());
+
+// The group picker's list: the catalogue's groups, none when it cannot be read.
+std::function<QStringList()> catalogueGroups(const CataloguingContext& context);
 
 } // namespace QuorvaneGui

@@ -102,14 +102,7 @@ QWidget* DriveInfo::buildGeneral() {
     m_picker = new GroupPicker(page);
     m_picker->setObjectName(QStringLiteral("UserControl_Gruppi1"));
     m_picker->setToolTip(QStringLiteral("Select an existing group or type a new one"));
-    QuorvaneSDK::Main* main = m_context.main;
-    m_picker->setGroupSource([main]() -> QStringList {
-        try {
-            return main ? main->get_MediaGroups() : QStringList();
-        } catch (const std::exception&) {
-            return {};
-        }
-    });
+    m_picker->setGroupSource(catalogueGroups(m_context));
     m_fileSystem = propertyBox(page, 5, false);
     m_serial = propertyBox(page, 7, false);
     m_description = new QPlainTextEdit(page);

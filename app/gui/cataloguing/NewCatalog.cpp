@@ -89,14 +89,7 @@ void NewCatalog::buildLayout() {
     m_picker = new GroupPicker(this);
     m_picker->setObjectName(QStringLiteral("UserControl_Gruppi1"));
     m_picker->setToolTip(QStringLiteral("Select an existing group or type a new one"));
-    QuorvaneSDK::Main* main = m_context.main;
-    m_picker->setGroupSource([main]() -> QStringList {
-        try {
-            return main ? main->get_MediaGroups() : QStringList();
-        } catch (const std::exception&) {
-            return {};
-        }
-    });
+    m_picker->setGroupSource(catalogueGroups(m_context));
     m_label = new QLineEdit(this);
     m_label->setObjectName(QStringLiteral("Text_DiskLabel"));
     m_label->setToolTip(QStringLiteral("You can use default label or type a new one"));
