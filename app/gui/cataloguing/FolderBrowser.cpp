@@ -66,11 +66,14 @@ FolderBrowser::FolderBrowser(QWidget* parent)
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FolderBrowser::onSelectionChanged);
     // The folders above a chosen one are listed in the background: once
-    // they are, the chosen folder is brought into view.
-    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] {
+    // they are (and sorted, which the model does a moment later), the
+    // chosen folder is brought into view.
+    const auto showChosen = [this] {
         if (m_tree->currentIndex().isValid())
             m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
-    });
+    };
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, showChosen);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, showChosen);
     // A click, not the current item: the list makes its first item current
     // when it gets the focus, which is no choice of the user's.
     connect(m_places, &QListWidget::itemClicked, this, &FolderBrowser::choosePlace);
