@@ -102,7 +102,8 @@ TEST_F(CatalogueJournal, ACatalogueOnAReadOnlyMountIsReadAndRefusesWrites) {
         onMount.closeConnection();
     }
     ::umount2(to.constData(), MNT_DETACH);
-    ASSERT_TRUE(readOnly) << "cannot remount read-only here";
+    if (!readOnly)
+        GTEST_SKIP() << "cannot remount read-only here";
 }
 
 } // namespace
