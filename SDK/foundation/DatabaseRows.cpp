@@ -8,6 +8,7 @@
 #include "foundation/Errors.h"
 #include "foundation/Reporting.h"
 #include "foundation/RowValues.h"
+#include "foundation/StoredDate.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -16,29 +17,11 @@
 namespace QuorvaneSDK {
 namespace {
 
-// "yyyy-MM-dd HH:mm:ss" (or with a "T"), the form dates are stored in,
-// read straight from the engine's bytes; nullopt for any other text.
+// A stored date straight from the engine's bytes.
 std::optional<Date> storedDateBytes(const unsigned char* text, int length) {
-    if (!text || length != 19 || text[4] != '-' || text[7] != '-' ||
-        (text[10] != ' ' && text[10] != 'T') || text[13] != ':' || text[16] != ':')
+    if (!text)
         return std::nullopt;
-    auto number = [text](int from, int digits, int* out) {
-        int n = 0;
-        for (int i = from; i < from + digits; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return false;
-            n = n * 10 + (text[i] - '0');
-        }
-        *out = n;
-        return true;
-    };
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (!number(0, 4, &y) || !number(5, 2, &mo) || !number(8, 2, &d) || !number(11, 2, &h) ||
-        !number(14, 2, &mi) || !number(17, 2, &s))
-        return std::nullopt;
-    if (!QDate::isValid(y, mo, d) || h > 23 || mi > 59 || s > 59)
-        return std::nullopt;
-    return Date::fromExactParts(y, mo, d, h, mi, s);
+    return storedDate(length, [text](int i) { return int(text[i]); });
 }
 
 class SqliteRow : public RowValues {

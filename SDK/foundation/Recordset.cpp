@@ -1,5 +1,7 @@
 #include "foundation/Recordset.h"
 
+#include "foundation/StoredDate.h"
+
 #include <optional>
 
 #include <QDateTime>
@@ -96,33 +98,9 @@ Date Recordset::toDate(const QString& name) const {
 
 namespace {
 
-// "yyyy-MM-dd HH:mm:ss" (or with a "T"), the form the catalogue stores dates
-// in, read without the parsers and the local-zone conversion, which cost
-// more than the rest of a file's row when a folder of 100,000 files is
-// listed. The stored wall-clock time is taken as it stands.
+// A stored date in the text the driver gave.
 std::optional<Date> storedDateText(const QString& text) {
-    if (text.size() != 19 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-') ||
-        (text.at(10) != QLatin1Char(' ') && text.at(10) != QLatin1Char('T')) ||
-        text.at(13) != QLatin1Char(':') || text.at(16) != QLatin1Char(':'))
-        return std::nullopt;
-    auto number = [&text](int from, int length, int* out) {
-        int n = 0;
-        for (int i = from; i < from + length; ++i) {
-            const QChar c = text.at(i);
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-            n = n * 10 + (c.unicode() - '0');
-        }
-        *out = n;
-        return true;
-    };
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (!number(0, 4, &y) || !number(5, 2, &mo) || !number(8, 2, &d) || !number(11, 2, &h) ||
-        !number(14, 2, &mi) || !number(17, 2, &s))
-        return std::nullopt;
-    if (!QDate::isValid(y, mo, d) || h > 23 || mi > 59 || s > 59)
-        return std::nullopt;
-    return Date::fromExactParts(y, mo, d, h, mi, s);
+    return storedDate(int(text.size()), [&text](int i) { return int(text.at(i).unicode()); });
 }
 
 } // namespace
