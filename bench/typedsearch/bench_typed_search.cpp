@@ -16,6 +16,8 @@
 //
 // Output is line-buffered, so it can be followed while a long run goes on.
 
+#include "SyntheticNames.h"
+
 #include "BenchCatalogues.h"
 
 #include "TypedSearch.h"
@@ -44,29 +46,7 @@ using namespace QuorvaneSDK;
 
 namespace {
 
-const char* const kSyllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "ti", "vo", "ze", "pa",
-                                  "qu", "do", "fe", "gi", "ho", "ju", "be", "co", "wy", "xo"};
-const char* const kExtensions[] = {".jpg", ".txt", ".mp3", ".pdf", ".doc", ".png", ".zip", ".c"};
-
-// The sequence of bench_search: the same names on every run and machine.
-struct Names {
-    quint64 state = 20261211;
-    quint32 next() {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<quint32>(state >> 33);
-    }
-    QString word(int syllables) {
-        QString w;
-        for (int i = 0; i < syllables; ++i)
-            w += QLatin1String(kSyllables[next() % 20]);
-        return w;
-    }
-    QString name() {
-        return word(2 + next() % 3) + QLatin1Char('-') + word(2 + next() % 2) + QLatin1Char('_') +
-               QString::number(next() % 100000) + QLatin1String(kExtensions[next() % 8]);
-    }
-    QString folder() { return QStringLiteral("/d%1/s%2/").arg(next() % 200).arg(next() % 50); }
-};
+using Names = QuorvaneBench::SyntheticNames;
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
