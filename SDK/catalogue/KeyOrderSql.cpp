@@ -41,6 +41,16 @@ QString rangeOf(const QString& column, KeyRange range) {
     return sql;
 }
 
+// Keys within any of the ranges (nothing to add for none).
+QString anyRange(const QString& column, const QList<KeyRange>& ranges) {
+    if (ranges.isEmpty())
+        return QString();
+    QStringList any;
+    for (const KeyRange& r : ranges)
+        any << QStringLiteral("(%1 > %2 AND %1 <= %3)").arg(column).arg(r.after).arg(r.upTo);
+    return QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
 QString limitOf(qint32 maxRows) {
     return maxRows > 0 ? QStringLiteral(" LIMIT ") + QString::number(maxRows) : QString();
 }
@@ -53,7 +63,8 @@ QString inKeyOrder(const Searched& t, const QString& conditions, qint32 maxRows,
                           folderRowName() + QLatin1Char('\'') + conditions;
     const QString select = QStringLiteral("SELECT ") + table + QStringLiteral(".*");
     const QString plain = select + QLatin1String(t.from) + where + rangeOf(key, range) +
-                          QStringLiteral(" ORDER BY ") + key + limitOf(maxRows);
+                          anyRange(key, lookup.blocks) + QStringLiteral(" ORDER BY ") + key +
+                          limitOf(maxRows);
     const bool useIndex = index.sqliteTrigram && (lookup.none || !lookup.query.isEmpty());
     if (!useIndex)
         return plain;
@@ -91,7 +102,7 @@ QString indexedUpTo(const QString& table) {
 }
 
 NameLookup longPartsLookup(const QStringList& parts) {
-    return {trigramQuery(parts), false};
+    return {trigramQuery(parts), false, {}};
 }
 
 QStringList fileNameParts(const SearchCriteria& c) {

@@ -19,6 +19,7 @@ namespace QuorvaneSDK::SearchSql {
 // serves ILIKE by itself.
 struct IndexUse {
     bool sqliteTrigram = false;
+    bool serverBlocks = false; // PostgreSQL: the summary of NameBlocks
 };
 
 // The shortest substring the trigram index can look up.

@@ -4,6 +4,7 @@
 #include "catalogue/ContainedFileStore.h"
 #include "catalogue/FileStore.h"
 #include "catalogue/KeyOrderSql.h"
+#include "catalogue/NameBlocks.h"
 #include "catalogue/SearchSql.h"
 #include "foundation/BatchScope.h"
 
@@ -29,6 +30,13 @@ SearchSql::IndexUse indexUse(Database& db, bool enabled) {
     const std::optional<Recordset> rs =
         db.get_Recordset(SearchSql::indexPresent(), QStringLiteral("QuorvaneSDK.search"), true);
     use.sqliteTrigram = rs && rs->RecordCount() > 0;
+    return use;
+}
+
+// The searches in key order also narrow short texts on PostgreSQL.
+SearchSql::IndexUse keyOrderIndexUse(Database& db, bool enabled) {
+    SearchSql::IndexUse use = indexUse(db, enabled);
+    use.serverBlocks = enabled && dialect(db) == SqlSyntax::SqlServer && NameBlocks(db).present();
     return use;
 }
 
@@ -95,14 +103,16 @@ QList<FileQuorvane> SearchStore::search_MP3(SearchCriteria& MyCriteria) {
 QList<FileQuorvane> SearchStore::searchInKeyOrder(SearchCriteria& MyCriteria, qint32 after,
                                                   qint32 upTo) {
     MyCriteria.FileName = MyCriteria.FileName.trimmed();
-    const SearchSql::IndexUse use = indexUse(m_db, m_indexEnabled);
+    const SearchSql::IndexUse use = keyOrderIndexUse(m_db, m_indexEnabled);
     const QString table = QStringLiteral("Files");
-    Recordset rs =
-        query(m_db,
-              SearchSql::filesInKeyOrder(
-                  MyCriteria, dialect(m_db), use, {after, upTo}, indexedUpTo(m_db, use, table),
-                  nameLookup(table, SearchSql::fileNameParts(MyCriteria), use)),
-              QStringLiteral("QuorvaneSDK.search_InKeyOrder"));
+    const SearchSql::NameLookup lookup =
+        nameLookup(table, SearchSql::fileNameParts(MyCriteria), use);
+    if (lookup.none && use.serverBlocks)
+        return {};
+    Recordset rs = query(m_db,
+                         SearchSql::filesInKeyOrder(MyCriteria, dialect(m_db), use, {after, upTo},
+                                                    indexedUpTo(m_db, use, table), lookup),
+                         QStringLiteral("QuorvaneSDK.search_InKeyOrder"));
     FileStore::PlainMedia media;
     QList<FileQuorvane> files;
     files.reserve(rs.RecordCount());
@@ -114,13 +124,16 @@ QList<FileQuorvane> SearchStore::searchInKeyOrder(SearchCriteria& MyCriteria, qi
 QList<FileQuorvaneCompressed> SearchStore::searchCompressedInKeyOrder(SearchCriteria& MyCriteria,
                                                                       qint32 after, qint32 upTo) {
     MyCriteria.FileName = MyCriteria.FileName.trimmed();
-    const SearchSql::IndexUse use = indexUse(m_db, m_indexEnabled);
+    const SearchSql::IndexUse use = keyOrderIndexUse(m_db, m_indexEnabled);
     const QString table = QStringLiteral("FilesContained");
+    const SearchSql::NameLookup lookup =
+        nameLookup(table, SearchSql::containedNameParts(MyCriteria), use);
+    if (lookup.none && use.serverBlocks)
+        return {};
     Recordset rs =
         query(m_db,
-              SearchSql::containedInKeyOrder(
-                  MyCriteria, dialect(m_db), use, {after, upTo}, indexedUpTo(m_db, use, table),
-                  nameLookup(table, SearchSql::containedNameParts(MyCriteria), use)),
+              SearchSql::containedInKeyOrder(MyCriteria, dialect(m_db), use, {after, upTo},
+                                             indexedUpTo(m_db, use, table), lookup),
               QStringLiteral("QuorvaneSDK.search_CompressedInKeyOrder"));
     QList<FileQuorvaneCompressed> result;
     result.reserve(rs.RecordCount());
@@ -133,6 +146,8 @@ QList<FileQuorvaneCompressed> SearchStore::searchCompressedInKeyOrder(SearchCrit
 
 SearchSql::NameLookup SearchStore::nameLookup(const QString& table, const QStringList& parts,
                                               SearchSql::IndexUse use) {
+    if (use.serverBlocks)
+        return blocksLookup(table, parts);
     if (!use.sqliteTrigram)
         return {};
     const SearchSql::NameLookup long_ = SearchSql::longPartsLookup(parts);
@@ -144,11 +159,24 @@ SearchSql::NameLookup SearchStore::nameLookup(const QString& table, const QStrin
             continue;
         const QStringList terms = termsStartingWith(table, part);
         if (terms.isEmpty())
-            return {QString(), true};
+            return {QString(), true, {}};
         if (terms.size() <= SearchSql::kMaxShortTerms)
             groups << SearchSql::anyTerm(terms);
     }
-    return {groups.join(QStringLiteral(" AND ")), false};
+    return {groups.join(QStringLiteral(" AND ")), false, {}};
+}
+
+SearchSql::NameLookup SearchStore::blocksLookup(const QString& table, const QStringList& parts) {
+    const QStringList shortParts = NameBlocks::shortParts(parts);
+    if (shortParts.isEmpty())
+        return {};
+    const std::optional<QList<SearchSql::KeyRange>> ranges =
+        NameBlocks(m_db).candidates(table, shortParts);
+    if (!ranges)
+        return {};
+    if (ranges->isEmpty())
+        return {QString(), true, {}};
+    return {QString(), false, *ranges};
 }
 
 QStringList SearchStore::termsStartingWith(const QString& table, const QString& part) {
@@ -219,6 +247,11 @@ void SearchStore::loadParents(QList<FileQuorvaneCompressed>& entries,
 }
 
 bool SearchStore::refresh_SearchIndex() {
+    if (dialect(m_db) == SqlSyntax::SqlServer) {
+        NameBlocks blocks(m_db);
+        return !blocks.present() || (blocks.refresh(QStringLiteral("Files")) &&
+                                     blocks.refresh(QStringLiteral("FilesContained")));
+    }
     if (dialect(m_db) != SqlSyntax::Access2000)
         return true;
     Database& database = m_db;

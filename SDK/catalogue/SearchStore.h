@@ -43,9 +43,9 @@ public:
     qint32 highestKey(bool contained);
 
     // Brings the SQLite trigram index up to date with the rows appended
-    // since the last call (rows not yet indexed are searched directly
-    // meanwhile, so results are right either way). Nothing to do on
-    // PostgreSQL, whose index the engine keeps. False when it failed
+    // since the last call, and the PostgreSQL summary of short texts with
+    // the blocks changed since (rows not yet indexed are searched directly
+    // meanwhile, so results are right either way). False when it failed
     // (reported; searches stay right).
     bool refresh_SearchIndex();
     // Whether name searches may use the index (on by default; off gives the
@@ -59,6 +59,8 @@ private:
     // for each short part the trigrams that begin with it.
     SearchSql::NameLookup nameLookup(const QString& table, const QStringList& parts,
                                      SearchSql::IndexUse use);
+    // The same on PostgreSQL: the blocks of keys the short parts narrow to.
+    SearchSql::NameLookup blocksLookup(const QString& table, const QStringList& parts);
     // Those trigrams, kept while the catalogue does not change: a search
     // asks for them once per key range.
     QStringList termsStartingWith(const QString& table, const QString& part);

@@ -10,6 +10,8 @@
 //     last key to the first rows shown and to the last, with the longest
 //     stall of the user-interface thread meanwhile (a 1 ms timer's gaps);
 //   - the grid filled with 10,000 rows at once.
+// QUORVANE_BENCH_ENGINE=postgresql skips SQLite; QUORVANE_BENCH_KEEP_DB keeps
+// the scratch database on the server.
 // Medians of runs.
 //
 //     bench_typed_search [file counts...]      (default 100000)
@@ -57,7 +59,8 @@ double ms(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
 }
 
-void fill(Main& main, qint32 media, int count) {
+// Fills the medium; returns the seconds the index refresh took.
+double fill(Main& main, qint32 media, int count) {
     Names gen;
     BatchScope batch(Database::current());
     for (int i = 0; i < count; ++i) {
@@ -73,7 +76,10 @@ void fill(Main& main, qint32 media, int count) {
         main.set_Files(f);
     }
     batch.commit();
+    QElapsedTimer refresh;
+    refresh.start();
     main.refresh_SearchIndex();
+    return refresh.elapsed() / 1000.0;
 }
 
 struct Typed {
@@ -151,12 +157,13 @@ void benchCatalogue(Database& db, const char* engine, int count) {
     Main main(db);
     QElapsedTimer made;
     made.start();
-    fill(main, QuorvaneBench::addBenchMedium(main), count);
+    const double refresh = fill(main, QuorvaneBench::addBenchMedium(main), count);
     if (db.get_DBPredefinito() == SqlSyntax::SqlServer)
         // What the server's own upkeep does soon after a scan: the planner
         // learns the table's sizes.
         db.execute_Sql(QStringLiteral("ANALYZE"), QStringLiteral("bench"));
-    std::printf("\n%s, %d files (made in %.0f s)\n", engine, count, made.elapsed() / 1000.0);
+    std::printf("\n%s, %d files (made in %.0f s, index refresh %.1f s)\n", engine, count,
+                made.elapsed() / 1000.0, refresh);
 
     QMainWindow window;
     window.setCentralWidget(new QTableView);
@@ -247,7 +254,11 @@ void benchServer(const QuorvaneBench::PgServer& server, int count) {
             std::fprintf(stderr, "cannot upgrade the PostgreSQL catalogue\n");
         db.closeConnection();
     }
-    QuorvaneBench::dropScratchDatabase(server, name);
+    // Kept on request, for looking at the server's plans afterwards.
+    if (qEnvironmentVariableIsSet("QUORVANE_BENCH_KEEP_DB"))
+        std::printf("  scratch database kept: %s\n", qPrintable(name));
+    else
+        QuorvaneBench::dropScratchDatabase(server, name);
 }
 
 } // namespace
@@ -276,7 +287,7 @@ int main(int argc, char** argv) {
     if (!server)
         std::printf("PostgreSQL: no server named in QUORVANE_TEST_PGHOST/PGPORT, skipped\n");
     for (int count : counts) {
-        {
+        if (qEnvironmentVariable("QUORVANE_BENCH_ENGINE") != QLatin1String("postgresql")) {
             Database db;
             if (QuorvaneBench::openSqliteCatalogue(db,
                                                    home.path() + QStringLiteral("/c%1").arg(count)))

@@ -55,8 +55,8 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
     const SchemaUpgrade::Outcome first = SchemaUpgrade(db()).run();
     ASSERT_TRUE(first.ok()) << first.failedScript.toStdString() << ": "
                             << first.error.toStdString();
-    // The file catalogue has its name index in scripts of its own.
-    const QStringList shipped = isPostgres() ? QStringList{"upgrade01.sql"}
+    // Both catalogues have their short-text lookups in scripts of their own.
+    const QStringList shipped = isPostgres() ? QStringList{"upgrade01.sql", "upgrade04.sql"}
                                              : QStringList{"upgrade01.sql", "upgrade04.sql",
                                                            "upgrade05.sql", "upgrade06.sql"};
     EXPECT_EQ(first.applied, shipped);
@@ -76,7 +76,7 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
 
 TEST_P(SchemaUpgradeTest, DatabaseMemberRunsTheUpgrade) {
     db().UpgradeDataBase();
-    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 1 : 4);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 2 : 4);
     EXPECT_TRUE(catalogue->hasTable("Files"));
 }
 

@@ -1,0 +1,163 @@
+// Short texts over a catalogue of several blocks of keys: the searches in
+// key order give what reading every name gives, before and after the
+// summary is refreshed, after inserts, renames (also by another connection)
+// and deletions. On PostgreSQL the summary must also narrow: a rare text
+// reads only the blocks that hold it.
+
+#include "CatalogueFixture.h"
+
+#include "catalogue/NameBlocks.h"
+#include "foundation/BatchScope.h"
+#include "foundation/Database.h"
+#include "foundation/SchemaUpgrade.h"
+
+#include <gtest/gtest.h>
+
+using namespace QuorvaneSDK;
+
+namespace {
+
+constexpr int kFiles = 2600; // three blocks of 1024 keys
+
+const char* const kPatterns[] = {"zq", "ZQ", "q", "é", "!", "zz", "f", "d.", "qq", "7", "a"};
+
+class NameBlocksTest : public QuorvaneTest::CatalogueTest {
+protected:
+    void SetUp() override {
+        CatalogueTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        media = addMedia(QStringLiteral("Disk"));
+        BatchScope batch(db());
+        for (int i = 0; i < kFiles; ++i) {
+            QString name = QStringLiteral("f%1.dat").arg(i);
+            if (i == 100)
+                name = QStringLiteral("ZQ.txt");
+            else if (i == 2100)
+                name = QStringLiteral("mid zq");
+            else if (i == 1500)
+                name = QStringLiteral("é!");
+            keys << addFile(media, QStringLiteral("/f/"), name);
+        }
+        batch.commit();
+    }
+
+    QList<qint32> keyOrder(const QString& text, bool index) {
+        main().setSearchIndexEnabled(index);
+        SearchCriteria c;
+        c.FileName = text;
+        c.Date.IgnoreThis = true;
+        c.Size.IgnoreThis = true;
+        QList<qint32> ids;
+        for (const FileQuorvane& f : main().search_InKeyOrder(c, 0))
+            ids << f.id;
+        main().setSearchIndexEnabled(true);
+        return ids;
+    }
+    void expectEveryPatternRight(const char* when) {
+        for (const char* pattern : kPatterns) {
+            const QString p = QString::fromUtf8(pattern);
+            EXPECT_EQ(keyOrder(p, true), keyOrder(p, false)) << when << ": \"" << pattern << '"';
+        }
+    }
+    // The blocks (key >> 10) a lookup of the text would read; empty on
+    // SQLite.
+    QList<qint32> blocksRead(const QString& text) {
+        QList<qint32> blocks;
+        if (!isPostgres())
+            return blocks;
+        const auto ranges = NameBlocks(db()).candidates(QStringLiteral("Files"), {text});
+        if (!ranges)
+            return {-1};
+        for (const SearchSql::KeyRange& r : *ranges)
+            for (qint32 key = r.after + 1; key <= r.upTo; key += 1 << NameBlocks::kKeyBits)
+                blocks << (key >> NameBlocks::kKeyBits);
+        return blocks;
+    }
+    qint32 blockOf(qint32 key) const { return key >> NameBlocks::kKeyBits; }
+
+    qint32 media = 0;
+    QList<qint32> keys;
+};
+
+TEST_P(NameBlocksTest, ShortTextsFindEveryRowThroughRefreshesInsertsRenamesAndDeletions) {
+    expectEveryPatternRight("before any refresh");
+    ASSERT_TRUE(main().refresh_SearchIndex());
+    expectEveryPatternRight("refreshed");
+    if (isPostgres()) {
+        EXPECT_EQ(scalar("SELECT count(*) FROM NameBlocksStale"), 0);
+        EXPECT_EQ(blocksRead("zq"), (QList<qint32>{blockOf(keys[100]), blockOf(keys[2100])}));
+        EXPECT_EQ(blocksRead("é"), QList<qint32>{blockOf(keys[1500])});
+        EXPECT_TRUE(blocksRead("zz").isEmpty());
+    }
+
+    // A rename by another connection in a summarised block, a row added
+    // after the refresh, a deleted row.
+    {
+        Database other;
+        if (isPostgres()) {
+            QuorvaneTest::useTestServer(other, engineDatabase().pgDatabase());
+        } else {
+            other.set_DBPredefinito(SqlSyntax::Access2000);
+            other.set_HostPath(engineDatabase().sqlitePath());
+        }
+        Main writer(other);
+        FileQuorvane f = writer.get_File(keys[1200]);
+        f.Name = QStringLiteral("now zz");
+        writer.rename_Files(f);
+        other.closeConnection();
+    }
+    const qint32 late = addFile(media, QStringLiteral("/late/"), QStringLiteral("late qq"));
+    main().delete_Files(keys[100]);
+    expectEveryPatternRight("changed after the refresh");
+    EXPECT_EQ(keyOrder(QStringLiteral("zz"), true), QList<qint32>{keys[1200]});
+    EXPECT_EQ(keyOrder(QStringLiteral("qq"), true), QList<qint32>{late});
+    if (isPostgres()) { // the marked blocks are read whatever they held
+        EXPECT_EQ(blocksRead("zz"), (QList<qint32>{blockOf(keys[1200]), blockOf(late)}));
+    }
+
+    ASSERT_TRUE(main().refresh_SearchIndex());
+    expectEveryPatternRight("refreshed again");
+    if (isPostgres()) {
+        EXPECT_EQ(blocksRead("zz"), QList<qint32>{blockOf(keys[1200])});
+        // A deleted row leaves its pieces: its block is read for nothing.
+        EXPECT_EQ(blocksRead("zq"), (QList<qint32>{blockOf(keys[100]), blockOf(keys[2100])}));
+    }
+}
+
+TEST_P(NameBlocksTest, ACatalogueUpgradedWithRowsReadsThemUntilTheFirstRefresh) {
+    if (!isPostgres())
+        GTEST_SKIP() << "the summary is the server catalogue's";
+    ASSERT_TRUE(main().refresh_SearchIndex());
+    // The catalogue as it was before the summary: its script runs again
+    // over rows already there.
+    for (const char* sql : {"DROP TABLE NamePieces, NameBlocksStale",
+                            "DROP FUNCTION NameBlocks_MarkInserted, NameBlocks_MarkRenamed CASCADE",
+                            "DELETE FROM t3 WHERE t3_3 = 'upgrade04.sql'"})
+        ASSERT_FALSE(db().execute_Sql(QString::fromLatin1(sql), "QuorvaneTest").isError()) << sql;
+    ASSERT_TRUE(SchemaUpgrade(db()).run().ok());
+
+    EXPECT_EQ(scalar("SELECT count(DISTINCT Block) FROM NameBlocksStale WHERE TableName = 'Files'"),
+              blockOf(keys.last()) - blockOf(keys.first()) + 1);
+    expectEveryPatternRight("upgraded");
+    ASSERT_TRUE(main().refresh_SearchIndex());
+    EXPECT_EQ(blocksRead("é"), QList<qint32>{blockOf(keys[1500])});
+    expectEveryPatternRight("upgraded and refreshed");
+}
+
+TEST(NameBlocksPieces, EachCharacterAndEachPairOnceAsciiFoldedOnly) {
+    EXPECT_EQ(NameBlocks::piecesOf(QStringLiteral("AbA")), (QStringList{"a", "ab", "b", "ba"}));
+    EXPECT_EQ(NameBlocks::piecesOf(QStringLiteral("ÉÉ")), (QStringList{"É", "ÉÉ"}));
+    // A character outside the first plane is one character, as the server
+    // counts it.
+    const QString clef = QString::fromUcs4(U"x\U0001D11E");
+    EXPECT_EQ(NameBlocks::piecesOf(clef),
+              (QStringList{"x", clef, QString::fromUcs4(U"\U0001D11E")}));
+    EXPECT_EQ(NameBlocks::shortParts({"a", "ab", "abc", "", QString::fromUcs4(U"\U0001D11Ex")}),
+              (QStringList{"a", "ab", QString::fromUcs4(U"\U0001D11Ex")}));
+    EXPECT_TRUE(NameBlocks::piecesOf(QString()).isEmpty());
+}
+
+QUORVANE_ENGINE_TEST_SUITE(NameBlocksTest);
+
+} // namespace
