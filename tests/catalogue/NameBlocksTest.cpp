@@ -145,6 +145,30 @@ TEST_P(NameBlocksTest, ACatalogueUpgradedWithRowsReadsThemUntilTheFirstRefresh) 
     expectEveryPatternRight("upgraded and refreshed");
 }
 
+TEST_P(NameBlocksTest, ATextInMoreBlocksThanTheLimitIsMatchedOnTheNamesInKeyOrder) {
+    if (!isPostgres())
+        GTEST_SKIP() << "the summary is the server catalogue's";
+    // One row in each of 301 blocks far above the others.
+    ASSERT_FALSE(db().execute_Sql(QStringLiteral(
+                                      "INSERT INTO Files (IDFile, IDMedia, FolderName, "
+                                      "FileName) SELECT g * 1024, %1, '/s/', "
+                                      "'x zq ' || g || CASE g % 100 WHEN 7 THEN ' wv' ELSE '' END "
+                                      "FROM generate_series(10, 310) g")
+                                      .arg(media),
+                                  "QuorvaneTest")
+                     .isError());
+    ASSERT_TRUE(main().refresh_SearchIndex());
+    EXPECT_EQ(blocksRead("zq"), QList<qint32>{-1}); // too many: no narrowing
+    // "wv" is in three of them, and in no name of the first blocks.
+    EXPECT_EQ(blocksRead("wv"), (QList<qint32>{107, 207, 307}));
+    for (const char* text : {"zq", "wv", "x", "0", "v"}) {
+        const QString p = QString::fromLatin1(text);
+        EXPECT_EQ(keyOrder(p, true), keyOrder(p, false)) << text;
+    }
+    EXPECT_EQ(keyOrder(QStringLiteral("WV"), true),
+              (QList<qint32>{107 * 1024, 207 * 1024, 307 * 1024}));
+}
+
 TEST(NameBlocksPieces, EachCharacterAndEachPairOnceAsciiFoldedOnly) {
     EXPECT_EQ(NameBlocks::piecesOf(QStringLiteral("AbA")), (QStringList{"a", "ab", "b", "ba"}));
     EXPECT_EQ(NameBlocks::piecesOf(QStringLiteral("ÉÉ")), (QStringList{"É", "ÉÉ"}));
