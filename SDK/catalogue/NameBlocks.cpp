@@ -155,10 +155,19 @@ std::vector<qint32> intersection(const std::vector<qint32>& a, const std::vector
 
 } // namespace
 
-bool NameBlocks::present() {
+bool NameBlocks::present(bool forRefresh) {
+    // has_table_privilege gives NULL for a table that is not there.
+    QStringList rights = {QStringLiteral("to_regclass('namepieces'), 'SELECT'"),
+                          QStringLiteral("to_regclass('nameblocksstale'), 'SELECT'")};
+    if (forRefresh)
+        rights << QStringLiteral("to_regclass('namepieces'), 'INSERT'")
+               << QStringLiteral("to_regclass('namepieces'), 'UPDATE'")
+               << QStringLiteral("to_regclass('nameblocksstale'), 'DELETE'");
+    for (QString& right : rights)
+        right = QStringLiteral("has_table_privilege(") + right + QLatin1Char(')');
     const std::optional<Recordset> rs = m_db.get_Recordset(
-        QStringLiteral("SELECT COUNT(*) AS Found FROM pg_class WHERE relname = 'namepieces' "
-                       "AND relkind = 'r' AND pg_table_is_visible(oid)"),
+        QStringLiteral("SELECT CASE WHEN COALESCE(%1, false) THEN 1 ELSE 0 END AS Found")
+            .arg(rights.join(QStringLiteral(" AND "))),
         kSearchRoutine, true);
     return rs && rs->RecordCount() > 0 && rs->toLongLong(QStringLiteral("Found")) > 0;
 }

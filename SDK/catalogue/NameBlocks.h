@@ -27,8 +27,9 @@ public:
     explicit NameBlocks(Database& db) : m_db(db) {}
 
     // Whether the catalogue has the summary (a PostgreSQL catalogue
-    // upgraded far enough).
-    bool present();
+    // upgraded far enough) and the user may read it (forRefresh: also
+    // write it). Without it the names are read as before.
+    bool present(bool forRefresh = false);
     // The parts a lookup can narrow: one or two characters.
     static QStringList shortParts(const QStringList& parts);
     // The key ranges of table whose names may hold every one of the short

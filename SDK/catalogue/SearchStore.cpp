@@ -249,7 +249,7 @@ void SearchStore::loadParents(QList<FileQuorvaneCompressed>& entries,
 bool SearchStore::refresh_SearchIndex() {
     if (dialect(m_db) == SqlSyntax::SqlServer) {
         NameBlocks blocks(m_db);
-        return !blocks.present() || (blocks.refresh(QStringLiteral("Files")) &&
+        return !blocks.present(true) || (blocks.refresh(QStringLiteral("Files")) &&
                                      blocks.refresh(QStringLiteral("FilesContained")));
     }
     if (dialect(m_db) != SqlSyntax::Access2000)

@@ -25,8 +25,11 @@ CREATE TABLE NameBlocksStale (
 ;;
 CREATE INDEX NameBlocksStale_Table ON NameBlocksStale (TableName, Block)
 ;;
--- Arguments: the table's name as NamePieces knows it, its key column.
-CREATE FUNCTION NameBlocks_MarkInserted() RETURNS trigger LANGUAGE plpgsql AS $$
+-- Arguments: the table's name as NamePieces knows it, its key column. The
+-- marks are written with the rights of the catalogue's owner, so that a
+-- user who may only write the files needs no rights on the summary.
+CREATE FUNCTION NameBlocks_MarkInserted() RETURNS trigger LANGUAGE plpgsql
+    SECURITY DEFINER SET search_path FROM CURRENT AS $$
 BEGIN
     EXECUTE format('INSERT INTO NameBlocksStale (TableName, Block) '
                    'SELECT DISTINCT %L, %I >> 10 FROM NewRows', TG_ARGV[0], TG_ARGV[1]);
@@ -34,7 +37,8 @@ BEGIN
 END
 $$
 ;;
-CREATE FUNCTION NameBlocks_MarkRenamed() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION NameBlocks_MarkRenamed() RETURNS trigger LANGUAGE plpgsql
+    SECURITY DEFINER SET search_path FROM CURRENT AS $$
 BEGIN
     INSERT INTO NameBlocksStale (TableName, Block)
         VALUES (TG_ARGV[0], (to_jsonb(NEW) ->> lower(TG_ARGV[1]))::integer >> 10);

@@ -169,6 +169,46 @@ TEST_P(NameBlocksTest, ATextInMoreBlocksThanTheLimitIsMatchedOnTheNamesInKeyOrde
               (QList<qint32>{107 * 1024, 207 * 1024, 307 * 1024}));
 }
 
+TEST_P(NameBlocksTest, AUserWithoutRightsOnTheSummaryRenamesSearchesAndRefreshesQuietly) {
+    if (!isPostgres())
+        GTEST_SKIP() << "the summary is the server catalogue's";
+    ASSERT_TRUE(main().refresh_SearchIndex());
+    // May read and change the files, nothing of the summary.
+    const QString role = "qv_files_" + engineDatabase().pgDatabase().section('_', -1);
+    for (const QString& sql : {"CREATE ROLE " + role + " LOGIN",
+                               "GRANT SELECT ON Media, Files, FilesContained TO " + role,
+                               "GRANT UPDATE ON Files TO " + role})
+        ASSERT_FALSE(db().execute_Sql(sql, "QuorvaneTest").isError()) << sql.toStdString();
+    {
+        const QuorvaneTest::PgServer server = QuorvaneTest::pgServer();
+        Database other;
+        other.set_DBPredefinito(SqlSyntax::SqlServer);
+        other.set_HostPath(server.hostWithPort());
+        other.set_DBName(engineDatabase().pgDatabase());
+        other.set_DBUserName(role);
+        Main user(other);
+        QuorvaneTest::MessageRecorder recorder;
+        FileQuorvane f = user.get_File(keys[1200]);
+        f.Name = QStringLiteral("now zz");
+        user.rename_Files(f); // marks its block with the owner's rights
+        SearchCriteria c;
+        c.FileName = QStringLiteral("zz");
+        c.Date.IgnoreThis = true;
+        c.Size.IgnoreThis = true;
+        const QList<FileQuorvane> found = user.search_InKeyOrder(c, 0);
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found.first().id, keys[1200]);
+        EXPECT_TRUE(user.refresh_SearchIndex()); // nothing it may do
+        for (const auto& m : recorder.messages)
+            ADD_FAILURE() << m.first.toStdString();
+        other.closeConnection();
+    }
+    EXPECT_GT(scalar("SELECT count(*) FROM NameBlocksStale"), 0);
+    EXPECT_EQ(keyOrder(QStringLiteral("zz"), true), QList<qint32>{keys[1200]});
+    db().execute_Sql("DROP OWNED BY " + role, "QuorvaneTest");
+    db().execute_Sql("DROP ROLE " + role, "QuorvaneTest");
+}
+
 TEST(NameBlocksPieces, EachCharacterAndEachPairOnceAsciiFoldedOnly) {
     EXPECT_EQ(NameBlocks::piecesOf(QStringLiteral("AbA")), (QStringList{"a", "ab", "b", "ba"}));
     EXPECT_EQ(NameBlocks::piecesOf(QStringLiteral("ÉÉ")), (QStringList{"É", "ÉÉ"}));
