@@ -41,6 +41,24 @@ TEST_P(DbCommand, InfoTellsEngineAndContents) {
     }
 }
 
+TEST_P(DbCommand, InfoOnACatalogueWithoutTablesSaysSoWithoutAnError) {
+    if (GetParam() == Engine::SQLite) {
+        ASSERT_TRUE(QFile::remove(m_home + "/Database/Dati.sqlite"));
+    } else {
+        sql("DROP SCHEMA public CASCADE");
+        sql("CREATE SCHEMA public");
+    }
+    QFile::remove(m_home + "/QuorvaneSDK.log");
+    const CliResult r = cli({"db", "info", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject o = r.json().object();
+    EXPECT_TRUE(o.value("Reachable").toBool());
+    EXPECT_TRUE(o.value("Problem").toString().contains("db upgrade")) << r.out.toStdString();
+    EXPECT_FALSE(o.contains("Media"));
+    EXPECT_FALSE(readFile(m_home + "/QuorvaneSDK.log").contains("no such table"));
+    EXPECT_FALSE(readFile(m_home + "/QuorvaneSDK.log").contains("does not exist"));
+}
+
 TEST_P(DbCommand, CheckFindsWholeCatalogueAndMissingTable) {
     const CliResult ok = cli({"db", "check", "--json"});
     ASSERT_EQ(ok.exitCode, 0) << ok.err.toStdString() << ok.out.toStdString();
