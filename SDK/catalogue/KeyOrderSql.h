@@ -29,6 +29,10 @@ struct NameLookup {
     QList<KeyRange> blocks;
 };
 
+// The condition that column lies within one of the ranges (each bounded on
+// both sides), in parentheses.
+QString withinAny(const QString& column, const QList<KeyRange>& ranges);
+
 // The lookup of the parts that need no trip to the catalogue: the trigrams
 // of every part of three characters or more (parts of one or two
 // characters narrow nothing here).

@@ -129,13 +129,11 @@ SearchSql::KeyRange keysOf(const BlockRun& run) {
             static_cast<qint32>(std::min<qint64>(upTo, INT32_MAX))};
 }
 
-QString keysCondition(const QString& key, const QList<BlockRun>& runs) {
-    QStringList any;
-    for (const BlockRun& run : runs) {
-        const SearchSql::KeyRange r = keysOf(run);
-        any << QStringLiteral("(%1 > %2 AND %1 <= %3)").arg(key).arg(r.after).arg(r.upTo);
-    }
-    return any.join(QStringLiteral(" OR "));
+QList<SearchSql::KeyRange> keysOf(const QList<BlockRun>& runs) {
+    QList<SearchSql::KeyRange> ranges;
+    for (const BlockRun& run : runs)
+        ranges << keysOf(run);
+    return ranges;
 }
 
 std::vector<qint32> blocksIn(const QString& list) {
@@ -221,17 +219,14 @@ std::optional<QList<SearchSql::KeyRange>> NameBlocks::candidates(const QString& 
             blocksOfPiece.insert(piece.toString(), std::move(blocks));
     }
     std::vector<qint32> found = blocksOfPiece.value(pieces.first());
-    for (const QString& piece : pieces)
-        found = intersection(found, blocksOfPiece.value(piece));
+    for (qsizetype i = 1; i < pieces.size(); ++i)
+        found = intersection(found, blocksOfPiece.value(pieces[i]));
     std::vector<qint32> candidates;
     std::set_union(found.begin(), found.end(), stale.begin(), stale.end(),
                    std::back_inserter(candidates));
     if (candidates.size() > static_cast<std::size_t>(kMaxCandidates))
         return std::nullopt;
-    QList<SearchSql::KeyRange> ranges;
-    for (const BlockRun& run : runsOf(candidates))
-        ranges << keysOf(run);
-    return ranges;
+    return keysOf(runsOf(candidates));
 }
 
 QStringList NameBlocks::piecesOf(const QString& text) {
@@ -271,7 +266,8 @@ bool NameBlocks::refresh(const QString& table) {
     for (qsizetype from = 0; from < runs.size(); from += kRangesPerStatement) {
         const QString sql =
             QStringLiteral("SELECT %1, FileName FROM %2 WHERE %3 ORDER BY %1")
-                .arg(key, table, keysCondition(key, runs.mid(from, kRangesPerStatement)));
+                .arg(key, table,
+                     SearchSql::withinAny(key, keysOf(runs.mid(from, kRangesPerStatement))));
         const bool read = m_db.readRows(sql, kRoutine, [&pieceBlocks](const RowValues& row) {
             const auto block = static_cast<qint32>(row.integer(0) >> kKeyBits);
             forEachPiece(row.text(1),

@@ -250,7 +250,7 @@ bool SearchStore::refresh_SearchIndex() {
     if (dialect(m_db) == SqlSyntax::SqlServer) {
         NameBlocks blocks(m_db);
         return !blocks.present(true) || (blocks.refresh(QStringLiteral("Files")) &&
-                                     blocks.refresh(QStringLiteral("FilesContained")));
+                                         blocks.refresh(QStringLiteral("FilesContained")));
     }
     if (dialect(m_db) != SqlSyntax::Access2000)
         return true;
