@@ -95,12 +95,7 @@ TEST_P(NameBlocksTest, ShortTextsFindEveryRowThroughRefreshesInsertsRenamesAndDe
     // after the refresh, a deleted row.
     {
         Database other;
-        if (isPostgres()) {
-            QuorvaneTest::useTestServer(other, engineDatabase().pgDatabase());
-        } else {
-            other.set_DBPredefinito(SqlSyntax::Access2000);
-            other.set_HostPath(engineDatabase().sqlitePath());
-        }
+        engineDatabase().connectAnother(other);
         Main writer(other);
         FileQuorvane f = writer.get_File(keys[1200]);
         f.Name = QStringLiteral("now zz");

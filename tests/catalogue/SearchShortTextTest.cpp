@@ -135,12 +135,7 @@ TEST_P(SearchShortTextTest, AShortTextMissingFromTheIndexIsFoundOnceAnotherConne
     EXPECT_TRUE(keyOrder(QStringLiteral("qz"), true).isEmpty());
     {
         Database other;
-        if (isPostgres()) {
-            QuorvaneTest::useTestServer(other, engineDatabase().pgDatabase());
-        } else {
-            other.set_DBPredefinito(SqlSyntax::Access2000);
-            other.set_HostPath(engineDatabase().sqlitePath());
-        }
+        engineDatabase().connectAnother(other);
         Main writer(other);
         FileQuorvane f = writer.get_File(keys[2]);
         f.Name = QStringLiteral("QZ.TXT");

@@ -22,12 +22,7 @@ protected:
             db().execute_Sql("CREATE TABLE Rows (ID INTEGER, Name VARCHAR(255))", "test").Number,
             0);
         ASSERT_EQ(db().execute_Sql("INSERT INTO Rows VALUES (1, 'committed')", "test").Number, 0);
-        if (isPostgres()) {
-            QuorvaneTest::useTestServer(m_reader, engineDatabase().pgDatabase());
-        } else {
-            m_reader.set_DBPredefinito(SqlSyntax::Access2000);
-            m_reader.set_HostPath(engineDatabase().sqlitePath());
-        }
+        engineDatabase().connectAnother(m_reader);
     }
     void TearDown() override {
         m_reader.closeConnection();

@@ -51,6 +51,15 @@ EngineDatabase::~EngineDatabase() {
         dropPgDatabase(m_pgDatabase);
 }
 
+void EngineDatabase::connectAnother(QuorvaneSDK::Database& other) const {
+    if (m_engine == Engine::PostgreSQL) {
+        useTestServer(other, m_pgDatabase);
+    } else {
+        other.set_DBPredefinito(QuorvaneSDK::SqlSyntax::Access2000);
+        other.set_HostPath(m_sqlitePath);
+    }
+}
+
 void EngineTest::SetUp() {
     if (GetParam() == Engine::PostgreSQL)
         QUORVANE_REQUIRE_PG();

@@ -50,6 +50,8 @@ public:
     const QString& sqlitePath() const { return m_sqlitePath; }
     // PostgreSQL: the scratch database's name; SQLite: empty.
     const QString& pgDatabase() const { return m_pgDatabase; }
+    // Points `other` at the same catalogue: a second connection.
+    void connectAnother(QuorvaneSDK::Database& other) const;
 
 private:
     Engine m_engine;
