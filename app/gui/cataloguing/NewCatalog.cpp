@@ -182,8 +182,10 @@ void NewCatalog::set_MediaUpdate(bool value, const Media& MediaSelected) {
 }
 
 void NewCatalog::folderChosen(const QString& path) {
-    // No folder proposes no label: the one shown (maybe typed) stays.
-    if (!m_update && !path.isEmpty()) {
+    // No folder proposes no label, and the same folder not twice: the one
+    // shown (maybe typed) stays.
+    if (!m_update && !path.isEmpty() && path != m_labelFolder) {
+        m_labelFolder = path;
         QString volume;
         try {
             volume = m_labelSource ? m_labelSource(path) : QString();

@@ -56,6 +56,10 @@ private:
 
     CataloguingContext m_context;
     LabelSource m_labelSource;
+    // The folder whose label was proposed last: choosing it again (the
+    // folder view reports a selection again after a moment without one
+    // while it lists in the background) keeps a label typed meanwhile.
+    QString m_labelFolder;
     bool m_update = false;
     QuorvaneSDK::Media m_selected;
     QuorvaneSDK::SetUp m_ownSettings; // when the program gave none

@@ -90,7 +90,8 @@ TEST_P(NewCatalogTest, AVolumeWithoutLabelGivesANoLabelName) {
                     .hasMatch())
         << label->text().toStdString();
     dialog->setVolumeLabelSource([](const QString&) { return QStringLiteral("Holiday 2009"); });
-    dialog->folderChosen(tree);
+    ASSERT_TRUE(QDir(tree).mkpath(QStringLiteral("labelled")));
+    dialog->folderChosen(tree + QStringLiteral("/labelled"));
     EXPECT_EQ(label->text(), QStringLiteral("Holiday 2009"));
 }
 
@@ -115,6 +116,10 @@ TEST_P(NewCatalogTest, ALabelTypedAfterChoosingAFolderStaysUntilAnotherFolderIsC
     QTest::qWait(300); // the model's background listing and watcher
     EXPECT_EQ(label->text(), QStringLiteral("Typed"));
     dialog->folderChosen(QString()); // no folder proposes no label
+    EXPECT_EQ(label->text(), QStringLiteral("Typed"));
+    // The view reports the folder again after a moment without a selection
+    // (seen while it lists under load).
+    dialog->folderChosen(tree);
     EXPECT_EQ(label->text(), QStringLiteral("Typed"));
 
     ASSERT_TRUE(dialog->folderBrowser()->selectFolder(tree + QStringLiteral("/inner")));
