@@ -41,11 +41,6 @@ QString rangeOf(const QString& column, KeyRange range) {
     return sql;
 }
 
-// Keys within any of the ranges (nothing to add for none).
-QString anyRange(const QString& column, const QList<KeyRange>& ranges) {
-    return ranges.isEmpty() ? QString() : QStringLiteral(" AND ") + withinAny(column, ranges);
-}
-
 QString limitOf(qint32 maxRows) {
     return maxRows > 0 ? QStringLiteral(" LIMIT ") + QString::number(maxRows) : QString();
 }
@@ -90,13 +85,6 @@ QString inKeyOrder(const Searched& t, const QString& conditions, qint32 maxRows,
 }
 
 } // namespace
-
-QString withinAny(const QString& column, const QList<KeyRange>& ranges) {
-    QStringList any;
-    for (const KeyRange& r : ranges)
-        any << QStringLiteral("(%1 > %2 AND %1 <= %3)").arg(column).arg(r.after).arg(r.upTo);
-    return QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-}
 
 QString indexedUpTo(const QString& table) {
     return QStringLiteral("SELECT LastID FROM SearchIndexState WHERE TableName = '") + table +

@@ -11,12 +11,6 @@
 
 namespace QuorvaneSDK::SearchSql {
 
-// Keys above `after`, and up to `upTo` when it is above 0.
-struct KeyRange {
-    qint32 after = 0;
-    qint32 upTo = 0;
-};
-
 // What the index says about the name parts of a search: query is an FTS5
 // query naming every indexed row of the SQLite catalogue that may match
 // (the LIKE conditions still decide); empty: the index cannot narrow the
@@ -28,10 +22,6 @@ struct NameLookup {
     bool none = false;
     QList<KeyRange> blocks;
 };
-
-// The condition that column lies within one of the ranges (each bounded on
-// both sides), in parentheses.
-QString withinAny(const QString& column, const QList<KeyRange>& ranges);
 
 // The lookup of the parts that need no trip to the catalogue: the trigrams
 // of every part of three characters or more (parts of one or two

@@ -4,7 +4,7 @@
 // it (tables NamePieces and NameBlocksStale, kept by the server's triggers
 // on every insert and rename). The trigram index serves longer texts.
 
-#include "catalogue/KeyOrderSql.h"
+#include "catalogue/SearchSql.h"
 
 #include <QList>
 #include <QString>

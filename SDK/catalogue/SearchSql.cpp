@@ -216,10 +216,23 @@ QString containedConditions(const SearchCriteria& c, SqlSyntax dialect) {
     return sql;
 }
 
-QString files(const SearchCriteria& c, SqlSyntax dialect, IndexUse index) {
+QString withinAny(const QString& column, const QList<KeyRange>& ranges) {
+    QStringList any;
+    for (const KeyRange& r : ranges)
+        any << QStringLiteral("(%1 > %2 AND %1 <= %3)").arg(column).arg(r.after).arg(r.upTo);
+    return QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+QString anyRange(const QString& column, const QList<KeyRange>& ranges) {
+    return ranges.isEmpty() ? QString() : QStringLiteral(" AND ") + withinAny(column, ranges);
+}
+
+QString files(const SearchCriteria& c, SqlSyntax dialect, IndexUse index,
+              const QList<KeyRange>& blocks) {
     QString sql = QStringLiteral("SELECT Files.* FROM Files INNER JOIN Media ON Files.IDMedia = "
                                  "Media.IDMedia WHERE Files.FileName <> ") +
-                  kNullFile + filesConditions(c, dialect);
+                  kNullFile + filesConditions(c, dialect) +
+                  anyRange(QStringLiteral("Files.IDFile"), blocks);
     if (!c.FileName.isEmpty())
         sql += indexFilter(kFilesIndex, blankParts(c.FileName), index);
     sql += QStringLiteral(" ORDER BY Media.MediaName, Files.FolderName, Files.FileName, "
@@ -227,7 +240,8 @@ QString files(const SearchCriteria& c, SqlSyntax dialect, IndexUse index) {
     return sql + limit(c.MaxRows);
 }
 
-QString contained(const SearchCriteriaCompressed& cc, SqlSyntax dialect, IndexUse index) {
+QString contained(const SearchCriteriaCompressed& cc, SqlSyntax dialect, IndexUse index,
+                  const QList<KeyRange>& blocks) {
     const SearchCriteria& c = cc.SearchCriteria;
     const bool byParent = cc.IDParent >= 1;
     const bool words = !byParent && !c.WordsContained.isEmpty();
@@ -245,7 +259,8 @@ QString contained(const SearchCriteriaCompressed& cc, SqlSyntax dialect, IndexUs
     if (byParent) {
         sql += QStringLiteral(" AND Files.IDFile = ") + QString::number(cc.IDParent);
     } else {
-        sql += containedConditions(c, dialect);
+        sql += containedConditions(c, dialect) +
+               anyRange(QStringLiteral("FilesContained.IDFileContained"), blocks);
         if (!c.FileName.isEmpty())
             sql += indexFilter(kContainedIndex, {c.FileName}, index);
         if (words)

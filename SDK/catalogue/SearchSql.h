@@ -17,9 +17,14 @@ namespace QuorvaneSDK::SearchSql {
 // How a statement may narrow name matches through the trigram index of
 // the SQLite catalogue (FTS5). PostgreSQL needs nothing: its GIN index
 // serves ILIKE by itself.
+// Keys above `after`, and up to `upTo` when it is above 0.
+struct KeyRange {
+    qint32 after = 0;
+    qint32 upTo = 0;
+};
+
 struct IndexUse {
     bool sqliteTrigram = false;
-    bool serverBlocks = false; // PostgreSQL: the summary of NameBlocks
 };
 
 // The shortest substring the trigram index can look up.
@@ -49,8 +54,17 @@ QString filesConditions(const SearchCriteria& c, SqlSyntax dialect);
 // inside the archive exactly, medium, dates, sizes, MP3 tags (not words).
 QString containedConditions(const SearchCriteria& c, SqlSyntax dialect);
 
-QString files(const SearchCriteria& c, SqlSyntax dialect, IndexUse index);
-QString contained(const SearchCriteriaCompressed& c, SqlSyntax dialect, IndexUse index);
+// The ordered searches; blocks (PostgreSQL): when not empty, the only key
+// ranges whose names may match.
+QString files(const SearchCriteria& c, SqlSyntax dialect, IndexUse index,
+              const QList<KeyRange>& blocks = {});
+QString contained(const SearchCriteriaCompressed& c, SqlSyntax dialect, IndexUse index,
+                  const QList<KeyRange>& blocks = {});
+// The condition that column lies within one of the ranges (each bounded on
+// both sides), in parentheses.
+QString withinAny(const QString& column, const QList<KeyRange>& ranges);
+// " AND " and that condition; nothing for no range.
+QString anyRange(const QString& column, const QList<KeyRange>& ranges);
 // Files by their own tags and archives by the tags of their entries.
 QString mp3(const SearchCriteria& c, SqlSyntax dialect);
 // The Files rows of the given keys (a batch of archive files).

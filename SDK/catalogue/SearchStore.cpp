@@ -33,13 +33,6 @@ SearchSql::IndexUse indexUse(Database& db, bool enabled) {
     return use;
 }
 
-// The searches in key order also narrow short texts on PostgreSQL.
-SearchSql::IndexUse keyOrderIndexUse(Database& db, bool enabled) {
-    SearchSql::IndexUse use = indexUse(db, enabled);
-    use.serverBlocks = enabled && dialect(db) == SqlSyntax::SqlServer && NameBlocks(db).present();
-    return use;
-}
-
 // The highest key the index holds for table (0 without the index).
 qint64 indexedUpTo(Database& db, SearchSql::IndexUse use, const QString& table) {
     if (!use.sqliteTrigram)
@@ -59,9 +52,13 @@ QList<FileQuorvane> SearchStore::search(SearchCriteria& MyCriteria, bool SearchI
     MyCriteria.FileName = MyCriteria.FileName.trimmed();
     if (SearchInMP3)
         return search_MP3(MyCriteria);
-    QList<FileQuorvane> result =
-        filesOf(SearchSql::files(MyCriteria, dialect(m_db), indexUse(m_db, m_indexEnabled)),
-                QStringLiteral("QuorvaneSDK.search"));
+    const SearchSql::NameLookup blocks =
+        blocksLookup(QStringLiteral("Files"), SearchSql::fileNameParts(MyCriteria));
+    QList<FileQuorvane> result;
+    if (!blocks.none)
+        result = filesOf(SearchSql::files(MyCriteria, dialect(m_db), indexUse(m_db, m_indexEnabled),
+                                          blocks.blocks),
+                         QStringLiteral("QuorvaneSDK.search"));
     if (!SearchInCompressed)
         return result;
     // A limit the files filled leaves no room for archives: the remaining
@@ -83,9 +80,17 @@ QList<FileQuorvane> SearchStore::search(SearchCriteria& MyCriteria, bool SearchI
 
 QList<FileQuorvaneCompressed> SearchStore::search_Compressed(SearchCriteriaCompressed& MyCriteria,
                                                              bool LoadParentFile) {
-    Recordset rs =
-        query(m_db, SearchSql::contained(MyCriteria, dialect(m_db), indexUse(m_db, m_indexEnabled)),
-              QStringLiteral("QuorvaneSDK.search_Compressed"));
+    const SearchSql::NameLookup blocks =
+        MyCriteria.IDParent >= 1
+            ? SearchSql::NameLookup{}
+            : blocksLookup(QStringLiteral("FilesContained"),
+                           SearchSql::containedNameParts(MyCriteria.SearchCriteria));
+    if (blocks.none)
+        return {};
+    Recordset rs = query(m_db,
+                         SearchSql::contained(MyCriteria, dialect(m_db),
+                                              indexUse(m_db, m_indexEnabled), blocks.blocks),
+                         QStringLiteral("QuorvaneSDK.search_Compressed"));
     QList<FileQuorvaneCompressed> result;
     result.reserve(rs.RecordCount());
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
@@ -103,11 +108,11 @@ QList<FileQuorvane> SearchStore::search_MP3(SearchCriteria& MyCriteria) {
 QList<FileQuorvane> SearchStore::searchInKeyOrder(SearchCriteria& MyCriteria, qint32 after,
                                                   qint32 upTo) {
     MyCriteria.FileName = MyCriteria.FileName.trimmed();
-    const SearchSql::IndexUse use = keyOrderIndexUse(m_db, m_indexEnabled);
+    const SearchSql::IndexUse use = indexUse(m_db, m_indexEnabled);
     const QString table = QStringLiteral("Files");
     const SearchSql::NameLookup lookup =
         nameLookup(table, SearchSql::fileNameParts(MyCriteria), use);
-    if (lookup.none && use.serverBlocks)
+    if (lookup.none && dialect(m_db) == SqlSyntax::SqlServer)
         return {};
     Recordset rs = query(m_db,
                          SearchSql::filesInKeyOrder(MyCriteria, dialect(m_db), use, {after, upTo},
@@ -124,11 +129,11 @@ QList<FileQuorvane> SearchStore::searchInKeyOrder(SearchCriteria& MyCriteria, qi
 QList<FileQuorvaneCompressed> SearchStore::searchCompressedInKeyOrder(SearchCriteria& MyCriteria,
                                                                       qint32 after, qint32 upTo) {
     MyCriteria.FileName = MyCriteria.FileName.trimmed();
-    const SearchSql::IndexUse use = keyOrderIndexUse(m_db, m_indexEnabled);
+    const SearchSql::IndexUse use = indexUse(m_db, m_indexEnabled);
     const QString table = QStringLiteral("FilesContained");
     const SearchSql::NameLookup lookup =
         nameLookup(table, SearchSql::containedNameParts(MyCriteria), use);
-    if (lookup.none && use.serverBlocks)
+    if (lookup.none && dialect(m_db) == SqlSyntax::SqlServer)
         return {};
     Recordset rs =
         query(m_db,
@@ -146,7 +151,7 @@ QList<FileQuorvaneCompressed> SearchStore::searchCompressedInKeyOrder(SearchCrit
 
 SearchSql::NameLookup SearchStore::nameLookup(const QString& table, const QStringList& parts,
                                               SearchSql::IndexUse use) {
-    if (use.serverBlocks)
+    if (dialect(m_db) == SqlSyntax::SqlServer)
         return blocksLookup(table, parts);
     if (!use.sqliteTrigram)
         return {};
@@ -167,11 +172,15 @@ SearchSql::NameLookup SearchStore::nameLookup(const QString& table, const QStrin
 }
 
 SearchSql::NameLookup SearchStore::blocksLookup(const QString& table, const QStringList& parts) {
+    if (!m_indexEnabled || dialect(m_db) != SqlSyntax::SqlServer)
+        return {};
     const QStringList shortParts = NameBlocks::shortParts(parts);
     if (shortParts.isEmpty())
         return {};
-    const std::optional<QList<SearchSql::KeyRange>> ranges =
-        NameBlocks(m_db).candidates(table, shortParts);
+    NameBlocks summary(m_db);
+    if (!summary.present())
+        return {};
+    const std::optional<QList<SearchSql::KeyRange>> ranges = summary.candidates(table, shortParts);
     if (!ranges)
         return {};
     if (ranges->isEmpty())

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace QuorvaneSDK;
 
 namespace {
@@ -54,10 +56,25 @@ protected:
         main().setSearchIndexEnabled(true);
         return ids;
     }
+    QList<qint32> ordered(const QString& text) {
+        SearchCriteria c;
+        c.FileName = text;
+        c.Date.IgnoreThis = true;
+        c.Size.IgnoreThis = true;
+        QList<qint32> ids;
+        for (const FileQuorvane& f : main().search(c))
+            ids << f.id;
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    // The key-order and the ordered searches through the summary give what
+    // reading every name gives.
     void expectEveryPatternRight(const char* when) {
         for (const char* pattern : kPatterns) {
             const QString p = QString::fromUtf8(pattern);
-            EXPECT_EQ(keyOrder(p, true), keyOrder(p, false)) << when << ": \"" << pattern << '"';
+            const QList<qint32> read = keyOrder(p, false);
+            EXPECT_EQ(keyOrder(p, true), read) << when << ": \"" << pattern << '"';
+            EXPECT_EQ(ordered(p), read) << when << ": ordered \"" << pattern << '"';
         }
     }
     // The blocks (key >> 10) a lookup of the text would read; empty on

@@ -84,6 +84,15 @@ protected:
         std::sort(ids.begin(), ids.end());
         return ids;
     }
+    QList<qint32> orderedEntries(const QString& name) {
+        SearchCriteriaCompressed c;
+        c.SearchCriteria = criteria(name);
+        QList<qint32> ids;
+        for (const FileQuorvaneCompressed& e : main().search_Compressed(c, false))
+            ids << e.id;
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
     // Every pattern of the table: the index gives what reading the names
     // gives, and the ordered search the same files.
     void expectEveryPatternRight(const char* when) {
@@ -92,8 +101,12 @@ protected:
             const QList<qint32> read = keyOrder(p, false);
             EXPECT_EQ(keyOrder(p, true), read) << when << ": \"" << pattern << '"';
             EXPECT_EQ(ordered(p), read) << when << ": \"" << pattern << '"';
-            EXPECT_EQ(entriesKeyOrder(p, true), entriesKeyOrder(p, false))
+            const QList<qint32> entries = entriesKeyOrder(p, false);
+            EXPECT_EQ(entriesKeyOrder(p, true), entries)
                 << when << ": entries \"" << pattern << '"';
+            // The ordered search of entries takes the name as given, untrimmed.
+            EXPECT_EQ(orderedEntries(p.trimmed()), entries)
+                << when << ": ordered entries \"" << pattern << '"';
         }
     }
     void rename(qint32 key, const QString& name) {
