@@ -11,18 +11,6 @@
 
 namespace QuorvaneSDK::SearchSql {
 
-// What the index says about the name parts of a search: query is an FTS5
-// query naming every indexed row of the SQLite catalogue that may match
-// (the LIKE conditions still decide); empty: the index cannot narrow the
-// rows. none: no indexed row matches (only the rows above the SQLite index
-// are read; none at all on PostgreSQL). blocks (PostgreSQL): when not
-// empty, the only key ranges whose names may match.
-struct NameLookup {
-    QString query;
-    bool none = false;
-    QList<KeyRange> blocks;
-};
-
 // The lookup of the parts that need no trip to the catalogue: the trigrams
 // of every part of three characters or more (parts of one or two
 // characters narrow nothing here).

@@ -34,21 +34,21 @@ const IndexedTable& indexedTable(const QString& table) {
     return table == kContainedIndex.table ? kContainedIndex : kFilesIndex;
 }
 
-// Narrows the rows to those whose name holds every indexable part, through
-// the trigram index for rows indexed so far and directly for the rows
-// appended after the last refresh. The LIKE conditions still decide.
-QString indexFilter(const IndexedTable& t, const QStringList& nameParts, IndexUse index) {
-    if (!index.sqliteTrigram)
-        return QString();
-    const QString query = trigramQuery(nameParts);
-    if (query.isEmpty())
+// Narrows the rows to those whose name may hold every part, through the
+// trigram index for rows indexed so far and directly for the rows appended
+// after the last refresh. The LIKE conditions still decide.
+QString indexFilter(const IndexedTable& t, const NameLookup& lookup, IndexUse index) {
+    if (!index.sqliteTrigram || (!lookup.none && lookup.query.isEmpty()))
         return QString();
     const QString column = t.table + QLatin1Char('.') + t.key;
+    const QString fresh =
+        column + QStringLiteral(" > (SELECT LastID FROM SearchIndexState WHERE TableName = '") +
+        t.table + QStringLiteral("')");
+    if (lookup.none)
+        return QStringLiteral(" AND ") + fresh;
     return QStringLiteral(" AND (") + column + QStringLiteral(" IN (SELECT rowid FROM ") + t.index +
-           QStringLiteral(" WHERE ") + t.index + QStringLiteral(" MATCH ") + literal(query) +
-           QStringLiteral(") OR ") + column +
-           QStringLiteral(" > (SELECT LastID FROM SearchIndexState WHERE TableName = '") + t.table +
-           QStringLiteral("'))");
+           QStringLiteral(" WHERE ") + t.index + QStringLiteral(" MATCH ") + literal(lookup.query) +
+           QStringLiteral(") OR ") + fresh + QLatin1Char(')');
 }
 
 QString dateColumn(DateType type, bool contained) {
@@ -228,20 +228,20 @@ QString anyRange(const QString& column, const QList<KeyRange>& ranges) {
 }
 
 QString files(const SearchCriteria& c, SqlSyntax dialect, IndexUse index,
-              const QList<KeyRange>& blocks) {
+              const NameLookup& lookup) {
     QString sql = QStringLiteral("SELECT Files.* FROM Files INNER JOIN Media ON Files.IDMedia = "
                                  "Media.IDMedia WHERE Files.FileName <> ") +
                   kNullFile + filesConditions(c, dialect) +
-                  anyRange(QStringLiteral("Files.IDFile"), blocks);
+                  anyRange(QStringLiteral("Files.IDFile"), lookup.blocks);
     if (!c.FileName.isEmpty())
-        sql += indexFilter(kFilesIndex, blankParts(c.FileName), index);
+        sql += indexFilter(kFilesIndex, lookup, index);
     sql += QStringLiteral(" ORDER BY Media.MediaName, Files.FolderName, Files.FileName, "
                           "Files.IDFile");
     return sql + limit(c.MaxRows);
 }
 
 QString contained(const SearchCriteriaCompressed& cc, SqlSyntax dialect, IndexUse index,
-                  const QList<KeyRange>& blocks) {
+                  const NameLookup& lookup) {
     const SearchCriteria& c = cc.SearchCriteria;
     const bool byParent = cc.IDParent >= 1;
     const bool words = !byParent && !c.WordsContained.isEmpty();
@@ -260,9 +260,9 @@ QString contained(const SearchCriteriaCompressed& cc, SqlSyntax dialect, IndexUs
         sql += QStringLiteral(" AND Files.IDFile = ") + QString::number(cc.IDParent);
     } else {
         sql += containedConditions(c, dialect) +
-               anyRange(QStringLiteral("FilesContained.IDFileContained"), blocks);
+               anyRange(QStringLiteral("FilesContained.IDFileContained"), lookup.blocks);
         if (!c.FileName.isEmpty())
-            sql += indexFilter(kContainedIndex, {c.FileName}, index);
+            sql += indexFilter(kContainedIndex, lookup, index);
         if (words)
             sql +=
                 nameConditions(firstWords(c.WordsContained), QStringLiteral("Words.Word"), dialect);

@@ -15,16 +15,28 @@
 namespace QuorvaneSDK::SearchSql {
 
 // How a statement may narrow name matches through the trigram index of
-// the SQLite catalogue (FTS5). PostgreSQL needs nothing: its GIN index
-// serves ILIKE by itself.
+// the SQLite catalogue (FTS5). PostgreSQL needs nothing here: its GIN index
+// serves ILIKE by itself, and short texts are narrowed by NameLookup.
+struct IndexUse {
+    bool sqliteTrigram = false;
+};
+
 // Keys above `after`, and up to `upTo` when it is above 0.
 struct KeyRange {
     qint32 after = 0;
     qint32 upTo = 0;
 };
 
-struct IndexUse {
-    bool sqliteTrigram = false;
+// What the index says about the name parts of a search: query is an FTS5
+// query naming every indexed row of the SQLite catalogue that may match
+// (the LIKE conditions still decide); empty: the index cannot narrow the
+// rows. none: no indexed row matches (only the rows above the SQLite index
+// are read; none at all on PostgreSQL). blocks (PostgreSQL): when not
+// empty, the only key ranges whose names may match.
+struct NameLookup {
+    QString query;
+    bool none = false;
+    QList<KeyRange> blocks;
 };
 
 // The shortest substring the trigram index can look up.
@@ -54,12 +66,11 @@ QString filesConditions(const SearchCriteria& c, SqlSyntax dialect);
 // inside the archive exactly, medium, dates, sizes, MP3 tags (not words).
 QString containedConditions(const SearchCriteria& c, SqlSyntax dialect);
 
-// The ordered searches; blocks (PostgreSQL): when not empty, the only key
-// ranges whose names may match.
-QString files(const SearchCriteria& c, SqlSyntax dialect, IndexUse index,
-              const QList<KeyRange>& blocks = {});
+// The ordered searches; lookup: how the index narrows the name parts (see
+// NameLookup; the caller asks for it).
+QString files(const SearchCriteria& c, SqlSyntax dialect, IndexUse index, const NameLookup& lookup);
 QString contained(const SearchCriteriaCompressed& c, SqlSyntax dialect, IndexUse index,
-                  const QList<KeyRange>& blocks = {});
+                  const NameLookup& lookup);
 // The condition that column lies within one of the ranges (each bounded on
 // both sides), in parentheses.
 QString withinAny(const QString& column, const QList<KeyRange>& ranges);

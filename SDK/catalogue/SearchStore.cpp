@@ -52,12 +52,12 @@ QList<FileQuorvane> SearchStore::search(SearchCriteria& MyCriteria, bool SearchI
     MyCriteria.FileName = MyCriteria.FileName.trimmed();
     if (SearchInMP3)
         return search_MP3(MyCriteria);
-    const SearchSql::NameLookup blocks =
-        blocksLookup(QStringLiteral("Files"), SearchSql::fileNameParts(MyCriteria));
+    const SearchSql::IndexUse use = indexUse(m_db, m_indexEnabled);
+    const SearchSql::NameLookup lookup =
+        nameLookup(QStringLiteral("Files"), SearchSql::fileNameParts(MyCriteria), use);
     QList<FileQuorvane> result;
-    if (!blocks.none)
-        result = filesOf(SearchSql::files(MyCriteria, dialect(m_db), indexUse(m_db, m_indexEnabled),
-                                          blocks.blocks),
+    if (!nothingMatches(lookup))
+        result = filesOf(SearchSql::files(MyCriteria, dialect(m_db), use, lookup),
                          QStringLiteral("QuorvaneSDK.search"));
     if (!SearchInCompressed)
         return result;
@@ -80,16 +80,15 @@ QList<FileQuorvane> SearchStore::search(SearchCriteria& MyCriteria, bool SearchI
 
 QList<FileQuorvaneCompressed> SearchStore::search_Compressed(SearchCriteriaCompressed& MyCriteria,
                                                              bool LoadParentFile) {
-    const SearchSql::NameLookup blocks =
+    const SearchSql::IndexUse use = indexUse(m_db, m_indexEnabled);
+    const SearchSql::NameLookup lookup =
         MyCriteria.IDParent >= 1
             ? SearchSql::NameLookup{}
-            : blocksLookup(QStringLiteral("FilesContained"),
-                           SearchSql::containedNameParts(MyCriteria.SearchCriteria));
-    if (blocks.none)
+            : nameLookup(QStringLiteral("FilesContained"),
+                         SearchSql::containedNameParts(MyCriteria.SearchCriteria), use);
+    if (nothingMatches(lookup))
         return {};
-    Recordset rs = query(m_db,
-                         SearchSql::contained(MyCriteria, dialect(m_db),
-                                              indexUse(m_db, m_indexEnabled), blocks.blocks),
+    Recordset rs = query(m_db, SearchSql::contained(MyCriteria, dialect(m_db), use, lookup),
                          QStringLiteral("QuorvaneSDK.search_Compressed"));
     QList<FileQuorvaneCompressed> result;
     result.reserve(rs.RecordCount());
@@ -112,7 +111,7 @@ QList<FileQuorvane> SearchStore::searchInKeyOrder(SearchCriteria& MyCriteria, qi
     const QString table = QStringLiteral("Files");
     const SearchSql::NameLookup lookup =
         nameLookup(table, SearchSql::fileNameParts(MyCriteria), use);
-    if (lookup.none && dialect(m_db) == SqlSyntax::SqlServer)
+    if (nothingMatches(lookup))
         return {};
     Recordset rs = query(m_db,
                          SearchSql::filesInKeyOrder(MyCriteria, dialect(m_db), use, {after, upTo},
@@ -133,7 +132,7 @@ QList<FileQuorvaneCompressed> SearchStore::searchCompressedInKeyOrder(SearchCrit
     const QString table = QStringLiteral("FilesContained");
     const SearchSql::NameLookup lookup =
         nameLookup(table, SearchSql::containedNameParts(MyCriteria), use);
-    if (lookup.none && dialect(m_db) == SqlSyntax::SqlServer)
+    if (nothingMatches(lookup))
         return {};
     Recordset rs =
         query(m_db,
@@ -147,6 +146,11 @@ QList<FileQuorvaneCompressed> SearchStore::searchCompressedInKeyOrder(SearchCrit
     FileStore::PlainMedia media;
     loadParents(result, &media);
     return result;
+}
+
+bool SearchStore::nothingMatches(const SearchSql::NameLookup& lookup) const {
+    // On SQLite the rows above the index are still read.
+    return lookup.none && dialect(m_db) == SqlSyntax::SqlServer;
 }
 
 SearchSql::NameLookup SearchStore::nameLookup(const QString& table, const QStringList& parts,

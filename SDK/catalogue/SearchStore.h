@@ -54,11 +54,13 @@ public:
     bool searchIndexEnabled() const { return m_indexEnabled; }
 
 private:
-    // How the SQLite index narrows the name parts of a search in key order
-    // of table (Files or FilesContained): trigrams of the long parts, and
-    // for each short part the trigrams that begin with it.
+    // How the index narrows the name parts of a search of table (Files or
+    // FilesContained): on SQLite the trigrams of the long parts and, for
+    // each short part, the trigrams that begin with it.
     SearchSql::NameLookup nameLookup(const QString& table, const QStringList& parts,
                                      SearchSql::IndexUse use);
+    // Whether the lookup says no row at all can match (PostgreSQL).
+    bool nothingMatches(const SearchSql::NameLookup& lookup) const;
     // The same on PostgreSQL: the blocks of keys the short parts narrow to.
     SearchSql::NameLookup blocksLookup(const QString& table, const QStringList& parts);
     // Those trigrams, kept while the catalogue does not change: a search
