@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QStorageInfo>
-#include <QTreeView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace QuorvaneGui {
@@ -31,10 +31,47 @@ bool isUserVolume(const QStorageInfo& v) {
            !v.rootPath().startsWith(QLatin1String("/snap"));
 }
 
+// Counts the user's input while the view handles it.
+class UserInput {
+public:
+    explicit UserInput(int& depth) : m_depth(depth) { ++m_depth; }
+    ~UserInput() { --m_depth; }
+    UserInput(const UserInput&) = delete;
+    UserInput& operator=(const UserInput&) = delete;
+
+private:
+    int& m_depth;
+};
+
 } // namespace
 
+void FolderTreeView::mousePressEvent(QMouseEvent* event) {
+    const UserInput input(m_userActing);
+    QTreeView::mousePressEvent(event);
+}
+
+void FolderTreeView::mouseMoveEvent(QMouseEvent* event) {
+    const UserInput input(m_userActing);
+    QTreeView::mouseMoveEvent(event);
+}
+
+void FolderTreeView::mouseReleaseEvent(QMouseEvent* event) {
+    const UserInput input(m_userActing);
+    QTreeView::mouseReleaseEvent(event);
+}
+
+void FolderTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const UserInput input(m_userActing);
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
+void FolderTreeView::keyPressEvent(QKeyEvent* event) {
+    const UserInput input(m_userActing);
+    QTreeView::keyPressEvent(event);
+}
+
 FolderBrowser::FolderBrowser(QWidget* parent)
-    : QWidget(parent), m_places(new QListWidget(this)), m_tree(new QTreeView(this)),
+    : QWidget(parent), m_places(new QListWidget(this)), m_tree(new FolderTreeView(this)),
       m_model(new QFileSystemModel(this)) {
     setObjectName(QStringLiteral("FolderView1"));
     m_places->setObjectName(QStringLiteral("FolderView1_Places"));
@@ -123,13 +160,17 @@ bool FolderBrowser::selectFolder(const QString& path) {
     const QModelIndex index = m_model->index(QDir::cleanPath(path));
     if (!index.isValid())
         return false;
+    m_choosing = true;
     m_tree->setCurrentIndex(index);
+    m_choosing = false;
     m_tree->scrollTo(index);
     m_tree->expand(index);
     return true;
 }
 
 void FolderBrowser::onSelectionChanged() {
+    if (m_restoring)
+        return;
     const QModelIndexList chosen = m_tree->selectionModel()->selectedRows();
     const QString path = chosen.isEmpty() ? QString() : m_model->filePath(chosen.first());
     // The model lists and re-sorts folders in the background, which reports
@@ -137,8 +178,36 @@ void FolderBrowser::onSelectionChanged() {
     // dialog would otherwise replace a label the user typed meanwhile).
     if (path == m_selected)
         return;
+    // Folders coming and going next to the chosen one move the selection
+    // to a neighbour: only the user (or selectFolder) chooses. Put back
+    // once the model is done.
+    if (!m_choosing && !m_tree->userActing()) {
+        QTimer::singleShot(0, this, &FolderBrowser::restoreChoice);
+        return;
+    }
     m_selected = path;
     emit folderSelected(m_selected);
+}
+
+void FolderBrowser::restoreChoice() {
+    const QModelIndexList chosen = m_tree->selectionModel()->selectedRows();
+    const QString path = chosen.isEmpty() ? QString() : m_model->filePath(chosen.first());
+    if (path == m_selected)
+        return;
+    const QModelIndex index =
+        m_selected.isEmpty() ? QModelIndex() : m_model->index(QDir::cleanPath(m_selected));
+    if (!m_selected.isEmpty() && !index.isValid()) {
+        // The chosen folder went away: no choice any more.
+        m_selected.clear();
+        emit folderSelected(m_selected);
+        return;
+    }
+    m_restoring = true;
+    if (index.isValid())
+        m_tree->setCurrentIndex(index);
+    else
+        m_tree->selectionModel()->clearSelection();
+    m_restoring = false;
 }
 
 } // namespace QuorvaneGui

@@ -4,14 +4,33 @@
 // file system's folders. Every change of the selected folder is reported
 // with its path (empty for a place that is no folder).
 
+#include <QTreeView>
 #include <QWidget>
 
 class QFileSystemModel;
 class QListWidget;
 class QListWidgetItem;
-class QTreeView;
 
 namespace QuorvaneGui {
+
+// The tree of folders; tells whether a change of its selection comes from
+// the user's mouse or keys (the model moves the selection too, while it
+// lists and sorts in the background and folders around come and go).
+class FolderTreeView : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+    bool userActing() const { return m_userActing > 0; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int m_userActing = 0;
+};
 
 class FolderBrowser : public QWidget {
     Q_OBJECT
@@ -35,11 +54,16 @@ private:
     void choosePlace(QListWidgetItem* item);
     void fillPlaces();
     void onSelectionChanged();
+    // Puts the selection back on the chosen folder (none: no selection),
+    // without reporting it again.
+    void restoreChoice();
 
     QListWidget* m_places;
-    QTreeView* m_tree;
+    FolderTreeView* m_tree;
     QFileSystemModel* m_model;
     QString m_selected;
+    bool m_choosing = false;  // selectFolder is selecting
+    bool m_restoring = false; // restoreChoice is selecting
 };
 
 } // namespace QuorvaneGui

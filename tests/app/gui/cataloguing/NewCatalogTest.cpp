@@ -22,6 +22,9 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <atomic>
+#include <thread>
+
 using namespace QuorvaneGui;
 using namespace QuorvaneSDK;
 using QuorvaneTest::CataloguingTest;
@@ -124,6 +127,51 @@ TEST_P(NewCatalogTest, ALabelTypedAfterChoosingAFolderStaysUntilAnotherFolderIsC
 
     ASSERT_TRUE(dialog->folderBrowser()->selectFolder(tree + QStringLiteral("/inner")));
     EXPECT_EQ(label->text(), QStringLiteral("Volume"));
+}
+
+// Folders appearing and vanishing beside the chosen one (a busy parent
+// such as /tmp) made the view move its selection to a neighbour, which
+// became the folder to catalogue. Only the user chooses.
+TEST_P(NewCatalogTest, TheChosenFolderStaysWhileFoldersBesideItComeAndGo) {
+    NewCatalog* dialog = openNew();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setVolumeLabelSource([](const QString& path) { return QFileInfo(path).fileName(); });
+    const QString chosen = tree + QStringLiteral("/m");
+    ASSERT_TRUE(QDir(chosen).mkpath(QStringLiteral(".")));
+    ASSERT_TRUE(dialog->folderBrowser()->selectFolder(chosen));
+    auto* label = child<QLineEdit>(dialog, "Text_DiskLabel");
+    auto* startPath = child<QLineEdit>(dialog, "Text_startPath");
+    EXPECT_EQ(label->text(), QStringLiteral("m"));
+    QTest::qWait(200); // listed
+    // Another program busy beside it while the dialog is open.
+    std::atomic<bool> stop{false};
+    std::thread busy([this, &stop] {
+        QDir dir(tree);
+        for (int i = 0; !stop; ++i) {
+            dir.mkdir(QStringLiteral("zz%1").arg(i));
+            if (i >= 3)
+                dir.rmdir(QStringLiteral("zz%1").arg(i - 3));
+        }
+    });
+    QTest::qWait(500);
+    stop = true;
+    busy.join();
+    QTest::qWait(300);
+    EXPECT_EQ(dialog->folderBrowser()->selectedPath(), chosen);
+    EXPECT_EQ(startPath->text(), chosen);
+    EXPECT_EQ(label->text(), QStringLiteral("m"));
+
+    // A click of the user's still chooses.
+    QTreeView* view = dialog->folderBrowser()->tree();
+    const QModelIndex parent = view->currentIndex().parent();
+    // One of the busy program's folders left over, after "m".
+    const QModelIndex other = view->model()->index(view->model()->rowCount(parent) - 1, 0, parent);
+    ASSERT_TRUE(other.isValid());
+    ASSERT_NE(other, view->currentIndex());
+    view->scrollTo(other);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(other).center());
+    EXPECT_NE(dialog->folderBrowser()->selectedPath(), chosen);
+    EXPECT_EQ(startPath->text(), dialog->folderBrowser()->selectedPath());
 }
 
 TEST_P(NewCatalogTest, UpdateWithoutAMediumWarnsAndOpensNothing) {
