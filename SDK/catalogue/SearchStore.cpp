@@ -176,7 +176,7 @@ SearchSql::NameLookup SearchStore::nameLookup(const QString& table, const QStrin
 }
 
 SearchSql::NameLookup SearchStore::blocksLookup(const QString& table, const QStringList& parts) {
-    if (!m_indexEnabled || dialect(m_db) != SqlSyntax::SqlServer)
+    if (!m_indexEnabled)
         return {};
     const QStringList shortParts = NameBlocks::shortParts(parts);
     if (shortParts.isEmpty())
