@@ -4,7 +4,7 @@
 // and deletions. On PostgreSQL the summary must also narrow: a rare text
 // reads only the blocks that hold it.
 
-#include "CatalogueFixture.h"
+#include "NameSearchTest.h"
 
 #include "catalogue/NameBlocks.h"
 #include "foundation/BatchScope.h"
@@ -12,8 +12,6 @@
 #include "foundation/SchemaUpgrade.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 using namespace QuorvaneSDK;
 
@@ -23,7 +21,7 @@ constexpr int kFiles = 2600; // three blocks of 1024 keys
 
 const char* const kPatterns[] = {"zq", "ZQ", "q", "é", "!", "zz", "f", "d.", "qq", "7", "a"};
 
-class NameBlocksTest : public QuorvaneTest::CatalogueTest {
+class NameBlocksTest : public QuorvaneTest::NameSearchTest {
 protected:
     void SetUp() override {
         CatalogueTest::SetUp();
@@ -44,29 +42,6 @@ protected:
         batch.commit();
     }
 
-    QList<qint32> keyOrder(const QString& text, bool index) {
-        main().setSearchIndexEnabled(index);
-        SearchCriteria c;
-        c.FileName = text;
-        c.Date.IgnoreThis = true;
-        c.Size.IgnoreThis = true;
-        QList<qint32> ids;
-        for (const FileQuorvane& f : main().search_InKeyOrder(c, 0))
-            ids << f.id;
-        main().setSearchIndexEnabled(true);
-        return ids;
-    }
-    QList<qint32> ordered(const QString& text) {
-        SearchCriteria c;
-        c.FileName = text;
-        c.Date.IgnoreThis = true;
-        c.Size.IgnoreThis = true;
-        QList<qint32> ids;
-        for (const FileQuorvane& f : main().search(c))
-            ids << f.id;
-        std::sort(ids.begin(), ids.end());
-        return ids;
-    }
     // The key-order and the ordered searches through the summary give what
     // reading every name gives.
     void expectEveryPatternRight(const char* when) {
@@ -203,10 +178,7 @@ TEST_P(NameBlocksTest, AUserWithoutRightsOnTheSummaryRenamesSearchesAndRefreshes
         FileQuorvane f = user.get_File(keys[1200]);
         f.Name = QStringLiteral("now zz");
         user.rename_Files(f); // marks its block with the owner's rights
-        SearchCriteria c;
-        c.FileName = QStringLiteral("zz");
-        c.Date.IgnoreThis = true;
-        c.Size.IgnoreThis = true;
+        SearchCriteria c = criteria(QStringLiteral("zz"));
         const QList<FileQuorvane> found = user.search_InKeyOrder(c, 0);
         ASSERT_EQ(found.size(), 1);
         EXPECT_EQ(found.first().id, keys[1200]);

@@ -4,14 +4,12 @@
 // name and of the ordered search, before and after the index is refreshed,
 // after renames and deletions, and after another connection changed a name.
 
-#include "CatalogueFixture.h"
+#include "NameSearchTest.h"
 
 #include "foundation/BatchScope.h"
 #include "foundation/Database.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 using namespace QuorvaneSDK;
 
@@ -25,7 +23,7 @@ const char* const kPatterns[] = {
     "日本", "ä b", "1",  "12",   " ",     "a  b", "ab cd", "ab c", "abc", "Abc", "k",  "ka",
     "kk",   "end", "ND", "\x01", "a\x01", "9",    "99",    "ph o", "q q"};
 
-class SearchShortTextTest : public QuorvaneTest::CatalogueTest {
+class SearchShortTextTest : public QuorvaneTest::NameSearchTest {
 protected:
     void SetUp() override {
         CatalogueTest::SetUp();
@@ -51,48 +49,6 @@ protected:
         batch.commit();
     }
 
-    static SearchCriteria criteria(const QString& name) {
-        SearchCriteria c;
-        c.FileName = name;
-        c.Date.IgnoreThis = true;
-        c.Size.IgnoreThis = true;
-        return c;
-    }
-    QList<qint32> keyOrder(const QString& name, bool index) {
-        main().setSearchIndexEnabled(index);
-        SearchCriteria c = criteria(name);
-        QList<qint32> ids;
-        for (const FileQuorvane& f : main().search_InKeyOrder(c, 0))
-            ids << f.id;
-        main().setSearchIndexEnabled(true);
-        return ids;
-    }
-    QList<qint32> entriesKeyOrder(const QString& name, bool index) {
-        main().setSearchIndexEnabled(index);
-        SearchCriteria c = criteria(name);
-        QList<qint32> ids;
-        for (const FileQuorvaneCompressed& e : main().search_CompressedInKeyOrder(c, 0))
-            ids << e.id;
-        main().setSearchIndexEnabled(true);
-        return ids;
-    }
-    QList<qint32> ordered(const QString& name) {
-        SearchCriteria c = criteria(name);
-        QList<qint32> ids;
-        for (const FileQuorvane& f : main().search(c))
-            ids << f.id;
-        std::sort(ids.begin(), ids.end());
-        return ids;
-    }
-    QList<qint32> orderedEntries(const QString& name) {
-        SearchCriteriaCompressed c;
-        c.SearchCriteria = criteria(name);
-        QList<qint32> ids;
-        for (const FileQuorvaneCompressed& e : main().search_Compressed(c, false))
-            ids << e.id;
-        std::sort(ids.begin(), ids.end());
-        return ids;
-    }
     // Every pattern of the table: the index gives what reading the names
     // gives, and the ordered search the same files.
     void expectEveryPatternRight(const char* when) {
