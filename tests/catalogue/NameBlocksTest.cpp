@@ -45,12 +45,8 @@ protected:
     // The key-order and the ordered searches through the summary give what
     // reading every name gives.
     void expectEveryPatternRight(const char* when) {
-        for (const char* pattern : kPatterns) {
-            const QString p = QString::fromUtf8(pattern);
-            const QList<qint32> read = keyOrder(p, false);
-            EXPECT_EQ(keyOrder(p, true), read) << when << ": \"" << pattern << '"';
-            EXPECT_EQ(ordered(p), read) << when << ": ordered \"" << pattern << '"';
-        }
+        for (const char* pattern : kPatterns)
+            expectFilesAlike(pattern, when);
     }
     // The blocks (key >> 10) a lookup of the text would read; empty on
     // SQLite.

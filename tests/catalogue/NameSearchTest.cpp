@@ -2,6 +2,8 @@
 
 #include "catalogue/Main.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 using namespace QuorvaneSDK;
@@ -53,6 +55,13 @@ QList<qint32> NameSearchTest::orderedEntries(const QString& name) {
         ids << e.id;
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+void NameSearchTest::expectFilesAlike(const char* pattern, const char* when) {
+    const QString p = QString::fromUtf8(pattern);
+    const QList<qint32> read = keyOrder(p, false);
+    EXPECT_EQ(keyOrder(p, true), read) << when << ": \"" << pattern << '"';
+    EXPECT_EQ(ordered(p), read) << when << ": ordered \"" << pattern << '"';
 }
 
 } // namespace QuorvaneTest

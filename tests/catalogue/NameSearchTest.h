@@ -20,6 +20,9 @@ protected:
     // The keys found by the ordered searches, in key order.
     QList<qint32> ordered(const QString& name);
     QList<qint32> orderedEntries(const QString& name);
+    // The files of the key-order search through the index and of the
+    // ordered search are those of reading every name (when: the step).
+    void expectFilesAlike(const char* pattern, const char* when);
 };
 
 } // namespace QuorvaneTest

@@ -53,10 +53,8 @@ protected:
     // gives, and the ordered search the same files.
     void expectEveryPatternRight(const char* when) {
         for (const char* pattern : kPatterns) {
+            expectFilesAlike(pattern, when);
             const QString p = QString::fromUtf8(pattern);
-            const QList<qint32> read = keyOrder(p, false);
-            EXPECT_EQ(keyOrder(p, true), read) << when << ": \"" << pattern << '"';
-            EXPECT_EQ(ordered(p), read) << when << ": \"" << pattern << '"';
             const QList<qint32> entries = entriesKeyOrder(p, false);
             EXPECT_EQ(entriesKeyOrder(p, true), entries)
                 << when << ": entries \"" << pattern << '"';
