@@ -81,15 +81,7 @@ TEST_P(NameBlocksTest, ShortTextsFindEveryRowThroughRefreshesInsertsRenamesAndDe
 
     // A rename by another connection in a summarised block, a row added
     // after the refresh, a deleted row.
-    {
-        Database other;
-        engineDatabase().connectAnother(other);
-        Main writer(other);
-        FileQuorvane f = writer.get_File(keys[1200]);
-        f.Name = QStringLiteral("now zz");
-        writer.rename_Files(f);
-        other.closeConnection();
-    }
+    renameByAnotherConnection(keys[1200], QStringLiteral("now zz"));
     const qint32 late = addFile(media, QStringLiteral("/late/"), QStringLiteral("late qq"));
     main().delete_Files(keys[100]);
     expectEveryPatternRight("changed after the refresh");

@@ -1,6 +1,7 @@
 #include "NameSearchTest.h"
 
 #include "catalogue/Main.h"
+#include "foundation/Database.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,18 @@ void NameSearchTest::expectFilesAlike(const char* pattern, const char* when) {
     const QList<qint32> read = keyOrder(p, false);
     EXPECT_EQ(keyOrder(p, true), read) << when << ": \"" << pattern << '"';
     EXPECT_EQ(ordered(p), read) << when << ": ordered \"" << pattern << '"';
+}
+
+void NameSearchTest::renameByAnotherConnection(qint32 key, const QString& name) {
+    Database other;
+    engineDatabase().connectAnother(other);
+    {
+        Main writer(other);
+        FileQuorvane f = writer.get_File(key);
+        f.Name = name;
+        writer.rename_Files(f);
+    }
+    other.closeConnection();
 }
 
 } // namespace QuorvaneTest

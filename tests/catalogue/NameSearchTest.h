@@ -23,6 +23,8 @@ protected:
     // The files of the key-order search through the index and of the
     // ordered search are those of reading every name (when: the step).
     void expectFilesAlike(const char* pattern, const char* when);
+    // Renames the file through a connection of its own, closed afterwards.
+    void renameByAnotherConnection(qint32 key, const QString& name);
 };
 
 } // namespace QuorvaneTest

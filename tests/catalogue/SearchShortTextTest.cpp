@@ -100,15 +100,7 @@ TEST_P(SearchShortTextTest, EveryTextFindsWhatReadingTheNamesFinds) {
 TEST_P(SearchShortTextTest, AShortTextMissingFromTheIndexIsFoundOnceAnotherConnectionAddsIt) {
     ASSERT_TRUE(main().refresh_SearchIndex());
     EXPECT_TRUE(keyOrder(QStringLiteral("qz"), true).isEmpty());
-    {
-        Database other;
-        engineDatabase().connectAnother(other);
-        Main writer(other);
-        FileQuorvane f = writer.get_File(keys[2]);
-        f.Name = QStringLiteral("QZ.TXT");
-        writer.rename_Files(f);
-        other.closeConnection();
-    }
+    renameByAnotherConnection(keys[2], QStringLiteral("QZ.TXT"));
     EXPECT_EQ(keyOrder(QStringLiteral("qz"), true), QList<qint32>{keys[2]});
     EXPECT_EQ(keyOrder(QStringLiteral("qz"), false), QList<qint32>{keys[2]});
 }
