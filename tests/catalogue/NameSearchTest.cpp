@@ -11,11 +11,12 @@ using namespace QuorvaneSDK;
 
 namespace QuorvaneTest {
 
-SearchCriteria NameSearchTest::criteria(const QString& name) {
+SearchCriteria NameSearchTest::criteria(const QString& name, qint32 maxRows) {
     SearchCriteria c;
     c.FileName = name;
     c.Date.IgnoreThis = true;
     c.Size.IgnoreThis = true;
+    c.MaxRows = maxRows;
     return c;
 }
 

@@ -11,8 +11,8 @@ namespace QuorvaneTest {
 
 class NameSearchTest : public CatalogueTest {
 protected:
-    // A name search with no other condition.
-    static QuorvaneSDK::SearchCriteria criteria(const QString& name);
+    // A name search with no other condition (maxRows 0: no limit).
+    static QuorvaneSDK::SearchCriteria criteria(const QString& name, qint32 maxRows = 0);
     // The keys found by the searches in key order (index: through the name
     // index, else by reading every name).
     QList<qint32> keyOrder(const QString& name, bool index);

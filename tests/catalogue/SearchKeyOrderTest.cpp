@@ -3,19 +3,17 @@
 // the name index partly refreshed, short and literal patterns, and the
 // entries of archives with their archive.
 
-#include "CatalogueFixture.h"
+#include "NameSearchTest.h"
 
 #include "foundation/BatchScope.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 using namespace QuorvaneSDK;
 
 namespace {
 
-class SearchKeyOrderTest : public QuorvaneTest::CatalogueTest {
+class SearchKeyOrderTest : public QuorvaneTest::NameSearchTest {
 protected:
     void SetUp() override {
         CatalogueTest::SetUp();
@@ -32,23 +30,6 @@ protected:
         batch.commit();
     }
 
-    static SearchCriteria criteria(const QString& name, qint32 maxRows = 0) {
-        SearchCriteria c;
-        c.FileName = name;
-        c.Date.IgnoreThis = true;
-        c.Size.IgnoreThis = true;
-        c.MaxRows = maxRows;
-        return c;
-    }
-    // The keys search finds, in key order.
-    QList<qint32> orderedSearchKeys(const QString& name) {
-        SearchCriteria c = criteria(name);
-        QList<qint32> ids;
-        for (const FileQuorvane& f : main().search(c))
-            ids << f.id;
-        std::sort(ids.begin(), ids.end());
-        return ids;
-    }
     QList<qint32> keyOrderKeys(const QString& name, qint32 after = 0, qint32 upTo = 0,
                                qint32 maxRows = 0) {
         SearchCriteria c = criteria(name, maxRows);
@@ -70,7 +51,7 @@ TEST_P(SearchKeyOrderTest, FindsTheRowsOfTheOrderedSearchInKeyOrder) {
         for (const char* pattern : {"photo", "HOLIDAY", "ho", "o", "jpg", "photo holi", "50%_", "%",
                                     "_", "o'h", "zzz", "", "day pho"}) {
             const QString p = QString::fromUtf8(pattern);
-            EXPECT_EQ(keyOrderKeys(p), orderedSearchKeys(p))
+            EXPECT_EQ(keyOrderKeys(p), ordered(p))
                 << pattern << (refreshed ? " (index refreshed)" : " (index not refreshed)");
         }
     }
@@ -82,11 +63,11 @@ TEST_P(SearchKeyOrderTest, RowsAppendedAfterTheLastRefreshAreFoundToo) {
     const QList<qint32> found = keyOrderKeys(QStringLiteral("photo"));
     ASSERT_FALSE(found.isEmpty());
     EXPECT_EQ(found.last(), late);
-    EXPECT_EQ(found, orderedSearchKeys(QStringLiteral("photo")));
+    EXPECT_EQ(found, ordered(QStringLiteral("photo")));
 }
 
 TEST_P(SearchKeyOrderTest, PagesThroughRangesAndLimitsGiveEveryRowOnce) {
-    const QList<qint32> all = orderedSearchKeys(QStringLiteral("o"));
+    const QList<qint32> all = ordered(QStringLiteral("o"));
     ASSERT_GT(all.size(), 6);
     for (bool refreshed : {false, true}) {
         if (refreshed) {
