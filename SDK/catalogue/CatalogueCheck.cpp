@@ -1,11 +1,11 @@
 #include "catalogue/CatalogueCheck.h"
 
+#include "engine/Database.h"
+#include "engine/SchemaUpgrade.h"
+#include "engine/ShippedScripts.h"
+#include "engine/UpgradeScripts.h"
 #include "foundation/BaseFolder.h"
-#include "foundation/Database.h"
 #include "foundation/Errors.h"
-#include "foundation/SchemaUpgrade.h"
-#include "foundation/ShippedScripts.h"
-#include "foundation/UpgradeScripts.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 #include "catalogue/CatalogueMaintenance.h"
 
 #include "catalogue/FolderRow.h"
-#include "foundation/BatchScope.h"
-#include "foundation/Database.h"
+#include "engine/BatchScope.h"
+#include "engine/Database.h"
 #include "foundation/Enums.h"
 
 #include <QStringList>

@@ -4,9 +4,9 @@
 // one of the thread); text values put into SQL text are quoted through
 // CorreggiApice, numbers, dates and Booleans use the dialect helpers.
 
-#include "foundation/Database.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
 #include "foundation/Records.h"
-#include "foundation/Recordset.h"
 
 #include <QString>
 

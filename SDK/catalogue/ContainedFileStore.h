@@ -5,8 +5,8 @@
 
 #include "catalogue/AppendedKey.h"
 #include "catalogue/HotStatements.h"
+#include "engine/Recordset.h"
 #include "foundation/Records.h"
-#include "foundation/Recordset.h"
 
 #include <QList>
 #include <functional>

@@ -4,10 +4,10 @@
 #include "catalogue/CatalogueSql.h"
 #include "catalogue/FolderRow.h"
 #include "catalogue/MediaStore.h"
+#include "engine/PreparedStatement.h"
+#include "engine/RowValues.h"
 #include "foundation/Errors.h"
 #include "foundation/Helpers.h"
-#include "foundation/PreparedStatement.h"
-#include "foundation/RowValues.h"
 
 #include <QSet>
 

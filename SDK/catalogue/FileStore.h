@@ -7,8 +7,8 @@
 #include "catalogue/AppendedKey.h"
 #include "catalogue/FileLine.h"
 #include "catalogue/HotStatements.h"
+#include "engine/Recordset.h"
 #include "foundation/Records.h"
-#include "foundation/Recordset.h"
 
 #include <QHash>
 #include <QStringList>

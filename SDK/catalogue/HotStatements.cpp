@@ -1,6 +1,6 @@
 #include "catalogue/HotStatements.h"
 
-#include "foundation/Database.h"
+#include "engine/Database.h"
 
 namespace QuorvaneSDK {
 

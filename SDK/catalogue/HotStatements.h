@@ -4,8 +4,8 @@
 // database (or the one they belonged to is gone, even if a new object took
 // its address).
 
-#include "foundation/PreparedStatement.h"
-#include "foundation/RowAppender.h"
+#include "engine/PreparedStatement.h"
+#include "engine/RowAppender.h"
 
 #include <QString>
 #include <functional>

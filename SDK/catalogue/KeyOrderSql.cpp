@@ -1,7 +1,7 @@
 #include "catalogue/KeyOrderSql.h"
 
 #include "catalogue/FolderRow.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
 
 #include <algorithm>
 

@@ -11,8 +11,8 @@
 #include "catalogue/SearchStore.h"
 #include "catalogue/WordIndex.h"
 #include "devices/CdIdentifier.h"
+#include "engine/Database.h"
 #include "foundation/BaseFolder.h"
-#include "foundation/Database.h"
 
 #include <QDir>
 

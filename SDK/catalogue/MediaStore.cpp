@@ -2,8 +2,8 @@
 
 #include "catalogue/CatalogueSql.h"
 #include "catalogue/Formatting.h"
+#include "engine/PreparedStatement.h"
 #include "foundation/Helpers.h"
-#include "foundation/PreparedStatement.h"
 
 #include <cmath>
 

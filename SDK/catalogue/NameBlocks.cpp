@@ -1,9 +1,9 @@
 #include "catalogue/NameBlocks.h"
 
 #include "catalogue/CatalogueSql.h"
-#include "foundation/BatchScope.h"
-#include "foundation/Database.h"
-#include "foundation/RowValues.h"
+#include "engine/BatchScope.h"
+#include "engine/Database.h"
+#include "engine/RowValues.h"
 
 #include <QHash>
 #include <QString>

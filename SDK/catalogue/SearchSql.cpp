@@ -1,7 +1,7 @@
 #include "catalogue/SearchSql.h"
 
 #include "catalogue/FolderRow.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
 
 #include <cmath>
 #include <string>

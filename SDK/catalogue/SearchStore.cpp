@@ -6,7 +6,7 @@
 #include "catalogue/KeyOrderSql.h"
 #include "catalogue/NameBlocks.h"
 #include "catalogue/SearchSql.h"
-#include "foundation/BatchScope.h"
+#include "engine/BatchScope.h"
 
 #include <QHash>
 

@@ -2,7 +2,7 @@
 
 #include "catalogue/CatalogueError.h"
 #include "catalogue/CatalogueSql.h"
-#include "foundation/BatchScope.h"
+#include "engine/BatchScope.h"
 #include "foundation/Errors.h"
 #include "foundation/Helpers.h"
 

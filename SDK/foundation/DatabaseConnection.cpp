@@ -1,7 +1,7 @@
 #include "foundation/DatabaseConnection.h"
 
+#include "engine/Database.h"
 #include "foundation/BaseFolder.h"
-#include "foundation/Database.h"
 #include "foundation/Encryption.h"
 #include "foundation/NX_Ini.h"
 #include "foundation/SettingsText.h"

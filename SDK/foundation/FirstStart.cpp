@@ -1,6 +1,6 @@
 #include "foundation/FirstStart.h"
 
-#include "foundation/Database.h"
+#include "engine/Database.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "foundation/Istanza.h"
 
-#include "foundation/Database.h"
+#include "engine/Database.h"
 #include "foundation/Startup.h"
 
 namespace QuorvaneSDK {

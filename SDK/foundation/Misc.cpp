@@ -1,6 +1,6 @@
 #include "foundation/Misc.h"
 
-#include "foundation/Database.h"
+#include "engine/Database.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Messages.h"
 #include "foundation/Reporting.h"

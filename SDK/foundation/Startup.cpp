@@ -1,6 +1,6 @@
 #include "foundation/Startup.h"
 
-#include "foundation/Database.h"
+#include "engine/Database.h"
 #include "foundation/FirstStart.h"
 #include "foundation/SDKMessages.h"
 

@@ -1,6 +1,6 @@
 #include "ScanBatch.h"
 
-#include "foundation/Database.h"
+#include "engine/Database.h"
 
 namespace QuorvaneCataloguing {
 

@@ -5,7 +5,7 @@
 // commit waits for the disk a few ms: a commit every 5,000 rows cost a
 // tenth of a fast run.)
 
-#include "foundation/BatchScope.h"
+#include "engine/BatchScope.h"
 
 #include <QElapsedTimer>
 #include <optional>

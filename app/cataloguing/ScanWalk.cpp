@@ -13,7 +13,7 @@
 #include "catalogue/FolderRow.h"
 #include "catalogue/Main.h"
 #include "devices/CdIdentifier.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
 #include "foundation/Helpers.h"
 
 #include <NX_TextExtractor/Extractor.h>

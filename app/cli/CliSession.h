@@ -7,7 +7,7 @@
 #include "CatalogueSession.h"
 
 #include "catalogue/Main.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
 
 namespace QuorvaneCli {
 

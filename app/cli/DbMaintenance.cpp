@@ -6,7 +6,7 @@
 #include "Output.h"
 
 #include "catalogue/CatalogueMaintenance.h"
-#include "foundation/SchemaUpgrade.h"
+#include "engine/SchemaUpgrade.h"
 
 namespace QuorvaneCli {
 

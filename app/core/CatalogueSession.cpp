@@ -3,9 +3,9 @@
 #include "SdkErrorWatch.h"
 
 #include "catalogue/Main.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
+#include "engine/SchemaUpgrade.h"
 #include "foundation/FirstStart.h"
-#include "foundation/SchemaUpgrade.h"
 
 #include <QFileInfo>
 

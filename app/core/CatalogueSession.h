@@ -14,7 +14,7 @@
 #include "ConnectionSettings.h"
 #include "Failure.h"
 
-#include "foundation/SchemaUpgrade.h"
+#include "engine/SchemaUpgrade.h"
 
 #include <memory>
 

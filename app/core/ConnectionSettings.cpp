@@ -1,7 +1,7 @@
 #include "ConnectionSettings.h"
 
+#include "engine/Database.h"
 #include "foundation/BaseFolder.h"
-#include "foundation/Database.h"
 #include "foundation/DatabaseConnection.h"
 
 namespace QuorvaneApp {

@@ -3,7 +3,7 @@
 #include "CatalogueSession.h"
 #include "SdkErrorWatch.h"
 
-#include "foundation/Database.h"
+#include "engine/Database.h"
 
 #include <QFileInfo>
 

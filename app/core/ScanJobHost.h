@@ -9,7 +9,7 @@
 
 #include "ScanHost.h"
 
-#include "foundation/StorageFault.h"
+#include "engine/StorageFault.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>

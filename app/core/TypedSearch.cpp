@@ -1,7 +1,7 @@
 #include "TypedSearch.h"
 
 #include "catalogue/Main.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
 
 #include <QElapsedTimer>
 #include <QSet>

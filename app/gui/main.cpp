@@ -12,7 +12,7 @@
 
 #include "ConnectionSettings.h"
 #include "catalogue/Main.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
 #include "foundation/Helpers.h"
 #include "foundation/Misc.h"
 

@@ -5,8 +5,8 @@
 //
 //     bench_compact [files] [folder]      (default 1000000, a temporary folder)
 
-#include "foundation/Database.h"
-#include "foundation/SchemaUpgrade.h"
+#include "engine/Database.h"
+#include "engine/SchemaUpgrade.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

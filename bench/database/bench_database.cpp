@@ -9,9 +9,9 @@
 //
 // PostgreSQL runs in a scratch database created and dropped here.
 #include "BenchCatalogues.h"
-#include "foundation/BatchScope.h"
-#include "foundation/Database.h"
-#include "foundation/PreparedStatement.h"
+#include "engine/BatchScope.h"
+#include "engine/Database.h"
+#include "engine/PreparedStatement.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -9,7 +9,7 @@
 #include "catalogue/Main.h"
 #include "cataloguing/CataloguingWindows.h"
 #include "cataloguing/Form_Scanning.h"
-#include "foundation/BatchScope.h"
+#include "engine/BatchScope.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,8 +1,8 @@
 #include "BigCatalogue.h"
 
 #include "catalogue/Main.h"
-#include "foundation/BatchScope.h"
-#include "foundation/SchemaUpgrade.h"
+#include "engine/BatchScope.h"
+#include "engine/SchemaUpgrade.h"
 
 #include <QElapsedTimer>
 #include <cstdio>

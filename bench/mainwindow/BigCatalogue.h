@@ -7,7 +7,7 @@
 //   medium 2 "Large folder": 100,000 files in one folder, /photos/
 //   the other media:         the rest of the files, 50 folders each
 
-#include "foundation/Database.h"
+#include "engine/Database.h"
 
 #include <QString>
 

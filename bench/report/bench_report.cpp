@@ -9,9 +9,9 @@
 
 #include "BenchCatalogues.h"
 #include "catalogue/Main.h"
-#include "foundation/BatchScope.h"
-#include "foundation/Database.h"
-#include "foundation/SchemaUpgrade.h"
+#include "engine/BatchScope.h"
+#include "engine/Database.h"
+#include "engine/SchemaUpgrade.h"
 #include "reports/ReportFiles.h"
 
 #include <QApplication>

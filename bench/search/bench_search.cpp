@@ -8,9 +8,9 @@
 #include "SyntheticNames.h"
 
 #include "catalogue/Main.h"
-#include "foundation/BatchScope.h"
-#include "foundation/Database.h"
-#include "foundation/SchemaUpgrade.h"
+#include "engine/BatchScope.h"
+#include "engine/Database.h"
+#include "engine/SchemaUpgrade.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "BenchCatalogues.h"
 
-#include "foundation/SchemaUpgrade.h"
+#include "engine/SchemaUpgrade.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

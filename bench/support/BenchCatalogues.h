@@ -4,7 +4,7 @@
 // PostgreSQL database created and dropped here.
 
 #include "catalogue/Main.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
 
 #include <QString>
 #include <functional>

@@ -26,10 +26,10 @@
 
 #include "catalogue/Main.h"
 #include "common/ReportGrid.h"
+#include "engine/BatchScope.h"
+#include "engine/Database.h"
+#include "engine/SchemaUpgrade.h"
 #include "find/QuickSearch.h"
-#include "foundation/BatchScope.h"
-#include "foundation/Database.h"
-#include "foundation/SchemaUpgrade.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

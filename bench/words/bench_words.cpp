@@ -12,8 +12,8 @@
 #include "BenchCatalogues.h"
 #include "SplitBench.h"
 #include "catalogue/Main.h"
-#include "foundation/BatchScope.h"
-#include "foundation/Database.h"
+#include "engine/BatchScope.h"
+#include "engine/Database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

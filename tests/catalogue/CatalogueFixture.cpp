@@ -1,6 +1,6 @@
 #include "CatalogueFixture.h"
 
-#include "foundation/SchemaUpgrade.h"
+#include "engine/SchemaUpgrade.h"
 
 using namespace QuorvaneSDK;
 

@@ -1,7 +1,7 @@
 #include "CatalogueFixture.h"
 
-#include "foundation/BatchScope.h"
-#include "foundation/SchemaUpgrade.h"
+#include "engine/BatchScope.h"
+#include "engine/SchemaUpgrade.h"
 
 using namespace QuorvaneSDK;
 using namespace QuorvaneTest;

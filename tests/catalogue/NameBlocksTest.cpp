@@ -7,9 +7,9 @@
 #include "NameSearchTest.h"
 
 #include "catalogue/NameBlocks.h"
-#include "foundation/BatchScope.h"
-#include "foundation/Database.h"
-#include "foundation/SchemaUpgrade.h"
+#include "engine/BatchScope.h"
+#include "engine/Database.h"
+#include "engine/SchemaUpgrade.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "NameSearchTest.h"
 
 #include "catalogue/Main.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
 
 #include <gtest/gtest.h>
 

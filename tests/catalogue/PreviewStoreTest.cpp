@@ -2,7 +2,7 @@
 
 #include "analysis/cDIBSection.h"
 #include "catalogue/PreviewStore.h"
-#include "foundation/BatchScope.h"
+#include "engine/BatchScope.h"
 #include "foundation/Helpers.h"
 
 #include <QBuffer>

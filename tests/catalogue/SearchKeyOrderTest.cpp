@@ -5,7 +5,7 @@
 
 #include "NameSearchTest.h"
 
-#include "foundation/BatchScope.h"
+#include "engine/BatchScope.h"
 
 #include <gtest/gtest.h>
 

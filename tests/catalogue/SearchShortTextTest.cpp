@@ -6,8 +6,8 @@
 
 #include "NameSearchTest.h"
 
-#include "foundation/BatchScope.h"
-#include "foundation/Database.h"
+#include "engine/BatchScope.h"
+#include "engine/Database.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "CatalogueFixture.h"
 
-#include "foundation/SchemaUpgrade.h"
+#include "engine/SchemaUpgrade.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "SdkTestSupport.h"
 
 #include "catalogue/Main.h"
-#include "foundation/Database.h"
-#include "foundation/SchemaUpgrade.h"
+#include "engine/Database.h"
+#include "engine/SchemaUpgrade.h"
 
 #include <QCoreApplication>
 #include <QDir>

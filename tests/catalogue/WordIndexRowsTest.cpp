@@ -7,7 +7,7 @@
 
 #include "WordIndexFixture.h"
 
-#include "foundation/BatchScope.h"
+#include "engine/BatchScope.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "WordIndexFixture.h"
 
-#include "foundation/BatchScope.h"
+#include "engine/BatchScope.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -10,7 +10,7 @@
 
 #include "WordIndexFixture.h"
 
-#include "foundation/BatchScope.h"
+#include "engine/BatchScope.h"
 
 #include <QCoreApplication>
 #include <QFile>

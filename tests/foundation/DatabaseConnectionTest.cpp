@@ -1,7 +1,7 @@
 // Connection settings in Database.ini: defaults written back, dialect names,
 // enciphered passwords, owner-only file, and applying them to a Database.
 #include "foundation/DatabaseConnection.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
 #include "foundation/Encryption.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/NX_Ini.h"

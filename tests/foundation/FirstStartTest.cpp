@@ -1,8 +1,8 @@
 // The catalogue file of a fresh installation: created on purpose at the
 // default place only; a missing catalogue anywhere else stays missing.
 #include "foundation/FirstStart.h"
+#include "engine/Database.h"
 #include "foundation/BaseFolder.h"
-#include "foundation/Database.h"
 #include "foundation/Startup.h"
 
 #include "TestEnvironment.h"

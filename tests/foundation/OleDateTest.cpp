@@ -1,5 +1,5 @@
 #include "foundation/OleDate.h"
-#include "foundation/Recordset.h"
+#include "engine/Recordset.h"
 
 #include <cmath>
 #include <ctime>

@@ -2,7 +2,7 @@
 // stand-in, the logs) is created readable by its owner only, whatever the
 // umask lets through: they hold connection data, paths and SQL.
 
-#include "foundation/Database.h"
+#include "engine/Database.h"
 #include "foundation/DatabaseConnection.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/FirstStart.h"

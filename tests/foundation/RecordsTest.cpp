@@ -1,5 +1,5 @@
 #include "foundation/Records.h"
-#include "foundation/Recordset.h"
+#include "engine/Recordset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Misc, Registry, Istanza and Web.
-#include "foundation/Database.h"
+#include "engine/Database.h"
 #include "foundation/Istanza.h"
 #include "foundation/Messages.h"
 #include "foundation/Misc.h"

@@ -3,8 +3,8 @@
 // found (and what was fixed) stays fixed in the normal test command.
 //
 // To refresh the committed seeds after changing FuzzSeeds.cpp:
-//   build/tests/fuzz/test_fuzz_replay --gtest_also_run_disabled_tests \
-//       --gtest_filter='*DISABLED_WriteSeeds*'
+//   build/tests/fuzz/test_fuzz_replay --gtest_also_run_disabled_tests
+//       --gtest_filter='*DISABLED_WriteSeeds*'   (one command line)
 
 #include "FuzzSeeds.h"
 
@@ -64,9 +64,10 @@ TEST_P(FuzzReplay, EverySeedMadeByCodeIsReadWithoutFault) {
         EXPECT_FALSE(s.bytes.isEmpty());
         EXPECT_EQ(feed(GetParam(), s.bytes), 0);
         // Every truncation of a seed is a damaged file of the same kind.
-        for (qsizetype cut : {qsizetype(1), s.bytes.size() / 2, s.bytes.size() - 1})
+        for (qsizetype cut : {qsizetype(1), s.bytes.size() / 2, s.bytes.size() - 1}) {
             if (cut > 0 && cut < s.bytes.size())
                 EXPECT_EQ(feed(GetParam(), s.bytes.left(cut)), 0);
+        }
     }
 }
 

@@ -17,7 +17,7 @@
 
 #include "TestEnvironment.h"
 
-#include "foundation/Database.h"
+#include "engine/Database.h"
 #include "foundation/Presenter.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 
 // Rows of a catalogue read back for comparison in tests.
 
-#include "foundation/Database.h"
+#include "engine/Database.h"
 
 #include <QString>
 #include <QStringList>

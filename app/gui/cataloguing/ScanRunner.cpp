@@ -1,6 +1,6 @@
 #include "ScanRunner.h"
 
-#include "foundation/Database.h"
+#include "engine/Database.h"
 
 #include <QPointer>
 #include <QThread>

@@ -1,7 +1,7 @@
 #include "find/FindSearch.h"
 
 #include "catalogue/Main.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
 
 namespace QuorvaneGui {
 

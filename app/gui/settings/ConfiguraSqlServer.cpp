@@ -2,7 +2,7 @@
 
 #include "common/WindowStyle.h"
 
-#include "foundation/Database.h"
+#include "engine/Database.h"
 #include "foundation/DatabaseConnection.h"
 
 #include <QGridLayout>

@@ -9,7 +9,7 @@
 
 #include "catalogue/CatalogueMaintenance.h"
 #include "common/Icons.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
 #include "foundation/DatabaseConnection.h"
 #include "foundation/Presenter.h"
 

@@ -5,8 +5,8 @@
 // it.
 #include "ScanFixture.h"
 
-#include "foundation/Database.h"
-#include "foundation/SchemaUpgrade.h"
+#include "engine/Database.h"
+#include "engine/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFile>

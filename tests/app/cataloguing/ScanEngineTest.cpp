@@ -3,7 +3,7 @@
 
 #include "ScanFixture.h"
 
-#include "foundation/Recordset.h"
+#include "engine/Recordset.h"
 
 #include <QDateTime>
 #include <QDir>

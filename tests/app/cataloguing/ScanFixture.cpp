@@ -1,7 +1,7 @@
 #include "ScanFixture.h"
 
-#include "foundation/Recordset.h"
-#include "foundation/SchemaUpgrade.h"
+#include "engine/Recordset.h"
+#include "engine/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "ScanEngine.h"
 #include "ScanFixture.h"
 
-#include "foundation/Database.h"
+#include "engine/Database.h"
 
 #include <QThread>
 #include <tuple>

@@ -3,9 +3,9 @@
 #include "StoredRows.h"
 #include "TestEnvironment.h"
 #include "catalogue/Main.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
+#include "engine/PreparedStatement.h"
 #include "foundation/DatabaseConnection.h"
-#include "foundation/PreparedStatement.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -5,7 +5,7 @@
 #include "CliRunner.h"
 
 #include "TestEnvironment.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
 #include "foundation/DatabaseConnection.h"
 
 #include <QDirIterator>

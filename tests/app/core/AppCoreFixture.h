@@ -4,7 +4,7 @@
 
 #include "SdkTestSupport.h"
 
-#include "../../foundation/FreshHome.h"
+#include "FreshHome.h"
 
 #include "ConnectionSettings.h"
 

@@ -3,7 +3,7 @@
 
 #include "TestEnvironment.h"
 
-#include "../../foundation/FreshHome.h"
+#include "FreshHome.h"
 
 #include "InstanceGuard.h"
 

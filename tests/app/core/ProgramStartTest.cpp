@@ -8,7 +8,7 @@
 #include "WorkFolder.h"
 
 #include "catalogue/Main.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
 #include "foundation/Helpers.h"
 #include "foundation/Impostazioni.h"
 #include "foundation/OleDate.h"

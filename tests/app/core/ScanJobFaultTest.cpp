@@ -10,7 +10,7 @@
 #include "ScanJobHost.h"
 
 #include "catalogue/Main.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
 #include "foundation/Messages.h"
 
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 #include "ConnectionSetup.h"
 
 #include "catalogue/Main.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
 #include "foundation/DatabaseConnection.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 
 #include "TypedSearch.h"
 
-#include "foundation/BatchScope.h"
+#include "engine/BatchScope.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "ScanEngine.h"
 
 #include "catalogue/Main.h"
-#include "foundation/Database.h"
+#include "engine/Database.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "common/GuiPresenter.h"
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
-#include "foundation/SchemaUpgrade.h"
+#include "engine/SchemaUpgrade.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -4,11 +4,11 @@
 #include "catalogue/Main.h"
 #include "common/FieldsChooser.h"
 #include "common/ReportGrid.h"
+#include "engine/SchemaUpgrade.h"
 #include "find/CollapsibleGroup.h"
 #include "find/Find.h"
 #include "find/FindCriteriaPanel.h"
 #include "foundation/Helpers.h"
-#include "foundation/SchemaUpgrade.h"
 
 #include <QAction>
 #include <QCheckBox>

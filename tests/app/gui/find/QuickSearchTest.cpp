@@ -5,9 +5,9 @@
 
 #include "catalogue/Main.h"
 #include "common/ReportGrid.h"
+#include "engine/BatchScope.h"
+#include "engine/SchemaUpgrade.h"
 #include "find/QuickSearch.h"
-#include "foundation/BatchScope.h"
-#include "foundation/SchemaUpgrade.h"
 
 #include <QCheckBox>
 #include <QDockWidget>

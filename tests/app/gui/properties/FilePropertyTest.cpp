@@ -2,7 +2,7 @@
 // inside an archive, with and without stored previews, on both engines.
 #include "CatalogueFixture.h"
 
-#include "foundation/BatchScope.h"
+#include "engine/BatchScope.h"
 #include "properties/FileProperty.h"
 
 #include <QLabel>

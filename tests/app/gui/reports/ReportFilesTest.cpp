@@ -4,7 +4,7 @@
 
 #include "catalogue/Formatting.h"
 #include "catalogue/Main.h"
-#include "foundation/SchemaUpgrade.h"
+#include "engine/SchemaUpgrade.h"
 #include "reports/ReportFiles.h"
 
 #include <QApplication>

@@ -7,8 +7,8 @@
 #include "settings/ConfiguraSqlServer.h"
 
 #include "ConnectionSettings.h"
+#include "engine/SchemaUpgrade.h"
 #include "foundation/DatabaseConnection.h"
-#include "foundation/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "settings/LampButton.h"
 #include "settings/PannelloDiControllo.h"
 
-#include "foundation/Database.h"
+#include "engine/Database.h"
 #include "foundation/Impostazioni.h"
 
 #include <QLineEdit>

@@ -1,0 +1,84 @@
+#pragma once
+// Private state of Database (not part of the public headers).
+
+#include "engine/Database.h"
+#include "engine/Database_Local.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <vector>
+
+struct sqlite3;
+
+namespace QuorvaneSDK {
+
+struct Database::Impl {
+    // The next older living Database of the creating thread (see current()).
+    Database* olderLiving = nullptr;
+    QString hostPath;
+    QString dbName;
+    QString dbUserName;
+    QString dbPassword;
+    QString defaultAccessPath;
+    QString defaultSqlServerPath = QStringLiteral("localhost");
+    QString defaultAccessUserName = QStringLiteral("Admin");
+    QString defaultSqlServerUserName = QStringLiteral("Quorvane");
+    QString defaultSqlServerDatabaseName;
+    QString defaultAccessPassword;
+    QString defaultSqlServerPassword = QStringLiteral("Hq7TzRk2VpNs4Wd");
+    QString defaultSqlServerInitialCatalog = QStringLiteral("Quorvane");
+    QString testConnectionSql = QStringLiteral("SELECT Count(IDMedia) as n_rec FROM Media");
+    QString className = QStringLiteral("QuorvaneSDK");
+    SqlSyntax dialect = SqlSyntax::Access2000;
+    bool logSql = false;
+    QString pathToLog;
+    qint32 statementCounter = 0;
+    bool connectionLogged = false;
+    std::unique_ptr<Database_Local> local;
+
+    // The kept connection.
+    QString connectionName; // unique per object
+    bool open = false;
+    QString openedWith;          // connection string the kept connection was opened with
+    quint64 settingsVersion = 0; // bumped by every setter the connection string depends on
+    quint64 openedVersion = 0;   // settingsVersion when openedWith was last compared
+    int statementTimeoutMs = -1; // PostgreSQL session value last set
+    int batchDepth = 0;
+    bool batchBroken = false; // the engine ended the transaction under an open batch
+    // PostgreSQL: work was done in the batch since its standing savepoint
+    // last moved (see execute_Sql).
+    bool standingStale = false;
+    quint64 generation = 0; // bumped whenever the kept connection is (re)opened or closed
+    QMap<int, std::function<void()>> rollbackListeners;
+    std::vector<RowAppender*> appenders; // living appenders on this database
+    RowAppender* holding = nullptr;      // the one holding rows back, if any
+    int nextListenerId = 1;
+    QElapsedTimer sinceEvents;
+};
+
+// What the layer's own helpers (the row appenders' engine writers) reach
+// inside a Database.
+struct DatabaseInternals {
+    using Impl = Database::Impl;
+    static Database::Impl& impl(Database& db) { return *db.d; }
+    static QSqlDatabase connection(const Database& db) { return db.connection(); }
+    static bool ensureOpen(Database& db, ErrorObject* error) {
+        return db.ensureOpen(true, false, error);
+    }
+    static void setStatementTimeout(Database& db, int seconds) { db.setStatementTimeout(seconds); }
+    static void pumpEvents(Database& db) { db.pumpEvents(); }
+    // The engine's own handle of an SQLite connection (nullptr for another engine).
+    static sqlite3* sqliteHandle(const Database& db);
+    // Whether an SQLite connection holds no open transaction (false when
+    // the connection is not SQLite's).
+    static bool sqliteInAutocommit(const Database& db);
+    static void writeSqlLog(Database& db, const QString& caller, const QString& sql, qint32 n);
+    // Captures and reports a failed statement as execute_Sql does.
+    static ErrorObject reportFailure(Database& db, const QSqlError& error, const QString& routine,
+                                     const QString& sql, qint32 n);
+    // The same for an error of the layer itself (number and text given).
+    static ErrorObject reportLayerError(Database& db, qint32 number, const QString& text,
+                                        const QString& routine, const QString& sql, qint32 n);
+};
+
+} // namespace QuorvaneSDK

@@ -1,0 +1,125 @@
+// Rows read as a stream (Database::readRows) against both engines: each
+// value as the disconnected recordset converts it, NULLs, dates, failures
+// reported, and a failed read inside a batch undoing nothing else.
+#include "SdkTestSupport.h"
+
+#include "engine/BatchScope.h"
+#include "engine/RowValues.h"
+#include "foundation/Errors.h"
+
+using namespace QuorvaneSDK;
+
+namespace {
+
+class RowStreamTest : public QuorvaneTest::EngineTest {
+protected:
+    void createThings() {
+        const QString key = isPostgres() ? QStringLiteral("SERIAL PRIMARY KEY")
+                                         : QStringLiteral("INTEGER PRIMARY KEY");
+        const QString stamp = isPostgres() ? QStringLiteral("TIMESTAMP") : QStringLiteral("TEXT");
+        ASSERT_EQ(db().execute_Sql(QStringLiteral("CREATE TABLE Things (ID ") + key +
+                                       QStringLiteral(", Name VARCHAR(255), Size BIGINT, Ratio "
+                                                      "DOUBLE PRECISION, Stamp ") +
+                                       stamp + QStringLiteral(")"),
+                                   QStringLiteral("test.create"))
+                      .Number,
+                  0);
+    }
+    void insert(const QString& values) {
+        ASSERT_EQ(db().execute_Sql(
+                          QStringLiteral("INSERT INTO Things (Name, Size, Ratio, Stamp) VALUES (") +
+                              values + QLatin1Char(')'),
+                          QStringLiteral("test.insert"))
+                      .Number,
+                  0)
+            << values.toStdString();
+    }
+};
+
+TEST_P(RowStreamTest, GivesEveryValueAsTheRecordsetConvertsIt) {
+    createThings();
+    insert(QStringLiteral("'Ünïcödé ''quoted'' ✓', 6000000000, 0.25, '2010-01-17 13:05:09'"));
+    insert(QStringLiteral("'', 0, -1.5, '1900-01-01 00:00:00'"));
+    insert(QStringLiteral("NULL, NULL, NULL, NULL"));
+    insert(QStringLiteral("'late', 7, 2, '2099-12-31 23:59:59'"));
+    const QString sql =
+        QStringLiteral("SELECT ID, Name, Size, Ratio, Stamp FROM Things ORDER BY ID");
+    const std::optional<Recordset> rs = db().get_Recordset(sql, QStringLiteral("test.recordset"));
+    ASSERT_TRUE(rs.has_value());
+    ASSERT_EQ(rs->RecordCount(), 4);
+
+    qsizetype n = 0;
+    ASSERT_TRUE(db().readRows(sql, QStringLiteral("test.rows"), [&](const RowValues& row) {
+        ASSERT_LT(n, rs->RecordCount());
+        const QString names[] = {QStringLiteral("ID"), QStringLiteral("Name"),
+                                 QStringLiteral("Size"), QStringLiteral("Ratio"),
+                                 QStringLiteral("Stamp")};
+        Recordset at = *rs;
+        at.setAbsolutePosition(n);
+        for (int c = 0; c < 5; ++c) {
+            SCOPED_TRACE(names[c].toStdString() + " of row " + std::to_string(n));
+            EXPECT_EQ(row.isNull(c), at.isNull(names[c]));
+            EXPECT_EQ(row.integer(c), at.toLongLong(names[c]));
+            EXPECT_EQ(row.number(c), at.toDouble(names[c]));
+        }
+        EXPECT_EQ(row.text(1), at.text(QStringLiteral("Name")));
+        EXPECT_EQ(row.date(4), at.toDate(QStringLiteral("Stamp")));
+        ++n;
+    }));
+    EXPECT_EQ(n, 4);
+}
+
+TEST_P(RowStreamTest, ReadsStoredDatesAndNoDateFromOtherText) {
+    if (isPostgres())
+        GTEST_SKIP() << "a timestamp column holds no other text";
+    createThings();
+    insert(QStringLiteral("'a', 1, 1, '2010-01-17T13:05:09'"));
+    insert(QStringLiteral("'b', 1, 1, 'not a date'"));
+    insert(QStringLiteral("'c', 1, 1, '2010-02-30 10:00:00'"));
+    insert(QStringLiteral("'d', 1, 1, '2010-01-17'"));
+    QList<Date> dates;
+    ASSERT_TRUE(db().readRows(QStringLiteral("SELECT Stamp FROM Things ORDER BY ID"),
+                              QStringLiteral("test.rows"),
+                              [&](const RowValues& row) { dates << row.date(0); }));
+    ASSERT_EQ(dates.size(), 4);
+    EXPECT_EQ(dates[0], Date::fromParts(2010, 1, 17, 13, 5, 9));
+    EXPECT_TRUE(dates[1].isNull());
+    EXPECT_TRUE(dates[2].isNull());
+    EXPECT_EQ(dates[3], Date::fromParts(2010, 1, 17));
+}
+
+TEST_P(RowStreamTest, AFailingQueryIsReportedAndGivesNoRow) {
+    createThings();
+    const qsizetype before = Errors::shared().count();
+    int rows = 0;
+    EXPECT_FALSE(db().readRows(QStringLiteral("SELECT Nothing FROM NoSuchTable"),
+                               QStringLiteral("test.rows"), [&](const RowValues&) { ++rows; }));
+    EXPECT_EQ(rows, 0);
+    EXPECT_GT(Errors::shared().count(), before);
+    EXPECT_NE(Errors::shared().get_LastError().Number, 0);
+    // The connection serves the next query.
+    insert(QStringLiteral("'after', 1, 1, NULL"));
+    EXPECT_TRUE(db().readRows(QStringLiteral("SELECT Name FROM Things"),
+                              QStringLiteral("test.rows"),
+                              [&](const RowValues& row) { EXPECT_EQ(row.text(0), "after"); }));
+}
+
+TEST_P(RowStreamTest, AFailedReadInABatchUndoesNothingElse) {
+    createThings();
+    BatchScope batch(db());
+    ASSERT_TRUE(batch.isActive());
+    insert(QStringLiteral("'kept', 1, 1, NULL"));
+    EXPECT_FALSE(db().readRows(QStringLiteral("SELECT Nothing FROM NoSuchTable"),
+                               QStringLiteral("test.rows"), [](const RowValues&) {}));
+    insert(QStringLiteral("'also kept', 2, 1, NULL"));
+    ASSERT_TRUE(batch.commit());
+    QStringList names;
+    ASSERT_TRUE(db().readRows(QStringLiteral("SELECT Name FROM Things ORDER BY ID"),
+                              QStringLiteral("test.rows"),
+                              [&](const RowValues& row) { names << row.text(0); }));
+    EXPECT_EQ(names, (QStringList{"kept", "also kept"}));
+}
+
+QUORVANE_ENGINE_TEST_SUITE(RowStreamTest);
+
+} // namespace
