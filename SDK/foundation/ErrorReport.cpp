@@ -104,7 +104,7 @@ QString ShowErrorReport(const ErrorReportData& data, const QString& logName) {
         p->setClipboardText(text);
         const QString question =
             QStringLiteral("Si è verificato un errore.") + kCrLf +
-            QStringLiteral("Questo messaggio è disponibile adesso negli appunti di Windows, se "
+            QStringLiteral("Questo messaggio è disponibile adesso negli appunti (clipboard), se "
                            "desideri supporto, incollalo sul forum di supporto: ") +
             QLatin1String(kSupportForumUrl) + kCrLf +
             QStringLiteral("Desideri collegarti al forum di supporto adesso?") + kCrLf + text;

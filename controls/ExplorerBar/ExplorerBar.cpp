@@ -47,8 +47,11 @@ ExplorerBarSection* ExplorerBar::addSection(const QString& key, const QString& t
 }
 
 bool ExplorerBar::removeSection(const QString& key) {
-    ExplorerBarSection* s = sectionByKey(key);
-    if (!s)
+    return removeSection(sectionByKey(key));
+}
+
+bool ExplorerBar::removeSection(ExplorerBarSection* s) {
+    if (!s || !m_sections.contains(s))
         return false;
     m_sections.removeOne(s);
     m_layout->removeWidget(s);

@@ -24,6 +24,8 @@ public:
     // A new section at the end, expanded.
     ExplorerBarSection* addSection(const QString& key, const QString& title);
     bool removeSection(const QString& key);
+    // Removes that very section (two sections may share a key).
+    bool removeSection(ExplorerBarSection* section);
     void clear();
 
 signals:

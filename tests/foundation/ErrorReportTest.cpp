@@ -76,6 +76,9 @@ TEST(ErrorReport, IsLoggedCopiedAndOffersTheForum) {
     EXPECT_EQ(presenter.questions.first().first,
               "Errore: consigliato il collegamento con il forum");
     EXPECT_TRUE(presenter.questions.first().second.startsWith("Si è verificato un errore.\r\n"));
+    // The system's clipboard, on every system the program runs on.
+    EXPECT_TRUE(presenter.questions.first().second.contains("negli appunti (clipboard)"));
+    EXPECT_FALSE(presenter.questions.first().second.contains("Windows"));
     EXPECT_TRUE(presenter.questions.first().second.endsWith(
         "Desideri collegarti al forum di supporto adesso?\r\n" + text));
     EXPECT_EQ(presenter.urls, QStringList{QString(kSupportForumUrl)});

@@ -134,51 +134,8 @@ QString FolderTree::pathUnderMedium(const QString& folderName) const {
     return FolderTreeModel::kSeparator + folderName.mid(root.size());
 }
 
-// The node a folder names, found by its key without a walk over every node
-// (a large medium has thousands); invalid when none is found this way.
-QModelIndex FolderTree::directMatch(const QString& folder) const {
-    const QChar separator = FolderTreeModel::kSeparator;
-    if (folder.endsWith(separator)) {
-        const QModelIndex byKey = m_model->indexOfKey(folder.chopped(1));
-        if (byKey.isValid())
-            return byKey;
-    }
-    const QString rootKey = m_model->keyOf(m_model->rootIndex());
-    QString name = folder;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (name == m_model->rootFolder())
-            return m_model->rootIndex();
-        if (name.startsWith(m_model->rootFolder()) && name.endsWith(separator)) {
-            const QString below = name.mid(m_model->rootFolder().size()).chopped(1);
-            const QModelIndex index = m_model->indexOfKey(rootKey + separator + below);
-            if (index.isValid() && m_model->folderNameOf(index) == name)
-                return index;
-        }
-        // The find window's form: separator + label + catalogue folder name.
-        const QString labelled = separator + m_medium.Label;
-        if (!name.startsWith(labelled))
-            break;
-        name = name.mid(labelled.size());
-    }
-    return QModelIndex();
-}
-
-bool FolderTree::selectFolder(const QString& folder) {
-    const QModelIndex root = m_model->rootIndex();
-    if (!root.isValid())
-        return false;
-    QModelIndex found = directMatch(folder);
-    for (const QString& key : found.isValid() ? QStringList() : m_model->keys()) {
-        const QModelIndex index = m_model->indexOfKey(key);
-        // The find window names a folder "/" + label + its catalogue name,
-        // whatever folder the medium's scan started from.
-        const QString name = m_model->folderNameOf(index);
-        if (key + FolderTreeModel::kSeparator == folder || name == folder ||
-            FolderTreeModel::kSeparator + m_medium.Label + name == folder) {
-            found = index;
-            break;
-        }
-    }
+bool FolderTree::selectFolder(const QString& folderName) {
+    const QModelIndex found = m_model->indexOfFolder(folderName);
     if (!found.isValid())
         return false;
     m_changing = true;

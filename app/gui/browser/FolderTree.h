@@ -39,9 +39,9 @@ public:
     // Opens a node: its sub-folders added, its files listed. False when it
     // is the node already open (nothing is read).
     bool openNode(const QModelIndex& index);
-    // Opens the node whose key followed by the separator is `folder`, or
-    // whose catalogue folder name is `folder`; false when none is.
-    bool selectFolder(const QString& folder);
+    // Opens the node of a catalogue folder ("/home/ann/photos/2024/", as
+    // stored); false when the tree has none.
+    bool selectFolder(const QString& folderName);
     void expandAll();
 
     QString currentKey() const { return m_currentKey; }
@@ -60,7 +60,6 @@ signals:
 
 private:
     void addSubFolders(const QModelIndex& index);
-    QModelIndex directMatch(const QString& folder) const;
 
     QTreeView* m_view;
     FolderTreeModel* m_model;

@@ -138,6 +138,15 @@ QModelIndex FolderTreeModel::indexOfKey(const QString& key) const {
     return node ? indexOf(node) : QModelIndex();
 }
 
+QModelIndex FolderTreeModel::indexOfFolder(const QString& folderName) const {
+    const QModelIndex root = rootIndex();
+    if (!root.isValid() || !folderName.startsWith(m_rootFolder) || !folderName.endsWith(kSeparator))
+        return QModelIndex();
+    if (folderName.size() == m_rootFolder.size())
+        return root;
+    return indexOfKey(keyOf(root) + kSeparator + folderName.mid(m_rootFolder.size()).chopped(1));
+}
+
 QString FolderTreeModel::keyOf(const QModelIndex& index) const {
     const Node* node = index.isValid() ? nodeOf(index) : nullptr;
     return node ? node->key : QString();

@@ -42,6 +42,9 @@ public:
     void addFolders(const QStringList& folderNames);
 
     QModelIndex indexOfKey(const QString& key) const;
+    // The node of a catalogue folder name ("/a/b/c/" under the root folder
+    // "/a/"); invalid when the tree has none (or the name lies above the root).
+    QModelIndex indexOfFolder(const QString& folderName) const;
     QString keyOf(const QModelIndex& index) const;
     // The catalogue folder a node stands for: the root folder for the root,
     // the root folder followed by the node's path below it ("/a/b/").

@@ -228,10 +228,14 @@ bool MainWindow::select_Media(const Media& MediaToSelect) {
 }
 
 bool MainWindow::select_Folder(const Media& MediaToSelect, const QString& Folder) {
-    if (!select_Media(MediaToSelect))
+    // One form only: the separator, the medium's label, then the catalogue
+    // folder name as stored. Guessing between forms opened the wrong folder
+    // where a label or a start folder repeats below it.
+    const QString labelled = FolderTreeModel::kSeparator + MediaToSelect.Label;
+    if (!Folder.startsWith(labelled) || !select_Media(MediaToSelect))
         return false;
     m_tree->buildWholeTree();
-    return m_tree->selectFolder(Folder);
+    return m_tree->selectFolder(Folder.mid(labelled.size()));
 }
 
 bool MainWindow::select_File(const Media& MediaToSelect, const QString& Folder, qint32 FileFound) {
@@ -261,12 +265,19 @@ void MainWindow::clearBrowser() {
     m_lastArchive = 0;
     m_current = Media{};
     m_tabs->setTabText(0, QStringLiteral("Files"));
+    m_tabs->setTabText(1, QStringLiteral("Compressed files"));
     for (StatusPanel* p : m_panels)
         p->clear();
 }
 
 void MainWindow::onFolderOpened(const QString& key, const QList<QuorvaneSDK::FileQuorvane>& files) {
+    // Nothing of the folder shown before stays: its selection's size, the
+    // entries of its archive and their tab's caption.
     m_panels[0]->clear();
+    m_panels[1]->clear();
+    m_containedGrid->clearRows();
+    m_lastArchive = 0;
+    m_tabs->setTabText(1, QStringLiteral("Compressed files"));
     m_panels[2]->setText(QString::number(files.size()) + QStringLiteral(" file(s)"));
     const QString quoted = QLatin1Char('"') + key + QLatin1Char('"');
     m_tabs->setTabText(0, files.isEmpty()

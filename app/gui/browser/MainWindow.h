@@ -54,6 +54,8 @@ public:
     void Bar_RemoveBarGroupEmpty();
     void PopulateFirstLevelDirsFiles(qint32 MediaID);
     bool select_Media(const QuorvaneSDK::Media& MediaToSelect);
+    // Folder: "/" + the medium's label + the catalogue folder name
+    // ("/Backup/docs/"), as the find window names a file's folder.
     bool select_Folder(const QuorvaneSDK::Media& MediaToSelect, const QString& Folder);
     bool select_File(const QuorvaneSDK::Media& MediaToSelect, const QString& Folder,
                      qint32 FileFound);
@@ -64,6 +66,9 @@ public:
     void refreshMediaBar();
     void deleteMedium(qint32 mediaId);
     void renameMedium(qint32 mediaId);
+    // A medium's record changed (renamed, edited in its drive window): the
+    // view shows it afresh when it is the current one.
+    void mediumChanged(qint32 mediaId);
     void deleteSelectedFiles();
     void deleteAllFiles();
     void renameFocusedFile();

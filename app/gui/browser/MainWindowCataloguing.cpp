@@ -29,6 +29,7 @@ public:
         return m_window.select_Media(media);
     }
     void UpdateCaption() override { m_window.UpdateCaption(); }
+    void mediumChanged(qint32 MediaID) override { m_window.mediumChanged(MediaID); }
     void showFirstTab() override { m_window.tabs()->setCurrentIndex(0); }
     void showMainWindow() override {
         m_window.show();

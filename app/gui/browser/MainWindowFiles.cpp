@@ -11,6 +11,7 @@
 
 #include "ExplorerBar.h"
 #include "catalogue/Main.h"
+#include "common/CellText.h"
 #include "common/GridSortProxy.h"
 #include "common/ReportGrid.h"
 #include "properties/FileProperty.h"
@@ -91,7 +92,7 @@ void MainWindow::updateSelectionSummary() {
     double total = 0;
     for (int row : rows)
         total += fileModel()->record(row).Size;
-    panel(1)->setText(main().FormatSize(total).Formatted);
+    panel(1)->setText(sizeText(total));
 }
 
 FileQuorvane MainWindow::listedOrStoredFile(qint32 fileId) {
@@ -207,6 +208,7 @@ QMenu* MainWindow::buildContainedMenu() {
 void MainWindow::rereadView() {
     const QString folder = m_tree->currentFolderName();
     const qint32 id = m_current.id;
+    m_mediaBar->forgetCounts(id);
     PopulateFirstLevelDirsFiles(id);
     // Back to the folder the user was in, not only the medium's root.
     if (folder != m_tree->model()->rootFolder()) {

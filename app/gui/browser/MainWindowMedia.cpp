@@ -81,6 +81,9 @@ Find* MainWindow::openFind() {
                 select_File(media, folder, id);
             });
     find->show();
+    // The new window takes the keys at once (its name box has the focus).
+    find->raise();
+    find->activateWindow();
     return find;
 }
 
@@ -185,13 +188,18 @@ void MainWindow::renameMedium(qint32 mediaId) {
         if (!main().rename_Media(mediaId, label))
             return;
         m_mediaBar->Bar_ChangeLabelSub(mediaId);
-        if (m_current.id == mediaId) {
-            m_current.Label = label;
-            panel(3)->setText(label);
-        }
+        mediumChanged(mediaId);
     } catch (const std::exception&) {
         // The database layer has reported it.
     }
+}
+
+void MainWindow::mediumChanged(qint32 mediaId) {
+    // The tree's root and its keys, the tab's caption and the rows' Media
+    // column all carry the label: the medium shown is read again, in the
+    // folder the user was in.
+    if (mediaId != 0 && m_current.id == mediaId)
+        rereadView();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

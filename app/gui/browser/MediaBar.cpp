@@ -183,6 +183,16 @@ bool MediaBar::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void MediaBar::forgetCounts(qint32 MediaID) {
+    for (int b = 0; MediaID > 0 && b < m_bar->sectionCount(); ++b) {
+        ExplorerBarSection* s = m_bar->section(b);
+        for (int i = 0; i < s->itemCount(); ++i)
+            if (tagId(s->item(i).tag) == MediaID)
+                if (QToolButton* button = s->itemButton(i))
+                    button->setProperty(kCountedProperty, false);
+    }
+}
+
 void MediaBar::Bar_RemoveSub(qint32 MediaID) {
     // Task items carry no id: an id of 0 must not take one of them.
     for (int b = 0; MediaID > 0 && b < m_bar->sectionCount(); ++b) {
@@ -220,18 +230,21 @@ void MediaBar::Bar_ChangeLabelSub(qint32 MediaID) {
 void MediaBar::Bar_RemoveBarGroupEmpty() {
     for (int b = 0; b < m_bar->sectionCount(); ++b) {
         ExplorerBarSection* s = m_bar->section(b);
+        // By the bar itself: a group named as the task bar's key must not take it.
         if (isGroup(s) && s->itemCount() == 0) {
-            m_bar->removeSection(s->key());
+            m_bar->removeSection(s);
             return;
         }
     }
 }
 
 bool MediaBar::expandGroupTitled(const QString& title) {
+    // Groups are one whatever their letter case (Bar_CreateBarGroup), so a
+    // medium of "music" is in the bar titled " Music"; the task bar is no group.
     const QString wanted = title.trimmed();
     for (int b = 0; b < m_bar->sectionCount(); ++b) {
         ExplorerBarSection* s = m_bar->section(b);
-        if (s->title().trimmed() == wanted) {
+        if (isGroup(s) && s->title().trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
             s->setExpanded(true);
             return true;
         }

@@ -45,9 +45,12 @@ public:
     void Bar_RemoveSub(qint32 MediaID);
     void Bar_ChangeLabelSub(qint32 MediaID);
     void Bar_RemoveBarGroupEmpty();
+    // The medium's files changed: its item's tooltip counts them again when
+    // it is next asked for.
+    void forgetCounts(qint32 MediaID);
 
     // Expands the first group bar whose trimmed title equals `title`
-    // trimmed; false when there is none.
+    // trimmed, ignoring letter case; false when there is none.
     bool expandGroupTitled(const QString& title);
 
     // The rules of the bars' texts and pictures.

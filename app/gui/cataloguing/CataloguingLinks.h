@@ -28,6 +28,8 @@ public:
     virtual void Bar_RemoveBarGroupEmpty() = 0;
     virtual bool select_Media(const QuorvaneSDK::Media& MediaToSelect) = 0;
     virtual void UpdateCaption() = 0;
+    // A medium's stored record changed (its label, group, ...).
+    virtual void mediumChanged(qint32 MediaID) = 0;
     // The file tabs return to their first tab.
     virtual void showFirstTab() = 0;
     // The main window comes to the front.

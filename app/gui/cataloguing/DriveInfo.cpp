@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace QuorvaneGui {
 
 using QuorvaneSDK::Media;
@@ -223,8 +225,12 @@ void DriveInfo::showStatistics() {
     m_stats[4]->setText(sizeText(main, m_media.Space_Used));
     m_stats[5]->setText(sizeText(main, m_media.Space_Free));
     if (m_media.Space_Capacity > 0) {
-        m_used->set_Value(static_cast<short>(m_media.Space_Used / m_media.Space_Capacity * 100.0));
-        m_free->set_Value(static_cast<short>(m_media.Space_Free / m_media.Space_Capacity * 100.0));
+        // Rounded, not cut: 92.7% free shows 93%.
+        const auto percent = [&](double part) {
+            return static_cast<short>(std::lround(part / m_media.Space_Capacity * 100.0));
+        };
+        m_used->set_Value(percent(m_media.Space_Used));
+        m_free->set_Value(percent(m_media.Space_Free));
     }
 }
 
@@ -257,9 +263,12 @@ void DriveInfo::showEvent(QShowEvent* event) {
 }
 
 bool DriveInfo::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the description is a new line, as in any text of several
+    // lines; Ctrl+Enter saves from there as Enter does from the other boxes.
     if (watched == m_description && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const auto* press = static_cast<QKeyEvent*>(event);
+        if ((press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter) &&
+            press->modifiers().testFlag(Qt::ControlModifier)) {
             save();
             return true;
         }
@@ -305,6 +314,7 @@ void DriveInfo::save() {
             ignoringErrors([&] { links->Bar_CreateBarGroup(record.Group); });
             ignoringErrors([&] { links->Bar_RemoveSub(record.id); });
             ignoringErrors([&] { links->Bar_CreateSub(record); });
+            ignoringErrors([&] { links->mediumChanged(record.id); });
         }
     }
     close();

@@ -2,7 +2,8 @@
 // The drive information window ("Drive info"): one catalogued medium, its
 // label, EAN13 code, type, group and description to edit on the "General"
 // tab, its statistics and two circles of used and free space on the
-// second. OK (or Enter in a text box) saves what changed and closes; the
+// second. OK (or Enter in a one-line box, Ctrl+Enter in the description)
+// saves what changed and closes; the
 // media bar then shows the medium in its group with its label. A new
 // window is made for each request and deleted when it closes.
 

@@ -1,6 +1,7 @@
 #include "common/RecordTableModel.h"
 
 #include "catalogue/Formatting.h"
+#include "common/CellText.h"
 #include "common/RowTag.h"
 
 #include <cmath>
@@ -21,7 +22,8 @@ QString dateText(double oleDate) {
     const QuorvaneSDK::Date date(oleDate);
     if (date.isNull())
         return QString();
-    return QLocale().toString(date.toDateTime(), QLocale::ShortFormat);
+    const QLocale locale;
+    return locale.toString(date.toDateTime(), shortDateTimeFormat(locale));
 }
 
 } // namespace
@@ -33,7 +35,7 @@ QString RecordTableModel::displayText(int row, int column, CellKind kind) const 
     case CellKind::Number:
         return numberText(cellNumber(row, column));
     case CellKind::Size:
-        return QuorvaneSDK::Formatting::FormatSize(cellNumber(row, column)).Formatted;
+        return sizeText(cellNumber(row, column));
     case CellKind::Date:
         return dateText(cellNumber(row, column));
     case CellKind::Boolean:

@@ -247,6 +247,16 @@ GridLayout ReportGrid::currentLayout() const {
     return layout;
 }
 
+bool ReportGrid::shownByDefault(int column) const {
+    return m_alsoShown.contains(m_model->columnDef(column).caption) ||
+           m_model->columnDef(column).shown;
+}
+
+void ReportGrid::showByDefault(const QString& caption) {
+    m_alsoShown.insert(caption);
+    resetLayout();
+}
+
 void ReportGrid::resetLayout() {
     QHeaderView* header = horizontalHeader();
     m_widths.clear();
@@ -255,7 +265,7 @@ void ReportGrid::resetLayout() {
         header->moveSection(header->visualIndex(column), column);
         header->showSection(column);
         header->resizeSection(column, m_widths.last());
-        header->setSectionHidden(column, !m_model->columnDef(column).shown);
+        header->setSectionHidden(column, !shownByDefault(column));
     }
     header->setSortIndicator(-1, Qt::AscendingOrder);
     emit columnsChanged();
@@ -278,7 +288,7 @@ void ReportGrid::applyLayout(const GridLayout& layout) {
     // Columns the layout does not name follow it with their defaults.
     for (int column = 0; column < columnCount(); ++column) {
         if (!named[column])
-            wanted << GridLayout::Column{column, QString(), m_model->columnDef(column).shown,
+            wanted << GridLayout::Column{column, QString(), shownByDefault(column),
                                          defaultWidth(column)};
     }
     QHeaderView* header = horizontalHeader();

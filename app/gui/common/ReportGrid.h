@@ -7,6 +7,7 @@
 #include "common/GridLayout.h"
 #include "common/RecordTableModel.h"
 
+#include <QSet>
 #include <QTableView>
 
 class QAction;
@@ -53,6 +54,11 @@ public:
     // Shows or hides a column; a shown column moves to visualPosition when
     // one is given. The last shown column cannot be hidden.
     void setColumnShown(int column, bool shown, int visualPosition = -1);
+
+    // A column hidden by default that this grid shows until its layout says
+    // otherwise (the find window's Folder); resets the layout.
+    void showByDefault(const QString& caption);
+    bool shownByDefault(int column) const;
 
     GridLayout currentLayout() const;
     // Applies a saved layout, repairing what does not fit: unknown columns
@@ -102,6 +108,7 @@ private:
     GridSortProxy* m_proxy;
     QAction* m_chooseColumns;
     QList<int> m_widths; // last width of each column, hidden ones included
+    QSet<QString> m_alsoShown;
     int m_pressedColumn = -1;
     QPoint m_pressPos;
 };

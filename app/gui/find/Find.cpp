@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -31,6 +32,8 @@ Find::Find(QuorvaneSDK::Main& catalogue, QWidget* parent)
 
     m_grid->setObjectName(QStringLiteral("ReportControl_Files"));
     m_grid->setAccessibleName(QStringLiteral("Search results"));
+    // Results come from every folder: rows of one name differ by it.
+    m_grid->showByDefault(QStringLiteral("Folder"));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_criteria->setMinimumWidth(250);
     auto* splitter = new QSplitter(Qt::Horizontal);
@@ -57,6 +60,15 @@ Find::Find(QuorvaneSDK::Main& catalogue, QWidget* parent)
 
 Find::~Find() = default;
 
+void Find::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // A new window is for typing a name at once, not for its first group's header.
+    if (!m_focused) {
+        m_focused = true;
+        m_criteria->fileNameBox()->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
 bool Find::isSearching() const {
     return m_search->isRunning();
 }
@@ -73,19 +85,33 @@ void Find::startSearch(const FindRequest& request) {
 
 void Find::showResult(const FindResult& result) {
     unsetCursor();
-    if (result.files.isEmpty()) {
-        qint16 secs = 10;
-        QuorvaneSDK::MessageType kind = QuorvaneSDK::MessageType::Warning;
+    qint16 secs = 10;
+    QuorvaneSDK::MessageType kind = QuorvaneSDK::MessageType::Warning;
+    const QString title = QStringLiteral(" Search Results, ");
+    const int count = int(result.files.size());
+    if (!result.unknownLabel.isEmpty()) {
+        QString text = QStringLiteral("No medium is labelled \"%1\"").arg(result.unknownLabel);
+        if (!result.similarLabel.isEmpty())
+            text += QStringLiteral(" (did you mean \"%1\"?)").arg(result.similarLabel);
+        QuorvaneSDK::ShowPopUpMessage(text + QStringLiteral(": nothing was searched."), secs, kind);
+        setWindowTitle(title +
+                       QStringLiteral("no medium labelled \"%1\"").arg(result.unknownLabel));
+    } else if (count == 0) {
         QuorvaneSDK::ShowPopUpMessage(result.error.isEmpty()
                                           ? QStringLiteral("No files match your criteria!")
                                           : QStringLiteral("The search failed: ") + result.error,
                                       secs, kind);
+        // The title no longer speaks of an earlier search's files.
+        setWindowTitle(title + (result.error.isEmpty() ? QStringLiteral("no file found")
+                                                       : QStringLiteral("the search failed")));
     } else {
-        setWindowTitle(QStringLiteral(" Search Results, found ") +
-                       QString::number(result.files.size()) + QStringLiteral(" file(s)"));
+        setWindowTitle(title + (result.cut ? QStringLiteral("found more than %1 file(s): the first "
+                                                            "%1 shown (see Max records)")
+                                                 .arg(count)
+                                           : QStringLiteral("found %1 file(s)").arg(count)));
         m_grid->setFiles(result.files);
     }
-    emit searchFinished(int(result.files.size()));
+    emit searchFinished(count);
 }
 
 void Find::showResultMenu(const QPoint& pos) {

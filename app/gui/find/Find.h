@@ -54,6 +54,9 @@ public slots:
     // Saves the result grid's layout, then closes (and deletes) the window.
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showResult(const FindResult& result);
     void showResultMenu(const QPoint& pos);
@@ -63,6 +66,7 @@ private:
     ReportGrid* m_grid;
     QAction* m_chooseColumns;
     FindSearch* m_search;
+    bool m_focused = false;
 };
 
 } // namespace QuorvaneGui

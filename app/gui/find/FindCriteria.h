@@ -5,6 +5,7 @@
 
 #include "foundation/Records.h"
 
+#include <QLocale>
 #include <QString>
 #include <optional>
 
@@ -45,8 +46,31 @@ FindRequest buildFindRequest(const FindForm& form, const QuorvaneSDK::Date& now)
 // with none. A decimal comma reads like a point.
 double leadingNumber(const QString& text);
 
-// A date (with or without a time) in the user's short or long form, ISO
-// form, or day/month/year; nullopt when the text reads as none.
-std::optional<QuorvaneSDK::Date> readDate(const QString& text);
+// A date typed by the user, and whether a time of day was typed with it.
+struct TypedDate {
+    QDate date;
+    QTime time; // valid only when typed
+    bool hasTime() const { return time.isValid(); }
+};
+
+// A date (with or without a time) as `locale` writes it: its numbers in the
+// locale's order of day, month and year whatever separates them ("1/3/2020"
+// is 3 January in en_US, 1 March in en_GB), two-digit years in the usual
+// window (from 80 years back to 19 ahead of `today`), month names as its
+// short and long forms write them; and ISO dates ("2020-03-01 14:30")
+// anywhere. nullopt when the text reads as none.
+std::optional<TypedDate> readTypedDate(const QString& text, const QLocale& locale = QLocale(),
+                                       const QDate& today = QDate::currentDate());
+
+// The bound a typed date gives: the date at its time, or at the start of
+// the day (lower bound) or its last second (upper bound, so that "To" takes
+// in the whole day) when no time was typed.
+QuorvaneSDK::Date dateBound(const TypedDate& typed, bool upper);
+
+// What the window understood, for the line beside a date box: the date in
+// the locale's long form (with the time, or "the whole day" for an upper
+// bound without one), "not a date" for a text that reads as none, empty for
+// an empty text.
+QString understoodDate(const QString& text, bool upper, const QLocale& locale = QLocale());
 
 } // namespace QuorvaneGui

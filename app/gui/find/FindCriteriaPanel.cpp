@@ -1,5 +1,6 @@
 #include "find/FindCriteriaPanel.h"
 
+#include "common/CellText.h"
 #include "find/CollapsibleGroup.h"
 
 #include <QButtonGroup>
@@ -42,6 +43,22 @@ QRadioButton* option(QButtonGroup* group, const QString& name, int id, const QSt
     button->setObjectName(name + QLatin1Char('(') + QString::number(id) + QLatin1Char(')'));
     group->addButton(button, id);
     return button;
+}
+
+// The date a box is read as, beside it: what is typed in the locale's own
+// order ("1/3/2020") is easy to misread, the long form is not.
+QLabel* understoodLine(QLineEdit* box, const QString& name, bool upper) {
+    auto* line = new QLabel;
+    line->setObjectName(name);
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    QFont small = line->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    line->setFont(small);
+    QObject::connect(box, &QLineEdit::textChanged, line, [line, upper](const QString& text) {
+        line->setText(understoodDate(text, upper));
+    });
+    return line;
 }
 
 } // namespace
@@ -117,10 +134,18 @@ QWidget* FindCriteriaPanel::datePanel() {
     m_dateType->setAccessibleName(QStringLiteral("Date type"));
     m_from = lineEdit(QStringLiteral("txtFrom"));
     m_to = lineEdit(QStringLiteral("txtTo"));
+    // How this locale writes a date, as an example.
+    const QLocale locale;
+    const QString example =
+        QStringLiteral("e.g. ") + locale.toString(QDate::currentDate(), shortDateFormat(locale));
+    m_from->setPlaceholderText(example);
+    m_to->setPlaceholderText(example);
     layout->addWidget(m_dateType);
     auto* range = new QFormLayout;
     range->addRow(QStringLiteral("From:"), m_from);
+    range->addRow(QString(), understoodLine(m_from, QStringLiteral("Label_FromUnderstood"), false));
     range->addRow(QStringLiteral("To:"), m_to);
+    range->addRow(QString(), understoodLine(m_to, QStringLiteral("Label_ToUnderstood"), true));
     layout->addLayout(range);
     for (QWidget* w : {static_cast<QWidget*>(m_dateType), static_cast<QWidget*>(m_from),
                        static_cast<QWidget*>(m_to)})

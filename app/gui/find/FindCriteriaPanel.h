@@ -26,6 +26,7 @@ public:
 
     FindForm form() const;
     QPushButton* searchButton() const { return m_search; }
+    QLineEdit* fileNameBox() const { return m_fileName; }
     LookInCombo* lookIn() const { return m_lookIn; }
     QList<CollapsibleGroup*> groups() const { return m_groups; }
 

@@ -3,6 +3,8 @@
 #include "catalogue/Main.h"
 #include "engine/Database.h"
 
+#include <limits>
+
 namespace QuorvaneGui {
 
 ConnectionSettings ConnectionSettings::of(const QuorvaneSDK::Database& db) {
@@ -57,9 +59,28 @@ private:
         }
         QuorvaneSDK::SearchCriteria criteria = request.criteria;
         const QString label = criteria.Media.Label;
-        criteria.Media =
-            label.isEmpty() ? QuorvaneSDK::Media() : m_main->get_Media(QString(), label, 0, false);
+        criteria.Media = QuorvaneSDK::Media();
+        if (!label.isEmpty()) {
+            // The label as the command line takes it; one that names no
+            // medium searches nothing rather than every medium.
+            criteria.Media = m_main->get_Media(QString(), label, 0, false);
+            if (criteria.Media.id == 0) {
+                result.unknownLabel = label;
+                for (const QuorvaneSDK::Media& m : m_main->get_Medias(false))
+                    if (m.Label.compare(label, Qt::CaseInsensitive) == 0)
+                        result.similarLabel = m.Label;
+                return;
+            }
+        }
+        // One row more than asked for tells whether the list was cut.
+        const qint32 maxRows = criteria.MaxRows;
+        if (maxRows > 0 && maxRows < std::numeric_limits<qint32>::max())
+            criteria.MaxRows = maxRows + 1;
         result.files = m_main->search(criteria, request.searchInCompressed, request.searchInMP3);
+        if (maxRows > 0 && result.files.size() > maxRows) {
+            result.files.resize(maxRows);
+            result.cut = true;
+        }
     }
 
     ConnectionSettings m_settings;

@@ -34,6 +34,12 @@ struct FindResult {
     quint64 generation = 0;
     QList<QuorvaneSDK::FileQuorvane> files;
     QString error; // not empty when the search failed
+    // More files match than the request's MaxRows: files holds the first ones.
+    bool cut = false;
+    // "Look in" named no medium (nothing was searched): the label asked
+    // for, and a medium's label that differs from it only in letter case.
+    QString unknownLabel;
+    QString similarLabel;
 };
 
 class FindSearchWorker;

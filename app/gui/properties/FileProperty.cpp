@@ -1,6 +1,7 @@
 #include "properties/FileProperty.h"
 
 #include "catalogue/Main.h"
+#include "common/CellText.h"
 #include "common/Icons.h"
 #include "common/WindowStyle.h"
 
@@ -79,8 +80,7 @@ QPixmap logoOf(const FileDetails& d) {
 
 } // namespace
 
-FileProperty::FileProperty(QuorvaneSDK::Main& catalogue, const FileDetails& details,
-                           QWidget* parent)
+FileProperty::FileProperty(const FileDetails& details, QWidget* parent)
     : QDialog(parent), m_tabs(new QTabWidget) {
     setObjectName(QStringLiteral("FileProperty"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -104,7 +104,7 @@ FileProperty::FileProperty(QuorvaneSDK::Main& catalogue, const FileDetails& deta
     layout->addWidget(m_tabs);
     layout->addLayout(buttons);
 
-    fill(catalogue, details);
+    fill(details);
     applyWindowStyle(this);
     setFixedSize(QSize(520, 500).expandedTo(sizeHint()));
 }
@@ -119,7 +119,7 @@ FileProperty* openWith(QuorvaneSDK::Main& catalogue, qint32 id, QWidget* parent,
     FileProperty* window = nullptr;
     try {
         if (const std::optional<FileDetails> d = read(catalogue, id))
-            window = new FileProperty(catalogue, *d, parent);
+            window = new FileProperty(*d, parent);
     } catch (const std::exception&) {
     }
     QGuiApplication::restoreOverrideCursor();
@@ -181,6 +181,8 @@ QWidget* FileProperty::buildContents() {
     }
     m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("List_Contained"));
+    // Its own name: the label before it in the layout is the size beside it.
+    m_list->setAccessibleName(QStringLiteral("Files in the archive"));
     m_list->setUniformItemSizes(true);
     grid->addWidget(m_list, 2, 0, 1, 2);
     grid->setRowStretch(2, 1);
@@ -222,7 +224,7 @@ QWidget* FileProperty::buildText() {
     return page;
 }
 
-void FileProperty::fill(QuorvaneSDK::Main& catalogue, const FileDetails& d) {
+void FileProperty::fill(const FileDetails& d) {
     setWindowTitle(d.name + QStringLiteral(" Properties"));
     m_name->setText(d.name);
     m_logo->setPixmap(logoOf(d));
@@ -237,7 +239,7 @@ void FileProperty::fill(QuorvaneSDK::Main& catalogue, const FileDetails& d) {
     using QuorvaneApp::propertiesDateText;
     m_values[0]->setText(QuorvaneApp::cutTo45(d.typeOfFile));
     m_values[1]->setText(QuorvaneApp::cutTo45(d.location));
-    m_values[2]->setText(catalogue.FormatSize(d.size, false).Formatted);
+    m_values[2]->setText(sizeText(d.size));
     m_values[3]->setText(propertiesDateText(d.created));
     m_values[4]->setText(propertiesDateText(d.modified));
     m_values[5]->setText(propertiesDateText(d.accessed));
@@ -247,20 +249,20 @@ void FileProperty::fill(QuorvaneSDK::Main& catalogue, const FileDetails& d) {
     m_values[0]->setToolTip(d.typeOfFile);
     m_values[1]->setToolTip(d.location);
 
-    fillContents(catalogue, d);
+    fillContents(d);
 
     if (!d.image.isNull())
         m_image->setPixmap(QPixmap::fromImage(d.image));
     m_text->setPlainText(d.previewText);
 }
 
-void FileProperty::fillContents(QuorvaneSDK::Main& catalogue, const FileDetails& d) {
+void FileProperty::fillContents(const FileDetails& d) {
     if (d.contained || d.containedCount == 0) {
         showWarning(m_values[8], QStringLiteral("Not a compressed files!"));
         return;
     }
     m_values[8]->setText(QuorvaneApp::containedCountText(d.containedCount));
-    m_values[9]->setText(catalogue.FormatSize(double(d.containedCompressedSize)).Formatted);
+    m_values[9]->setText(sizeText(double(d.containedCompressedSize)));
     m_list->clear();
     QStringList names;
     names.reserve(d.entries.size());

@@ -23,10 +23,8 @@ namespace QuorvaneGui {
 class FileProperty : public QDialog {
     Q_OBJECT
 public:
-    // details: what readFileDetails or readContainedDetails gave; catalogue
-    // formats the sizes.
-    FileProperty(QuorvaneSDK::Main& catalogue, const QuorvaneApp::FileDetails& details,
-                 QWidget* parent = nullptr);
+    // details: what readFileDetails or readContainedDetails gave.
+    explicit FileProperty(const QuorvaneApp::FileDetails& details, QWidget* parent = nullptr);
 
     // Reads the file (contained: the archive entry) with that key and shows
     // its window, the busy pointer meanwhile. nullptr when there is no such
@@ -55,8 +53,8 @@ private:
     QWidget* buildMp3();
     QWidget* buildImage();
     QWidget* buildText();
-    void fill(QuorvaneSDK::Main& catalogue, const QuorvaneApp::FileDetails& d);
-    void fillContents(QuorvaneSDK::Main& catalogue, const QuorvaneApp::FileDetails& d);
+    void fill(const QuorvaneApp::FileDetails& d);
+    void fillContents(const QuorvaneApp::FileDetails& d);
     void showLegend();
 
     QTabWidget* m_tabs;

@@ -123,7 +123,7 @@ TEST_P(FindPrintTest, PrintEntriesFollowTheCurrentMedium) {
     EXPECT_EQ(presenter.popUps.first().text, QStringLiteral("Please select at least one drive!"));
 
     const QuorvaneSDK::Media medium = main().get_Media(QString(), QString(), disc, false);
-    ASSERT_TRUE(win().select_Folder(medium, QStringLiteral("/docs/letters/")));
+    ASSERT_TRUE(win().select_Folder(medium, QStringLiteral("/Disc/docs/letters/")));
     QAction* filePrint = entry(win().buildFileMenu(), QStringLiteral("Print"));
     ASSERT_TRUE(filePrint->isEnabled());
     filePrint->trigger();

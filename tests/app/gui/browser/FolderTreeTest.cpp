@@ -162,23 +162,63 @@ TEST_P(FolderTreeTest, AMediumScannedFromAFolderShowsThatFolderAsItsRoot) {
     EXPECT_EQ(model().folderNameOf(node(QStringLiteral("/Photos/2024/summer"))),
               QStringLiteral("/home/ann/photos/2024/summer/"));
 
-    // A found file names its stored folder; a node key works too.
+    // A found file names its folder as "/" + label + its stored folder; no
+    // other form is guessed at.
     const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
-    ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/home/ann/photos/2024/summer/")));
+    ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Photos/home/ann/photos/2024/summer/")));
     EXPECT_EQ(tree().currentKey(), QStringLiteral("/Photos/2024/summer"));
     ASSERT_EQ(window().fileModel()->rowCount(), 1);
     EXPECT_EQ(window().fileModel()->record(0).Name, QStringLiteral("sea.jpg"));
     EXPECT_EQ(window().tabs()->tabText(0), QStringLiteral("Files in \"/Photos/2024/summer\": 1"));
-    ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Photos/2024/")));
-    EXPECT_EQ(tree().currentKey(), QStringLiteral("/Photos/2024"));
+    EXPECT_FALSE(window().select_Folder(m, QStringLiteral("/home/ann/photos/2024/summer/")));
+    EXPECT_FALSE(window().select_Folder(m, QStringLiteral("/Photos/2024/")));
+    EXPECT_FALSE(window().select_Folder(m, QStringLiteral("/Photos/home/ann/")));
 
     // Deleting a file reads the view again in the folder the user was in.
-    ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/home/ann/photos/2024/summer/")));
+    ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Photos/home/ann/photos/2024/summer/")));
     window().fileGrid()->selectRow(0);
     asker.yesNo = {true};
     window().deleteSelectedFiles();
     EXPECT_EQ(tree().currentKey(), QStringLiteral("/Photos/2024/summer"));
     EXPECT_EQ(window().fileModel()->rowCount(), 0);
+}
+
+// The medium's start folder repeats below it ("/Music/" holds "Music"): a
+// found file of the start folder opens that folder, not the deeper one.
+TEST_P(FolderTreeTest, AFoundFileOpensItsOwnFolderWhereItsNameRepeatsBelow) {
+    const qint32 id = addMedia(QStringLiteral("Music"), QString(), QStringLiteral("G"));
+    addFolderRow(id, QStringLiteral("/Music/"));
+    const qint32 top = addFile(id, QStringLiteral("/Music/"), QStringLiteral("top.mp3"), 10);
+    addFolderRow(id, QStringLiteral("/Music/Music/"));
+    const qint32 deep =
+        addFile(id, QStringLiteral("/Music/Music/"), QStringLiteral("deep.mp3"), 10);
+    const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
+
+    ASSERT_TRUE(window().select_File(m, QStringLiteral("/Music/Music/"), top));
+    EXPECT_EQ(tree().currentFolderName(), QStringLiteral("/Music/"));
+    EXPECT_EQ(window().fileGrid()->focusedId(), top);
+    ASSERT_TRUE(window().select_File(m, QStringLiteral("/Music/Music/Music/"), deep));
+    EXPECT_EQ(tree().currentFolderName(), QStringLiteral("/Music/Music/"));
+    EXPECT_EQ(window().fileGrid()->focusedId(), deep);
+}
+
+// A medium labelled as its first folder: after a delete the list stays in
+// the folder the user was in, so a "Delete all" right after acts there.
+TEST_P(FolderTreeTest, ADeleteKeepsTheFolderWhenTheLabelIsAlsoAFolderName) {
+    const qint32 id = addSampleMedium(QStringLiteral("docs"), QStringLiteral("G"));
+    const qint32 x = addFile(id, QStringLiteral("/docs/"), QStringLiteral("x.txt"), 10);
+    addFile(id, QStringLiteral("/docs/"), QStringLiteral("y.txt"), 10);
+    const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
+    ASSERT_TRUE(window().select_File(m, QStringLiteral("/docs/docs/"), x));
+    EXPECT_EQ(tree().currentFolderName(), QStringLiteral("/docs/"));
+    window().fileGrid()->selectRow(window().fileGrid()->rowOfId(x));
+    asker.yesNo = {true, true};
+    window().deleteSelectedFiles();
+    EXPECT_EQ(tree().currentFolderName(), QStringLiteral("/docs/"));
+    ASSERT_EQ(window().fileModel()->rowCount(), 1);
+    EXPECT_EQ(window().fileModel()->record(0).Name, QStringLiteral("y.txt"));
+    window().deleteAllFiles();
+    EXPECT_EQ(fileCount(id), 3); // a.txt of the root and the two letters stay
 }
 
 struct RootFolderCase {

@@ -6,6 +6,7 @@
 
 #include "ExplorerBar.h"
 #include "FolderTree.h"
+#include "FolderTreeModel.h"
 #include "MediaBar.h"
 #include "StatusPanel.h"
 #include "catalogue/Main.h"
@@ -40,7 +41,7 @@ class MainWindowTest : public BrowserTest {
 protected:
     void openLetters(qint32 id) {
         const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
-        ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/docs/letters/")));
+        ASSERT_TRUE(window().select_Folder(m, QLatin1Char('/') + m.Label + "/docs/letters/"));
     }
     void selectRows(std::initializer_list<int> rows) {
         QTableView* view = window().fileGrid();
@@ -244,6 +245,54 @@ TEST_P(MainWindowTest, SelectionSummaryAndTheEntriesOfAnArchive) {
     EXPECT_EQ(window().containedModel()->rowCount(), 2);
 }
 
+// Another folder or medium opened: nothing of the archive chosen before
+// stays in the status bar or on the second tab.
+TEST_P(MainWindowTest, OpeningAnotherFolderOrMediumLeavesNoStaleArchiveTexts) {
+    const qint32 id = addMedia(QStringLiteral("Disc"), QString(), QStringLiteral("G"));
+    addFolderRow(id, QStringLiteral("/"));
+    const qint32 zip = addFile(id, QStringLiteral("/"), QStringLiteral("pack.zip"), 2048);
+    addEntry(zip, QStringLiteral("inner.txt"));
+    addFolderRow(id, QStringLiteral("/sub/"));
+    addFile(id, QStringLiteral("/sub/"), QStringLiteral("plain.txt"), 10);
+    const qint32 other = addSampleMedium(QStringLiteral("Other"), QStringLiteral("G"));
+    const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
+    const auto chooseTheArchive = [&] {
+        window().PopulateFirstLevelDirsFiles(id);
+        selectRows({0});
+        ASSERT_EQ(window().panel(1)->text(), main().FormatSize(2048).Formatted);
+        ASSERT_EQ(window().containedModel()->rowCount(), 1);
+    };
+    const auto nothingStale = [&] {
+        EXPECT_EQ(window().panel(0)->text(), QString());
+        EXPECT_EQ(window().panel(1)->text(), QString());
+        EXPECT_EQ(window().containedModel()->rowCount(), 0);
+        EXPECT_EQ(window().tabs()->tabText(1), QStringLiteral("Compressed files"));
+    };
+    chooseTheArchive();
+    ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Disc/sub/")));
+    nothingStale();
+    chooseTheArchive();
+    window().PopulateFirstLevelDirsFiles(other);
+    nothingStale();
+}
+
+// A renamed medium shows its new label everywhere: the tree's root and
+// keys, the tab's caption, the Media column, in the folder the user was in.
+TEST_P(MainWindowTest, RenamingTheMediumShownShowsTheNewLabelEverywhere) {
+    const qint32 id = addSampleMedium(QStringLiteral("Old"), QStringLiteral("G"));
+    openLetters(id);
+    asker.texts = {QStringLiteral("New")};
+    window().renameMedium(id);
+    FolderTreeModel* tree = window().folderTree()->model();
+    EXPECT_EQ(tree->data(tree->rootIndex()).toString(), QStringLiteral("New"));
+    EXPECT_EQ(window().folderTree()->currentKey(), QStringLiteral("/New/docs/letters"));
+    EXPECT_EQ(window().tabs()->tabText(0), QStringLiteral("Files in \"/New/docs/letters\": 2"));
+    ASSERT_EQ(window().fileModel()->rowCount(), 2);
+    EXPECT_EQ(window().fileModel()->record(0).Media.Label, QStringLiteral("New"));
+    EXPECT_EQ(window().panel(3)->text(), QStringLiteral("New"));
+    EXPECT_EQ(window().currentMedium().Label, QStringLiteral("New"));
+}
+
 TEST_P(MainWindowTest, AnArchivesTabNamesItAsTheTreeShowsIt) {
     // A medium scanned from a folder: the tree's root stands for that folder.
     const qint32 id = addMedia(QStringLiteral("Photos"), QString(), QStringLiteral("G"));
@@ -259,7 +308,7 @@ TEST_P(MainWindowTest, AnArchivesTabNamesItAsTheTreeShowsIt) {
     selectRows({0});
     EXPECT_EQ(window().tabs()->tabText(1), QStringLiteral("No compressed files in \"/top.zip\""));
 
-    ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/home/ann/photos/2024/")));
+    ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Photos/home/ann/photos/2024/")));
     selectRows({0});
     EXPECT_EQ(window().tabs()->tabText(1),
               QStringLiteral("Compressed files in \"/2024/pack.zip\": 1"));
@@ -350,7 +399,7 @@ TEST_P(MainWindowTest, TheExportTaskWritesTheMediumsFilesAsCsv) {
     EXPECT_TRUE(asker.prompts.isEmpty());
 
     const QuorvaneSDK::Media medium = main().get_Media(QString(), QString(), disc, false);
-    ASSERT_TRUE(window().select_Folder(medium, QStringLiteral("/docs/letters/")));
+    ASSERT_TRUE(window().select_Folder(medium, QStringLiteral("/Disc/docs/letters/")));
     // Cancelled: nothing written.
     exportTask();
     ASSERT_EQ(asker.prompts.size(), 1);

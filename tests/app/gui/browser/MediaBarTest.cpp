@@ -9,6 +9,7 @@
 #include "MediaBar.h"
 #include "catalogue/Main.h"
 
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -133,6 +134,36 @@ TEST_P(MediaBarTest, RemovingAnUnknownMediumRemovesOneEmptyGroupAndNoTask) {
     EXPECT_EQ(group(QStringLiteral("Main"))->itemCount(), tasks);
 }
 
+// A group may bear the task bar's key: removing it empty leaves the tasks.
+TEST_P(MediaBarTest, AnEmptyGroupNamedAsTheTaskBarGoesAloneWhenRemoved) {
+    const qint32 id = addMedia(QStringLiteral("Disc"), QString(), QStringLiteral("Main"));
+    addMedia(QStringLiteral("Other"), QString(), QStringLiteral("Work"));
+    ASSERT_EQ(sectionKeys(bar().bar()), (QStringList{"Main", "Main", "Work"}));
+    const int tasks = group(QStringLiteral("Main"))->itemCount();
+    bar().Bar_RemoveSub(id);
+    bar().Bar_RemoveBarGroupEmpty();
+    EXPECT_EQ(sectionKeys(bar().bar()), (QStringList{"Main", "Work"}));
+    ExplorerBarSection* left = group(QStringLiteral("Main"));
+    EXPECT_TRUE(left->isSpecial());
+    EXPECT_EQ(left->itemCount(), tasks);
+}
+
+// Groups are one whatever their letter case: a medium of "music" is shown
+// from the bar titled " Music" (a find result, the end of a scan).
+TEST_P(MediaBarTest, SelectMediaFindsTheGroupBarIgnoringLetterCase) {
+    addMedia(QStringLiteral("First"), QString(), QStringLiteral("Music"));
+    const qint32 id = addSampleMedium(QStringLiteral("Second"), QStringLiteral("music"));
+    ASSERT_EQ(sectionKeys(bar().bar()), (QStringList{"Main", "Music"}));
+    const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
+    ASSERT_TRUE(window().select_Media(m));
+    EXPECT_TRUE(group(QStringLiteral("Music"))->isExpanded());
+    EXPECT_EQ(window().currentMedium().id, id);
+    // The task bar is no group, whatever a group is called.
+    QuorvaneSDK::Media manager = m;
+    manager.Group = QStringLiteral("Manager");
+    EXPECT_FALSE(window().select_Media(manager));
+}
+
 TEST_P(MediaBarTest, ChangeLabelSubRenamesTheMediumsItems) {
     const qint32 id = addMedia(QStringLiteral("Old"), QString(), QStringLiteral("G"));
     window();
@@ -153,6 +184,26 @@ TEST_P(MediaBarTest, TheTooltipGivesTheCountsWithThousandsSeparators) {
                        QStringLiteral("234 file(s) contained in  dir(s)"));
     EXPECT_FALSE(separator.isEmpty());
     EXPECT_EQ(MediaBar::thousands(0), QString());
+}
+
+// The counts of an item's tooltip are read when it is asked for, and again
+// after the medium's files changed.
+TEST_P(MediaBarTest, TheTooltipCountsTheFilesLeftAfterADelete) {
+    const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
+    QToolButton* item = group(QStringLiteral("G"))->itemButton(0);
+    const auto tip = [item] {
+        QHelpEvent ask(QEvent::ToolTip, QPoint(2, 2), item->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(item, &ask);
+        return item->toolTip();
+    };
+    // The statistics count the folders' own rows as files too.
+    EXPECT_EQ(tip(), QStringLiteral("click here to see the 6 file(s) contained in 3 dir(s)"));
+    const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
+    ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Disc/docs/letters/")));
+    asker.yesNo = {true};
+    window().deleteAllFiles();
+    ASSERT_EQ(fileCount(id), 1);
+    EXPECT_EQ(tip(), QStringLiteral("click here to see the 4 file(s) contained in 3 dir(s)"));
 }
 
 TEST_P(MediaBarTest, ClicksOpenAMediumRunATaskAndRememberTheGroup) {

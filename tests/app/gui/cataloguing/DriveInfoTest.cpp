@@ -3,16 +3,19 @@
 #include "CataloguingFixture.h"
 
 #include "ExplorerBar.h"
+#include "FolderTree.h"
 #include "MediaBar.h"
 #include "NX_ProgressCircle_.h"
 #include "catalogue/Main.h"
 #include "cataloguing/CataloguingWindows.h"
 #include "cataloguing/DriveInfo.h"
+#include "common/RecordTableModel.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -93,6 +96,20 @@ TEST_P(DriveInfoTest, ShowsTheMediumOnItsTwoTabs) {
     EXPECT_EQ(w->usedCircle()->toolTip(), QStringLiteral("Usage"));
 }
 
+// The circles round their percentages (7.3% used, 92.7% free: 7 and 93).
+TEST_P(DriveInfoTest, TheCirclesRoundTheirPercentages) {
+    const qint32 id = addDisk(QStringLiteral("Mostly free"), QString());
+    Media m = stored(id);
+    m.Space_Used = 73;
+    m.Space_Free = 927;
+    main().set_Media(m);
+    DriveInfo* w = window().openDriveInfo(id);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->usedCircle()->Value().toInt(), 7);
+    EXPECT_EQ(w->freeCircle()->Value().toInt(), 93);
+    EXPECT_EQ(w->freeCircle()->percentText(), QStringLiteral("93%"));
+}
+
 TEST_P(DriveInfoTest, CapacityZeroLeavesTheCirclesEmpty) {
     const qint32 id = addDisk(QStringLiteral("Empty"), QString(), 0);
     DriveInfo* w = window().openDriveInfo(id);
@@ -162,6 +179,42 @@ TEST_P(DriveInfoTest, EnterInATextBoxSavesAndCloses) {
     EXPECT_EQ(stored(id).Label, QStringLiteral("After"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+// Enter in the description of several lines is a new line; Ctrl+Enter saves.
+TEST_P(DriveInfoTest, EnterInTheDescriptionIsANewLine) {
+    const qint32 id = addDisk(QStringLiteral("Lines"), QString());
+    DriveInfo* w = window().openDriveInfo(id);
+    QPointer<DriveInfo> alive(w);
+    QPlainTextEdit* text = description(w);
+    text->setPlainText(QStringLiteral("first"));
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, QStringLiteral("second"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("first\nsecond"));
+    EXPECT_EQ(stored(id).Description, QStringLiteral("first disk"));
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(stored(id).Description, QStringLiteral("first\nsecond"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+// A new label saved here shows in the main window at once when the medium
+// is the one shown: its tree's root, the tab's caption, the Media column.
+TEST_P(DriveInfoTest, ANewLabelShowsInTheMainWindowAtOnce) {
+    const qint32 id = addSampleMedium(QStringLiteral("Before"), QStringLiteral("G"));
+    const Media m = stored(id);
+    ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Before/docs/letters/")));
+    DriveInfo* w = window().openDriveInfo(id);
+    box(w, 0)->setText(QStringLiteral("After"));
+    clickOk(w);
+    EXPECT_EQ(window().folderTree()->currentKey(), QStringLiteral("/After/docs/letters"));
+    EXPECT_EQ(window().tabs()->tabText(0), QStringLiteral("Files in \"/After/docs/letters\": 2"));
+    ASSERT_EQ(window().fileModel()->rowCount(), 2);
+    EXPECT_EQ(window().fileModel()->record(0).Media.Label, QStringLiteral("After"));
 }
 
 TEST_P(DriveInfoTest, NewLabelOfAMediumWithoutSerialNumberAddsNoSecondMedium) {

@@ -102,3 +102,21 @@ TEST(GridSorting, ContainedSizesAndRatiosSortByValue) {
     grid.sortByColumn(21, Qt::AscendingOrder);
     EXPECT_EQ(namesShown(grid), (QStringList{"a", "c", "b"}));
 }
+
+// An empty file's size reads "0 B" in both grids, and sorts first.
+TEST(GridSorting, AnEmptyFileShowsZeroBytesAndSortsFirst) {
+    ReportGrid files(GridKind::Files);
+    QList<QuorvaneSDK::FileQuorvane> rows = sizedFiles();
+    rows << GridSamples::file(6, QStringLiteral("empty"), 0);
+    files.setFiles(rows);
+    files.sortByColumn(17, Qt::AscendingOrder);
+    EXPECT_EQ(namesShown(files).first(), QStringLiteral("empty"));
+    EXPECT_EQ(files.model()->index(0, 17).data().toString(), QStringLiteral("0 B"));
+
+    ReportGrid entries(GridKind::ContainedFiles);
+    auto entry = GridSamples::entry(1, QStringLiteral("hollow"), 0);
+    entry.FileCompressedSize = 0;
+    entries.setContainedFiles({entry});
+    EXPECT_EQ(entries.model()->index(0, 18).data().toString(), QStringLiteral("0 B"));
+    EXPECT_EQ(entries.model()->index(0, 20).data().toString(), QStringLiteral("0 B"));
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <cstdlib>
 
 using namespace QuorvaneGui;
@@ -93,29 +95,111 @@ INSTANTIATE_TEST_SUITE_P(Options, FindPeriodCriteria,
                                            PeriodCase{DateOption::PastMonth, 30},
                                            PeriodCase{DateOption::LastYear, 365}));
 
+// The locale the window reads dates in, for one test.
+class DefaultLocale {
+public:
+    explicit DefaultLocale(const char* name) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+    }
+    ~DefaultLocale() { QLocale::setDefault(m_saved); }
+
+private:
+    QLocale m_saved;
+};
+
 TEST(FindCriteria, SpecifiedDatesWithOnlyToValidKeepAZeroLowerBound) {
     FindForm f;
     f.dateOption = DateOption::SpecifyDates;
     f.dateType = "Accessed Date";
     f.from = "not a date";
-    f.to = "2024-03-05";
+    f.to = "2024-03-05 08:15";
     const FindRequest r = build(f);
     EXPECT_FALSE(r.criteria.Date.IgnoreThis);
     EXPECT_TRUE(r.criteria.Date.ModifiedFrom.isNull());
-    EXPECT_EQ(r.criteria.Date.ModifiedTo, Date::fromParts(2024, 3, 5));
+    EXPECT_EQ(r.criteria.Date.ModifiedTo, Date::fromParts(2024, 3, 5, 8, 15));
     EXPECT_EQ(r.criteria.Date.DateType, DateType::AccessedDate);
 }
 
+// A "To" date without a time takes in the whole day, as the command line's
+// --modified does; "From" starts at its midnight.
 TEST(FindCriteria, SpecifiedDatesReadBothBoundsAndTheKind) {
+    const DefaultLocale british("en_GB");
     FindForm f;
     f.dateOption = DateOption::SpecifyDates;
     f.dateType = "Created Date";
     f.from = "1/2/2020";
-    f.to = "2020-02-03 12:30";
+    f.to = "2020-02-03";
     const FindRequest r = build(f);
-    EXPECT_EQ(r.criteria.Date.ModifiedFrom.date(), QDate(2020, 2, 1));
-    EXPECT_EQ(r.criteria.Date.ModifiedTo, Date::fromParts(2020, 2, 3, 12, 30));
+    EXPECT_EQ(r.criteria.Date.ModifiedFrom, Date::fromParts(2020, 2, 1));
+    EXPECT_EQ(r.criteria.Date.ModifiedTo, Date::fromParts(2020, 2, 3, 23, 59, 59));
     EXPECT_EQ(r.criteria.Date.DateType, DateType::CreatedDate);
+}
+
+struct TypedDateCase {
+    const char* locale;
+    const char* text;
+    QDate date; // invalid: reads as no date
+    QTime time; // invalid: none typed
+};
+
+class FindTypedDates : public ::testing::TestWithParam<TypedDateCase> {};
+
+TEST_P(FindTypedDates, ReadAsTheLocaleWritesThem) {
+    const TypedDateCase& c = GetParam();
+    const std::optional<TypedDate> typed = readTypedDate(
+        QString::fromUtf8(c.text), QLocale(QString::fromLatin1(c.locale)), QDate(2026, 5, 20));
+    if (!c.date.isValid()) {
+        EXPECT_FALSE(typed.has_value()) << typed->date.toString(Qt::ISODate).toStdString();
+        return;
+    }
+    ASSERT_TRUE(typed.has_value());
+    EXPECT_EQ(typed->date, c.date);
+    EXPECT_EQ(typed->time, c.time);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, FindTypedDates,
+    ::testing::Values(
+        // The month first where the locale writes it first, two-digit years
+        // in this century.
+        TypedDateCase{"en_US", "1/3/2020", QDate(2020, 1, 3), QTime()},
+        TypedDateCase{"en_US", "12/31/20", QDate(2020, 12, 31), QTime()},
+        TypedDateCase{"en_US", "1/1/20", QDate(2020, 1, 1), QTime()},
+        TypedDateCase{"en_US", "1/3/2020 2:30 PM", QDate(2020, 1, 3), QTime(14, 30)},
+        TypedDateCase{"en_US", "1/3/2020 12:05 am", QDate(2020, 1, 3), QTime(0, 5)},
+        TypedDateCase{"en_US", "13/1/2020", QDate(), QTime()},
+        TypedDateCase{"en_GB", "1/3/2020", QDate(2020, 3, 1), QTime()},
+        TypedDateCase{"en_GB", "31/12/99", QDate(1999, 12, 31), QTime()},
+        TypedDateCase{"de_DE", "03.01.20", QDate(2020, 1, 3), QTime()},
+        TypedDateCase{"de_DE", "3.1.2020 14:30", QDate(2020, 1, 3), QTime(14, 30)},
+        TypedDateCase{"it_IT", "03/01/45", QDate(2045, 1, 3), QTime()},
+        TypedDateCase{"it_IT", "03/01/46", QDate(1946, 1, 3), QTime()},
+        TypedDateCase{"ja_JP", "2020/01/03", QDate(2020, 1, 3), QTime()},
+        TypedDateCase{"hu_HU", "2020. 01. 03.", QDate(2020, 1, 3), QTime()},
+        TypedDateCase{"ko_KR", "20. 1. 3.", QDate(2020, 1, 3), QTime()},
+        TypedDateCase{"fa_IR", "۲۰۲۰/۱/۳", QDate(2020, 1, 3), QTime()},
+        // ISO dates in every locale, year first.
+        TypedDateCase{"en_US", "2020-03-01", QDate(2020, 3, 1), QTime()},
+        TypedDateCase{"de_DE", "2020-03-01 08:15:30", QDate(2020, 3, 1), QTime(8, 15, 30)},
+        TypedDateCase{"C", "2020-03-01T08:15", QDate(2020, 3, 1), QTime(8, 15)},
+        // Month names as the locale writes them.
+        TypedDateCase{"C", "3 Jan 2020", QDate(2020, 1, 3), QTime()},
+        TypedDateCase{"en_US", "Friday, January 3, 2020", QDate(2020, 1, 3), QTime()},
+        // Nonsense.
+        TypedDateCase{"en_US", "", QDate(), QTime()},
+        TypedDateCase{"en_US", "yesterday", QDate(), QTime()},
+        TypedDateCase{"en_US", "2024-13-40", QDate(), QTime()},
+        TypedDateCase{"en_US", "1/3/202", QDate(), QTime()},
+        TypedDateCase{"en_US", "1/3/2020 25:00", QDate(), QTime()},
+        TypedDateCase{"en_US", "1/3/2020 13:00 PM", QDate(), QTime()}));
+
+TEST(FindCriteria, TheLineBesideADateBoxSaysWhatWasUnderstood) {
+    const QLocale us("en_US");
+    EXPECT_EQ(understoodDate("", false, us), "");
+    EXPECT_EQ(understoodDate("soon", false, us), "not a date");
+    EXPECT_EQ(understoodDate("1/3/2020", false, us), "Friday, January 3, 2020");
+    EXPECT_EQ(understoodDate("1/3/2020", true, us), "Friday, January 3, 2020 (the whole day)");
+    EXPECT_EQ(understoodDate("1/3/2020 14:30", true, us), "Friday, January 3, 2020 2:30 PM");
 }
 
 TEST(FindCriteria, AtMostOneHundredKilobytes) {
@@ -160,10 +244,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, FindMaxRows,
                                            MaxRowsCase{"99999999999", 0}));
 
 TEST(FindCriteria, ReadDateRefusesNonsense) {
-    EXPECT_FALSE(readDate("").has_value());
-    EXPECT_FALSE(readDate("yesterday").has_value());
-    EXPECT_FALSE(readDate("2024-13-40").has_value());
-    EXPECT_TRUE(readDate("2024-12-31").has_value());
+    EXPECT_FALSE(readTypedDate("").has_value());
+    EXPECT_FALSE(readTypedDate("yesterday").has_value());
+    EXPECT_FALSE(readTypedDate("2024-13-40").has_value());
+    EXPECT_TRUE(readTypedDate("2024-12-31").has_value());
 }
 
 } // namespace

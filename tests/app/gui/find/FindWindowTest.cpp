@@ -15,7 +15,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -204,20 +206,113 @@ TEST_P(FindWindowTest, EnterInANameBoxSearches) {
     find->close();
 }
 
-TEST_P(FindWindowTest, NoMatchWarnsAndKeepsTheTitle) {
+// The title no longer speaks of an earlier search's files.
+TEST_P(FindWindowTest, NoMatchWarnsAndSaysSoInTheTitle) {
     QuorvaneTest::RecordingPresenter presenter;
     QPointer<Find> find = openFind();
     child<QLineEdit>(find, "txtFileName")->setText("report");
     ASSERT_TRUE(searchAndWait(find));
-    const QString title = find->windowTitle();
+    EXPECT_EQ(find->windowTitle(), " Search Results, found 3 file(s)");
     child<QLineEdit>(find, "txtFileName")->setText("nothing-like-this");
     ASSERT_TRUE(searchAndWait(find));
     EXPECT_EQ(find->results()->rowsShown(), 0);
-    EXPECT_EQ(find->windowTitle(), title);
+    EXPECT_EQ(find->windowTitle(), " Search Results, no file found");
     ASSERT_FALSE(presenter.popUps.isEmpty());
     EXPECT_EQ(presenter.popUps.last().text, "No files match your criteria!");
     EXPECT_EQ(presenter.popUps.last().kind, MessageType::Warning);
     find->close();
+}
+
+// A list cut at "Max records" says so; one that holds every match does not.
+TEST_P(FindWindowTest, AListCutAtMaxRecordsSaysSo) {
+    QPointer<Find> find = openFind();
+    child<QLineEdit>(find, "txtFileName")->setText("report");
+    child<QLineEdit>(find, "Text_MaxRows")->setText("2");
+    ASSERT_TRUE(searchAndWait(find));
+    EXPECT_EQ(find->results()->rowsShown(), 2);
+    EXPECT_EQ(find->windowTitle(),
+              " Search Results, found more than 2 file(s): the first 2 shown (see Max records)");
+    child<QLineEdit>(find, "Text_MaxRows")->setText("3");
+    ASSERT_TRUE(searchAndWait(find));
+    EXPECT_EQ(find->results()->rowsShown(), 3);
+    EXPECT_EQ(find->windowTitle(), " Search Results, found 3 file(s)");
+    find->close();
+}
+
+// "Look in" takes a label as the command line does; one that names no
+// medium searches nothing, and the notice names a label that differs only
+// in letter case.
+TEST_P(FindWindowTest, LookInWithAnUnknownLabelSearchesNothingAndSaysSo) {
+    QuorvaneTest::RecordingPresenter presenter;
+    QPointer<Find> find = openFind();
+    child<QLineEdit>(find, "txtFileName")->setText("report");
+    find->criteria()->lookIn()->setEditText("backup");
+    ASSERT_TRUE(searchAndWait(find));
+    EXPECT_EQ(find->results()->rowsShown(), 0);
+    EXPECT_EQ(find->windowTitle(), " Search Results, no medium labelled \"backup\"");
+    ASSERT_FALSE(presenter.popUps.isEmpty());
+    EXPECT_EQ(presenter.popUps.last().text,
+              "No medium is labelled \"backup\" (did you mean \"Backup\"?): nothing was searched.");
+    find->criteria()->lookIn()->setEditText("Nowhere");
+    ASSERT_TRUE(searchAndWait(find));
+    EXPECT_EQ(presenter.popUps.last().text,
+              "No medium is labelled \"Nowhere\": nothing was searched.");
+    find->criteria()->lookIn()->setEditText("Backup");
+    ASSERT_TRUE(searchAndWait(find));
+    EXPECT_EQ(shownNames(find), QStringList({"report 2024.txt", "report old.doc"}));
+    find->close();
+}
+
+// Rows of one name are told apart by their folder, shown by default here
+// (not in the main window's list, whose rows share one folder).
+TEST_P(FindWindowTest, ResultsShowTheirFolderByDefault) {
+    const QString path = ReportGrid(GridKind::Files).layoutFilePath("Find.ReportControl_Files");
+    QFile::remove(path);
+    QPointer<Find> find = openFind();
+    ReportGrid* grid = find->results();
+    int folder = -1;
+    for (int column = 0; column < grid->columnCount(); ++column)
+        if (grid->recordModel()->columnDef(column).caption == "Folder")
+            folder = column;
+    ASSERT_GE(folder, 0);
+    EXPECT_TRUE(grid->isColumnShown(folder));
+    EXPECT_FALSE(ReportGrid(GridKind::Files).isColumnShown(folder));
+    child<QLineEdit>(find, "txtFileName")->setText("2024");
+    ASSERT_TRUE(searchAndWait(find));
+    EXPECT_EQ(grid->model()->index(0, folder).data().toString(), "/docs/");
+    find->close();
+    QFile::remove(path);
+}
+
+// Dates typed as the user's locale writes them, month first in en_US, a
+// "To" without a time taking in the whole day; the line beside each box
+// says what was understood.
+TEST_P(FindWindowTest, SpecifiedDatesAreReadAsTheLocaleWritesThem) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    QPointer<Find> find = openFind();
+    child<QRadioButton>(find, "optModified(4)")->click();
+    auto* from = child<QLineEdit>(find, "txtFrom");
+    auto* to = child<QLineEdit>(find, "txtTo");
+    const auto search = [&](const char* first, const char* last) {
+        from->setText(first);
+        to->setText(last);
+        EXPECT_TRUE(searchAndWait(find));
+        return find->results()->rowsShown();
+    };
+    // Every file was modified on 1 June 2020 at noon.
+    EXPECT_EQ(search("1/1/2020", "1/6/2020"), 0); // January 1 to January 6
+    EXPECT_EQ(search("1/1/20", "12/31/20"), 5);
+    EXPECT_EQ(search("6/1/2020", "6/1/2020"), 5);
+    EXPECT_EQ(search("6/1/2020 12:30", ""), 0);
+    EXPECT_EQ(child<QLabel>(find, "Label_FromUnderstood")->text(), "Monday, June 1, 2020 12:30 PM");
+    to->setText("6/1/20");
+    EXPECT_EQ(child<QLabel>(find, "Label_ToUnderstood")->text(),
+              "Monday, June 1, 2020 (the whole day)");
+    to->setText("later");
+    EXPECT_EQ(child<QLabel>(find, "Label_ToUnderstood")->text(), "not a date");
+    find->close();
+    QLocale::setDefault(saved);
 }
 
 TEST_P(FindWindowTest, TwoWindowsKeepTheirOwnResults) {

@@ -171,6 +171,24 @@ TEST_P(KeyboardKeysTest, FindRunsWithEnterAndEnterOnAResultShowsTheFile) {
     EXPECT_EQ(window().fileGrid()->focusedId(), archive);
 }
 
+// Ctrl+F is for typing a name at once: the new find window's name box has
+// the focus, not its first group's header.
+TEST_P(KeyboardKeysTest, CtrlFPutsTheFocusInTheNameBox) {
+    ASSERT_TRUE(activate(&window()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    Find* find = openFindWindow();
+    ASSERT_NE(find, nullptr);
+    // The window's own focus, which it takes when it is activated.
+    EXPECT_EQ(find->focusWidget(), find->criteria()->fileNameBox());
+    ASSERT_TRUE(activate(find));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName(), QStringLiteral("txtFileName"));
+    QTest::keyClicks(focus, QStringLiteral("report"));
+    EXPECT_EQ(find->criteria()->fileNameBox()->text(), QStringLiteral("report"));
+    find->close();
+}
+
 TEST_P(KeyboardKeysTest, TheSearchMnemonicStartsASearchFromAnywhereInTheFindWindow) {
     Find* find = window().openFind();
     ASSERT_TRUE(activate(find));

@@ -2,6 +2,7 @@
 // inside an archive, with and without stored previews, on both engines.
 #include "CatalogueFixture.h"
 
+#include "common/KeyboardAccess.h"
 #include "engine/BatchScope.h"
 #include "properties/FileProperty.h"
 
@@ -157,6 +158,19 @@ TEST_P(FilePropertyTest, AnArchiveOf1500EntriesListsThemWithAGroupedCount) {
     ASSERT_EQ(w->containedList()->count(), 1500);
     EXPECT_EQ(w->containedList()->item(0)->text(), "entry0000.txt");
     EXPECT_EQ(w->containedList()->item(1499)->text(), "entry1499.txt");
+}
+
+// An empty file's size reads "0 B"; the list of an archive's entries is
+// named on its own, not after the size beside it.
+TEST_P(FilePropertyTest, AnEmptyArchiveShowsZeroBytesAndItsListHasItsOwnName) {
+    const qint32 archive = addFile(m_media, QStringLiteral("/"), QStringLiteral("empty.zip"), 0);
+    addEntry(archive, QStringLiteral("nothing.txt"), QStringLiteral("in/"), 0);
+    FileProperty* w = openFile(archive);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->propertyValue(2)->text(), "0 B");
+    EXPECT_EQ(w->propertyValue(9)->text(), "0 B");
+    ASSERT_EQ(w->containedList()->count(), 1);
+    EXPECT_EQ(accessibleNameOf(w->containedList()), "Files in the archive");
 }
 
 TEST_P(FilePropertyTest, EntriesWithoutANameAreLeftOutOfTheList) {
