@@ -105,7 +105,7 @@ ScanOutcome ScanJob::run(CatalogueSession& session) {
     if (m_request.updateId == 0 && label.isEmpty())
         label = defaultLabel(*start);
 
-    ScanJobHost host(m_request.cleanOnUpdate, m_stop, m_listener, m_progressMs);
+    ScanJobHost host(m_request.cleanOnUpdate, m_stop, m_gate, m_listener, m_progressMs);
     ScanEngine engine(main, host);
     host.attach(&engine);
     engine.setStopFlag(&m_stop);
@@ -122,6 +122,8 @@ ScanOutcome ScanJob::run(CatalogueSession& session) {
     timer.start();
     o.started = true;
     engine.AddFiles();
+    // The last state reaches the listener, however soon after the one before it came.
+    host.flushProgress();
 
     o.media = engine.media();
     o.counts = host.lastProgress();

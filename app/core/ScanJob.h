@@ -16,6 +16,7 @@
 
 #include "ConnectionSettings.h"
 #include "Failure.h"
+#include "PauseGate.h"
 
 #include "foundation/Records.h"
 
@@ -115,6 +116,12 @@ public:
     // Ends the run at its next entry. Thread-safe and async-signal-safe.
     void stop() { m_stop.store(true); }
     bool stopRequested() const { return m_stop.load(); }
+    // Holds the run at its next entry (the walk waits on its thread) until
+    // resume() or stop(): a question about the run ("stop it?") is answered
+    // before it goes on. Thread-safe.
+    void pause() { m_gate.close(); }
+    void resume() { m_gate.open(); }
+    bool paused() const { return m_gate.isClosed(); }
 
     // The start folder as an absolute path, or nullopt with *error set
     // ("cannot read PATH: reason") when it cannot be read.
@@ -128,6 +135,7 @@ private:
     int m_progressMs = 100;
     std::atomic<bool> m_stop{false};
     static_assert(std::atomic<bool>::is_always_lock_free);
+    PauseGate m_gate;
 };
 
 } // namespace QuorvaneApp

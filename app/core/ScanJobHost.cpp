@@ -16,10 +16,10 @@ namespace {
 constexpr int kShownErrors = 5;
 } // namespace
 
-ScanJobHost::ScanJobHost(bool cleanOnUpdate, const std::atomic<bool>& stop,
+ScanJobHost::ScanJobHost(bool cleanOnUpdate, const std::atomic<bool>& stop, PauseGate& gate,
                          ScanJob::Listener* listener, int progressMs)
-    : m_clean(cleanOnUpdate), m_stop(stop), m_listener(listener), m_progressMs(progressMs),
-      m_thread(QThread::currentThread()) {
+    : m_clean(cleanOnUpdate), m_stop(stop), m_gate(gate), m_listener(listener),
+      m_progressMs(progressMs), m_thread(QThread::currentThread()) {
     // Runs on the reporting thread: only the run's own thread counts.
     m_connection = QObject::connect(&Messages::shared(), &Messages::Errors,
                                     [this, owner = m_thread](ErrorObject& e, const QString&,
@@ -63,6 +63,8 @@ void ScanJobHost::tell(const QString& text) {
 }
 
 void ScanJobHost::progress(const QuorvaneCataloguing::ScanProgress& p) {
+    // Every entry passes here: a paused run waits for its answer here.
+    m_gate.passThrough(m_stop);
     if (m_stop.load(std::memory_order_relaxed) && m_engine) {
         m_engine->set_AddingProcess(false);
         m_engine->set_ScanningInProcess(false);
@@ -76,9 +78,19 @@ void ScanJobHost::progress(const QuorvaneCataloguing::ScanProgress& p) {
     m_last.elapsedMs = p.elapsedMs;
     if (!m_listener)
         return;
-    if (m_sinceProgress.isValid() && m_sinceProgress.elapsed() < m_progressMs)
+    if (m_sinceProgress.isValid() && m_sinceProgress.elapsed() < m_progressMs) {
+        m_heldBack = true;
         return;
+    }
     m_sinceProgress.start();
+    m_heldBack = false;
+    m_listener->progress(m_last);
+}
+
+void ScanJobHost::flushProgress() {
+    if (!m_listener || !m_heldBack)
+        return;
+    m_heldBack = false;
     m_listener->progress(m_last);
 }
 

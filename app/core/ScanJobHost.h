@@ -24,8 +24,8 @@ namespace QuorvaneApp {
 
 class ScanJobHost : public QuorvaneCataloguing::ScanHost {
 public:
-    ScanJobHost(bool cleanOnUpdate, const std::atomic<bool>& stop, ScanJob::Listener* listener,
-                int progressMs);
+    ScanJobHost(bool cleanOnUpdate, const std::atomic<bool>& stop, PauseGate& gate,
+                ScanJob::Listener* listener, int progressMs);
     ~ScanJobHost() override;
 
     void attach(QuorvaneCataloguing::ScanEngine* engine) { m_engine = engine; }
@@ -34,6 +34,8 @@ public:
     void showPopUp(const QString& text, int secs, QuorvaneSDK::MessageType kind) override;
     void reportProblem(const QString& text) override;
     void progress(const QuorvaneCataloguing::ScanProgress& progress) override;
+    // Tells the listener the last progress when the interval held it back.
+    void flushProgress();
 
     const ScanProgressInfo& lastProgress() const { return m_last; }
     const QStringList& warnings() const { return m_warnings; }
@@ -48,6 +50,7 @@ private:
 
     bool m_clean;
     const std::atomic<bool>& m_stop;
+    PauseGate& m_gate;
     ScanJob::Listener* m_listener;
     int m_progressMs;
     QuorvaneCataloguing::ScanEngine* m_engine = nullptr;
@@ -55,6 +58,7 @@ private:
     QMetaObject::Connection m_connection;
     QElapsedTimer m_sinceProgress;
     ScanProgressInfo m_last;
+    bool m_heldBack = false; // m_last was not told
     QStringList m_warnings;
     QStringList m_seen;
     int m_problems = 0;

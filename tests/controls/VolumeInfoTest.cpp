@@ -200,7 +200,7 @@ bool run(const QString& program, const QStringList& args) {
 TEST(VolumeImages, FatImageGivesItsVolumeIdAndLabel) {
     const QString mkfs = tool("mkfs.vfat");
     if (mkfs.isEmpty())
-        GTEST_SKIP() << "mkfs.vfat is missing (scripts/setup installs dosfstools)";
+        GTEST_SKIP() << "mkfs.vfat is missing (scripts/setup test installs dosfstools)";
     const QString image = QuorvaneTest::makeTempFolder("qv-img") + "/fat.img";
     ASSERT_TRUE(run(mkfs, {"-C", image, "1440", "-n", "QVSTICK", "-i", "0ABC1234"}));
     const VolumeIdentity id = LinuxVolumeSystem::probe(image);
@@ -222,7 +222,7 @@ TEST(VolumeImages, FatImageGivesItsVolumeIdAndLabel) {
 TEST(VolumeImages, Ext4ImageGivesTheStartOfItsUuid) {
     const QString mkfs = tool("mkfs.ext4");
     if (mkfs.isEmpty())
-        GTEST_SKIP() << "mkfs.ext4 is missing (scripts/setup installs e2fsprogs)";
+        GTEST_SKIP() << "mkfs.ext4 is missing (scripts/setup test installs e2fsprogs)";
     const QString image = QuorvaneTest::makeTempFolder("qv-img") + "/ext.img";
     QFile f(image);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -37,10 +37,21 @@ NewCatalog* CataloguingWindows::openNewCatalog(bool update, const QuorvaneSDK::M
             m_newCatalog->close();
         return nullptr;
     }
+    // A dialog closed already goes when events next run: a new one is made.
+    if (m_newCatalog && !m_newCatalog->isVisible())
+        m_newCatalog = nullptr;
     if (!m_newCatalog) {
         m_newCatalog = new NewCatalog(m_context, m_context.owner);
         m_newCatalog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_newCatalog, &NewCatalog::startRequested, this, &CataloguingWindows::startScan);
+        // Closed once its run has started; refused (another run goes on),
+        // it keeps the folder, label, group and description typed.
+        connect(m_newCatalog, &NewCatalog::startRequested, this,
+                [this](const QString& label, const QString& group, const QString& description,
+                       const QString& path, bool update, qint32 id) {
+                    QPointer<NewCatalog> dialog = m_newCatalog;
+                    if (startScan(label, group, description, path, update, id) && dialog)
+                        dialog->close();
+                });
     }
     m_newCatalog->set_MediaUpdate(update, current);
     m_newCatalog->show();

@@ -191,8 +191,13 @@ void Form_Scanning::clickButton() {
             set_ScanningInProcess(false);
             return;
         }
+        // The run waits while the question is open, and goes on or stops at
+        // the answer: a user who takes a while must still be able to stop
+        // it half way.
+        m_runner->pause();
         if (askUser(m_context, this, QStringLiteral("Do you really want to stop this process?")))
             m_runner->stop(); // the run ends at its next entry; runEnded tells it
+        m_runner->resume();
         return;
     }
     close();
@@ -218,6 +223,11 @@ void Form_Scanning::onEnded(const ScanOutcome& outcome) {
     m_elapsedTimer->stop();
     unsetCursor();
     refreshElapsed();
+    // The run's last file and entry, whatever the progress interval held back.
+    if (!outcome.counts.currentFile.isEmpty())
+        m_progress->setText(outcome.counts.currentFile);
+    if (!outcome.counts.currentArchivedFile.isEmpty())
+        m_archivedProgress->setText(outcome.counts.currentArchivedFile);
     m_fileCounter->setText(QStringLiteral("Count of processed files: ") +
                            QString::number(outcome.counts.files));
     m_archivedCounter->setText(QStringLiteral("Count of archived processed files: ") +

@@ -215,10 +215,7 @@ void NewCatalog::start() {
     const QString label = m_label->text();
     const QString group = m_group->text();
     const QString description = m_description->toPlainText();
-    const bool update = m_update;
-    const qint32 id = m_selected.id;
-    close();
-    emit startRequested(label, group, description, path, update, id);
+    emit startRequested(label, group, description, path, m_update, m_selected.id);
 }
 
 } // namespace QuorvaneGui

@@ -38,7 +38,9 @@ public:
 
     // The routine every selection of the folder browser runs.
     void folderChosen(const QString& path);
-    // Start: the scan's parameters go out with startRequested, then the dialog closes.
+    // Start: the scan's parameters go out with startRequested. Whoever
+    // starts the run closes the dialog; while another run goes on it stays
+    // open with what the user typed.
     void start();
 
     FolderBrowser* folderBrowser() const { return m_browser; }

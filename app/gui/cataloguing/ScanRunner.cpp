@@ -76,6 +76,16 @@ void ScanRunner::stop() {
         m_thread->requestInterruption();
 }
 
+void ScanRunner::pause() {
+    if (m_job)
+        m_job->pause();
+}
+
+void ScanRunner::resume() {
+    if (m_job)
+        m_job->resume();
+}
+
 void ScanRunner::joinThread() {
     if (!m_thread)
         return;

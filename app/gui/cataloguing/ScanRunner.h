@@ -33,6 +33,9 @@ public:
     bool start(const QuorvaneApp::ScanRequest& request,
                const QuorvaneApp::ConnectionSettings& connection);
     void stop();
+    // The run waits at its next entry until resume() (or stop()).
+    void pause();
+    void resume();
     bool isRunning() const { return m_thread != nullptr; }
     // Progress reports at most every `ms` (default 100).
     void setProgressInterval(int ms) { m_progressMs = ms; }

@@ -45,7 +45,8 @@ void reportLostServer() {
 TEST(ScanJobHostTest, NothingIsToldAfterTheFaultThatStoppedTheRun) {
     std::atomic<bool> stop{false};
     ProblemListener listener;
-    ScanJobHost host(false, stop, &listener, 0);
+    PauseGate gate;
+    ScanJobHost host(false, stop, gate, &listener, 0);
     host.reportProblem(QStringLiteral("The folder /a cannot be read"));
     reportLostServer();
     // What content analysis and the walk say afterwards.
@@ -60,10 +61,37 @@ TEST(ScanJobHostTest, NothingIsToldAfterTheFaultThatStoppedTheRun) {
                                            "(server closed the connection unexpectedly)"));
 }
 
+// A paused run waits at its next entry until it is resumed or stopped.
+TEST(ScanJobHostTest, APausedRunWaitsAtItsNextEntryUntilResumedOrStopped) {
+    for (const bool byStop : {false, true}) {
+        std::atomic<bool> stop{false};
+        PauseGate gate;
+        ScanJobHost host(false, stop, gate, nullptr, 0);
+        gate.close();
+        std::atomic<bool> passed{false};
+        std::thread run([&] {
+            host.progress(QuorvaneCataloguing::ScanProgress());
+            passed = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(passed.load());
+        if (byStop)
+            stop = true; // as a signal handler sets it: nothing wakes the run
+        else
+            gate.open();
+        run.join();
+        EXPECT_TRUE(passed.load());
+        // An open gate lets every entry through at once.
+        gate.open();
+        host.progress(QuorvaneCataloguing::ScanProgress());
+    }
+}
+
 TEST(ScanJobHostTest, ErrorsOfOtherThreadsAreNotTheRunsFault) {
     std::atomic<bool> stop{false};
     ProblemListener listener;
-    ScanJobHost host(false, stop, &listener, 0);
+    PauseGate gate;
+    ScanJobHost host(false, stop, gate, &listener, 0);
     std::thread other(reportLostServer);
     other.join();
     EXPECT_TRUE(host.fault().isEmpty());

@@ -6,6 +6,8 @@ namespace QuorvaneTest {
 
 bool ScriptedAsker::askYesNo(QWidget*, const QString& title, const QString& text) {
     questions << title + QLatin1Char('|') + text;
+    if (whileAsked)
+        whileAsked(text);
     if (yesNo.empty())
         return false;
     const bool answer = yesNo.front();

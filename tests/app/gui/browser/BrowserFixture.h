@@ -10,6 +10,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace QuorvaneTest {
@@ -22,6 +23,9 @@ public:
                                    const QString& value) override;
 
     std::deque<bool> yesNo; // next answers (No when empty)
+    // Runs while a Yes/No question is open, before it is answered (the
+    // time a user takes to answer).
+    std::function<void(const QString& text)> whileAsked;
     std::optional<QString> askSaveFile(QWidget*, const QString& title, const QString& suggested,
                                        const QString& filter) override;
 

@@ -64,7 +64,7 @@ protected:
     void SetUp() override {
         if (!PrivatePgServer::available()) {
             if (runningInCi())
-                FAIL() << "PostgreSQL server binaries are missing (run scripts/setup)";
+                FAIL() << "PostgreSQL server binaries are missing (run scripts/setup test)";
             GTEST_SKIP() << "no PostgreSQL server binaries";
         }
         QString error;

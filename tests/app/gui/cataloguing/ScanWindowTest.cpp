@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -159,6 +160,114 @@ TEST_P(ScanWindowTest, StopAnsweredYesKeepsWhatWasWritten) {
     EXPECT_EQ(scan->button()->text(), QStringLiteral("&OK"));
     EXPECT_TRUE(scan->titleLabel()->text().startsWith(QStringLiteral("Finish at ")));
     EXPECT_EQ(window().currentMedium().id, id);
+}
+
+// The run waits while the stop question is open (a user may take a while
+// to answer), and goes on or stops at the answer.
+TEST_P(ScanWindowTest, TheRunWaitsWhileTheStopQuestionIsOpen) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "answered Yes" : "answered No");
+        const QString label = stop ? QStringLiteral("Stopped") : QStringLiteral("Completed");
+        tree = QDir(tree).filePath(label);
+        const int total = writeManyFiles(40, 100);
+        Form_Scanning* scan = nullptr;
+        qint32 shown = 0; // files of the last progress report shown
+        qint32 whenAsked = -1, afterWaiting = -1;
+        asker.yesNo = {stop};
+        asker.whileAsked = [&](const QString&) {
+            QTest::qWait(300); // reports sent before the run stopped arrive
+            whenAsked = shown;
+            QTest::qWait(700);
+            afterWaiting = shown;
+        };
+        QMetaObject::Connection started = QObject::connect(
+            window().cataloguing(), &CataloguingWindows::scanStarted, [&](Form_Scanning* w) {
+                scan = w;
+                w->setProgressInterval(0);
+                QObject::connect(w->findChild<ScanRunner*>(), &ScanRunner::progress, w,
+                                 [&, w](const QuorvaneApp::ScanProgressInfo& info) {
+                                     shown = info.files;
+                                     if (whenAsked < 0 && asker.questions.isEmpty())
+                                         w->button()->click();
+                                 });
+            });
+        ASSERT_NE(startFromDialog(tree, label), nullptr);
+        ASSERT_TRUE(waitForEnd(scan));
+        QObject::disconnect(started);
+        asker.whileAsked = nullptr;
+        asker.questions.clear();
+        ASSERT_GT(whenAsked, 0);
+        EXPECT_EQ(afterWaiting, whenAsked); // nothing was catalogued meanwhile
+        const qint64 written = fileCount(mediumId(label));
+        if (stop) {
+            EXPECT_EQ(scan->outcome().result, QuorvaneApp::ScanOutcome::Result::Stopped);
+            EXPECT_LE(written, whenAsked + 1);
+            EXPECT_LT(written, total);
+        } else {
+            EXPECT_EQ(scan->outcome().result, QuorvaneApp::ScanOutcome::Result::Done);
+            EXPECT_EQ(written, total);
+        }
+        scan->button()->click();
+        whenAsked = -1;
+    }
+}
+
+// The finished window shows the run's last file and last archive entry,
+// whatever the progress interval held back.
+TEST_P(ScanWindowTest, TheFinishedWindowShowsTheLastFileAndEntry) {
+    QuorvaneTest::writeScanTree(tree);
+    Form_Scanning* scan = nullptr;
+    QObject::connect(window().cataloguing(), &CataloguingWindows::scanStarted,
+                     [&](Form_Scanning* w) {
+                         scan = w;
+                         w->setProgressInterval(60000); // only the first report passes
+                     });
+    ASSERT_NE(startFromDialog(tree, QStringLiteral("Last")), nullptr);
+    ASSERT_TRUE(waitForEnd(scan));
+    const QuorvaneApp::ScanProgressInfo& last = scan->outcome().counts;
+    ASSERT_FALSE(last.currentFile.isEmpty());
+    ASSERT_FALSE(last.currentArchivedFile.isEmpty());
+    EXPECT_EQ(scan->findChild<QLabel*>(QStringLiteral("LabelProgress"))->text(), last.currentFile);
+    EXPECT_EQ(scan->findChild<QLabel*>(QStringLiteral("LabelArchivedProgress"))->text(),
+              last.currentArchivedFile);
+}
+
+// Start while another run goes on: the dialog stays open with what the
+// user typed, and says why.
+TEST_P(ScanWindowTest, StartWhileAnotherRunGoesOnKeepsTheDialogAndItsTexts) {
+    writeManyFiles(40, 100);
+    Form_Scanning* first = startFromDialog(tree, QStringLiteral("First"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->ScanningInProcess());
+    managerAction(QStringLiteral("New"))->trigger();
+    NewCatalog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->folderChosen(tree);
+    dialog->findChild<QLineEdit*>(QStringLiteral("Text_DiskLabel"))->setText("Second");
+    dialog->findChild<QLineEdit*>(QStringLiteral("Text_DiskGroup"))->setText("Later");
+    dialog->findChild<QPlainTextEdit*>(QStringLiteral("Text_DiskDescritpion"))
+        ->setPlainText("typed with care");
+    dialog->findChild<QPushButton*>(QStringLiteral("Command_Start"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(shownDialog(), dialog);
+    EXPECT_TRUE(noticeTexts().contains(
+        QStringLiteral("A disk is being catalogued: wait for its end or stop it first.")));
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("Text_DiskLabel"))->text(), "Second");
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("Text_DiskGroup"))->text(), "Later");
+    EXPECT_EQ(
+        dialog->findChild<QPlainTextEdit*>(QStringLiteral("Text_DiskDescritpion"))->toPlainText(),
+        "typed with care");
+    ASSERT_TRUE(waitForEnd(first));
+    // Once the first run has ended, Start starts and the dialog goes.
+    dialog->findChild<QPushButton*>(QStringLiteral("Command_Start"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shownDialog(), nullptr);
+    Form_Scanning* second = window().cataloguing()->scanningWindow();
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(waitForEnd(second));
+    const Media stored = main().get_Media(QString(), QStringLiteral("Second"), 0, false);
+    EXPECT_EQ(stored.Group, QStringLiteral("Later"));
+    EXPECT_EQ(stored.Description, QStringLiteral("typed with care"));
 }
 
 TEST_P(ScanWindowTest, EscapeAnsweredNoLetsTheRunComplete) {

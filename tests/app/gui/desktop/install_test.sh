@@ -33,13 +33,13 @@ grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/$id.svg" || fail "the 
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate"
 else
-  echo "note: desktop-file-validate missing (scripts/setup installs it)" >&2
+  echo "note: desktop-file-validate missing (scripts/setup test installs it)" >&2
 fi
 if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" ||
     fail "appstreamcli validate"
 else
-  echo "note: appstreamcli missing (scripts/setup installs it)" >&2
+  echo "note: appstreamcli missing (scripts/setup test installs it)" >&2
 fi
 grep -q '^Exec=quorvane$' "$prefix/share/applications/$id.desktop" || fail "Exec is not the program"
 

@@ -27,7 +27,7 @@ case "$mode" in
     [ ! -e "$work/no-build" ] || fail "it started a build"
     ;;
   xvfb)
-    command -v xvfb-run >/dev/null || fail "xvfb-run is missing (scripts/setup installs it)"
+    command -v xvfb-run >/dev/null || fail "xvfb-run is missing (scripts/setup test installs it)"
     mkdir -p "$work/folder/sub"
     printf 'a file to browse\n' >"$work/folder/sub/note.txt"
     QUORVANE_DEMO_HOME=$work/home QUORVANE_SCREENSHOTS=$work/shots QT_QPA_PLATFORM= \

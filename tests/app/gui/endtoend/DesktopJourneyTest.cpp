@@ -46,7 +46,7 @@ class DesktopJourneyTest : public ::testing::TestWithParam<Catalogue> {
 protected:
     void SetUp() override {
         if (!XvfbServer::available())
-            GTEST_SKIP() << "Xvfb is missing (scripts/setup installs it)";
+            GTEST_SKIP() << "Xvfb is missing (scripts/setup test installs it)";
         if (GetParam() == Catalogue::PostgreSQL) {
             QUORVANE_REQUIRE_PG();
         }
