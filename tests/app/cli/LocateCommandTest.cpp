@@ -5,6 +5,7 @@
 #include "CliFixture.h"
 #include "LoopImage.h"
 #include "TestEnvironment.h"
+#include "WrittenFile.h"
 #include "ZipTestWriter.h"
 
 #include <QDir>
@@ -21,10 +22,7 @@ using namespace QuorvaneTest;
 namespace {
 
 void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
+    ASSERT_TRUE(QuorvaneTest::writeTestFile(path, bytes)) << path.toStdString();
 }
 
 QByteArray readFile(const QString& path) {

@@ -6,6 +6,7 @@
 #include "FileOpening.h"
 #include "FreshHome.h"
 #include "TestEnvironment.h"
+#include "WrittenFile.h"
 #include "ZipTestWriter.h"
 
 #include "foundation/OleDate.h"
@@ -25,10 +26,7 @@ using Status = FileLocation::Status;
 namespace {
 
 void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
+    ASSERT_TRUE(QuorvaneTest::writeTestFile(path, bytes)) << path.toStdString();
 }
 
 class Location : public ::testing::Test {
