@@ -2,14 +2,17 @@
 
 #include "MainContentStores.h"
 #include "ScanBatch.h"
+#include "ScanIdentity.h"
 #include "ScanText.h"
 #include "WorkFolder.h"
 
 #include "DescriptionCache.h"
 #include "NX_DiskFileInfo_.h"
 #include "catalogue/Main.h"
+#include "catalogue/MediumIdentityStore.h"
 #include "devices/CdIdentifier.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <QTime>
 
@@ -30,6 +33,10 @@ ScanEngine::ScanEngine(Main& main, ScanHost& host)
     m_stores = m_mainStores.get();
     m_volumeInfo = [](const QString& path) {
         return NX_DiskFileInfo::NX_DiskFileInfo_().GetUnityInfo(path);
+    };
+    m_volumePlace = [](const QString& path) {
+        NX_DiskFileInfo::LinuxVolumeSystem system;
+        return NX_DiskFileInfo::volumePlace(path, system);
     };
 }
 
@@ -180,6 +187,9 @@ void ScanEngine::AddFiles() {
         return;
     }
 
+    if (!m_audioCd)
+        recordIdentity();
+
     ResetCounters();
     QElapsedTimer phase;
     phase.start();
@@ -255,6 +265,32 @@ void ScanEngine::settleNewMedium() {
         return;
     m_media.id = storedMediumId();
     m_freshMedium = m_media.id != 0;
+}
+
+QString ScanEngine::startFolder() const {
+    const QString start = QDir::cleanPath(QDir(m_pathToStart).absolutePath());
+    const QString real = QDir(start).canonicalPath();
+    return real.isEmpty() ? start : real;
+}
+
+// Every run, an update too: a medium catalogued before identities were
+// kept gains one, and one that changed (a new label) is described anew.
+void ScanEngine::recordIdentity() {
+    const QString start = startFolder();
+    // The folder names of the run start from the mount point when the start
+    // lies below it (see catalogueFolderName), else from "/".
+    QString root = QStringLiteral("/");
+    if (!m_mountPoint.isEmpty() &&
+        catalogueFolderName(m_mountPoint, start) != catalogueFolderName(QStringLiteral("/"), start))
+        root = QDir::cleanPath(m_mountPoint);
+    QuorvaneSDK::MediumIdentity identity = scanIdentity(
+        m_volumePlace ? m_volumePlace(start) : NX_DiskFileInfo::VolumePlace(), root, start);
+    identity.IDMedia = m_media.id;
+    MediumIdentityStore store(m_main.database());
+    if (!m_freshMedium)
+        if (const std::optional<MediumIdentity> before = store.identity(m_media.id))
+            identity = mergedIdentity(*before, identity);
+    store.setIdentity(identity);
 }
 
 qint32 ScanEngine::storedMediumId() {

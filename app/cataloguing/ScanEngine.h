@@ -9,6 +9,7 @@
 #include "ScanHost.h"
 
 #include "MediaInfo.h"
+#include "VolumePlace.h"
 #include "foundation/Records.h"
 
 #include <QByteArray>
@@ -34,6 +35,7 @@ struct TreeItem;
 class ScanEngine : private DispatchOwner {
 public:
     using VolumeInfoSource = std::function<NX_DiskFileInfo::MediaInfo(const QString& path)>;
+    using VolumePlaceSource = std::function<NX_DiskFileInfo::VolumePlace(const QString& path)>;
 
     ScanEngine(QuorvaneSDK::Main& main, ScanHost& host);
     ~ScanEngine() override;
@@ -46,6 +48,9 @@ public:
     void setContentStores(ContentStores* stores) { m_stores = stores; }
     // Where drive information comes from (default: the volume control).
     void setVolumeInfoSource(VolumeInfoSource source) { m_volumeInfo = std::move(source); }
+    // Where the identity the run records for its medium comes from (default:
+    // the mount table and the volumes' own identification).
+    void setVolumePlaceSource(VolumePlaceSource source) { m_volumePlace = std::move(source); }
     // Where optical drives are read (default: the Linux drives).
     void setCdDriveAccess(QuorvaneSDK::CdDriveAccess* access) { m_cdAccess = access; }
     // MP3 tags are read whatever the settings say, unless a run turns them
@@ -93,6 +98,8 @@ private:
     bool settleUpdatedMedium();
     void settleNewMedium();
     qint32 storedMediumId();
+    QString startFolder() const;
+    void recordIdentity();
     void walkStart();
     // A sub-folder is opened through its parent's descriptor by its name;
     // the start folder (no parent: -1) by its path.
@@ -129,6 +136,7 @@ private:
     std::unique_ptr<ContentStores> m_mainStores;
     ContentStores* m_stores = nullptr;
     VolumeInfoSource m_volumeInfo;
+    VolumePlaceSource m_volumePlace;
     QuorvaneSDK::CdDriveAccess* m_cdAccess = nullptr;
 
     QString m_driveLabel, m_driveGroup, m_driveDescription, m_pathToStart;

@@ -78,10 +78,7 @@ void ScanEngine::walkStart() {
     if (m_audioCd) {
         catalogueAudioTracks();
     } else {
-        QString start = QDir::cleanPath(QDir(m_pathToStart).absolutePath());
-        const QString real = QDir(start).canonicalPath();
-        if (!real.isEmpty())
-            start = real;
+        const QString start = startFolder();
         const QString catalogueName =
             m_mountPoint.isEmpty()
                 ? (start.endsWith(QLatin1Char('/')) ? start : start + QLatin1Char('/'))

@@ -25,6 +25,8 @@ int runExport(const QStringList& args);
 int runShow(const QStringList& args);
 int runDb(const QStringList& args);
 int runSettings(const QStringList& args);
+int runLocate(const QStringList& args);
+int runOpen(const QStringList& args);
 
 const QList<Command>& commands();
 

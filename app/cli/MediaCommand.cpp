@@ -9,6 +9,9 @@
 #include "Output.h"
 #include "RecordJson.h"
 
+#include "MediaPresence.h"
+#include "catalogue/MediumIdentityStore.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cstdio>
@@ -29,6 +32,9 @@ const char* const kHelp = "Usage: quorvane-cli media [list] [--json]\n"
                           "\n"
                           "list    the catalogued media with their statistics, by label\n"
                           "show    one medium with its statistics\n"
+                          "        both say whether each medium is connected now and where\n"
+                          "        (found by its volume identity wherever it is mounted, or,\n"
+                          "        without one, by its stored path)\n"
                           "rename  give a medium another label (no other medium may have it)\n"
                           "group   put a medium into a group (\"\" takes it out of its group)\n"
                           "delete  remove a medium and everything catalogued on it; asks for\n"
@@ -38,26 +44,66 @@ QString sizeText(Main& main, double bytes) {
     return main.FormatSize(bytes).Formatted;
 }
 
+// Where the media are now: computed once for the command.
+class Presence {
+public:
+    explicit Presence(CliSession& session, qint32 onlyMedium = 0) {
+        MediumIdentityStore store(session.db());
+        if (onlyMedium > 0) {
+            if (const std::optional<MediumLocation> one = store.location(onlyMedium))
+                m_presence.setMedia({*one});
+        } else if (const std::optional<QList<MediumLocation>> all = store.locations()) {
+            m_presence.setMedia(*all);
+        }
+        m_presence.refresh();
+    }
+    const MediumPlace& place(qint32 id) const {
+        static const MediumPlace none;
+        const MediumPlace* p = m_presence.place(id);
+        return p ? *p : none;
+    }
+    QString identity(qint32 id) const {
+        const MediumLocation* m = m_presence.medium(id);
+        return m ? describeIdentity(*m) : QString();
+    }
+    void addTo(QJsonObject& o, qint32 id) const {
+        const MediumPlace& p = place(id);
+        o.insert(QStringLiteral("Connected"), p.Connected);
+        o.insert(QStringLiteral("MountPoint"), p.MountPoint);
+        o.insert(QStringLiteral("ConnectedBy"), ruleName(p.Rule));
+        o.insert(QStringLiteral("Folder"), p.Connected ? p.Folder : QString());
+        o.insert(QStringLiteral("Identity"), identity(id));
+    }
+
+private:
+    MediaPresence m_presence;
+};
+
 int list(const ParsedArgs& a) {
     CliSession session;
     const MediaList media = session.main().get_Medias(true);
+    const Presence presence(session);
     if (a.has(QStringLiteral("json"))) {
         QJsonArray array;
-        for (const Media& m : media)
-            array.append(mediaJson(m, true));
+        for (const Media& m : media) {
+            QJsonObject o = mediaJson(m, true);
+            presence.addTo(o, m.id);
+            array.append(o);
+        }
         printJson(QJsonDocument(array));
         return ExitOk;
     }
     QList<QStringList> rows;
     for (const Media& m : media)
-        rows.append({QString::number(m.id), m.Label, m.Group,
-                     session.main().get_MediaTypeSTR(m.Type),
-                     QString::number(m.Statistics.NumberOfFiles, 'f', 0),
-                     QString::number(m.Statistics.NumberOfDirectories, 'f', 0),
-                     sizeText(session.main(), m.Statistics.FilesSize * 1024000.0)});
+        rows.append(
+            {QString::number(m.id), m.Label, m.Group, session.main().get_MediaTypeSTR(m.Type),
+             QString::number(m.Statistics.NumberOfFiles, 'f', 0),
+             QString::number(m.Statistics.NumberOfDirectories, 'f', 0),
+             sizeText(session.main(), m.Statistics.FilesSize * 1024000.0),
+             presence.place(m.id).Connected ? presence.place(m.id).Folder : QStringLiteral("-")});
     printTable({QStringLiteral("ID"), QStringLiteral("LABEL"), QStringLiteral("GROUP"),
                 QStringLiteral("TYPE"), QStringLiteral("FILES"), QStringLiteral("FOLDERS"),
-                QStringLiteral("SIZE")},
+                QStringLiteral("SIZE"), QStringLiteral("CONNECTED AT")},
                rows);
     return ExitOk;
 }
@@ -65,11 +111,19 @@ int list(const ParsedArgs& a) {
 int show(const ParsedArgs& a, qint32 id) {
     CliSession session;
     const Media m = requireMedia(session, id);
+    const Presence presence(session, id);
     if (a.has(QStringLiteral("json"))) {
-        printJson(QJsonDocument(mediaJson(m, true)));
+        QJsonObject o = mediaJson(m, true);
+        presence.addTo(o, id);
+        printJson(QJsonDocument(o));
         return ExitOk;
     }
     Main& main = session.main();
+    const MediumPlace& place = presence.place(id);
+    const QString connected =
+        place.Connected
+            ? QStringLiteral("yes, at %1 (found by its %2)").arg(place.Folder, ruleName(place.Rule))
+            : QStringLiteral("no (looked for by its %1)").arg(ruleName(place.Rule));
     const QList<QStringList> rows{
         {QStringLiteral("ID:"), QString::number(m.id)},
         {QStringLiteral("Label:"), m.Label},
@@ -88,6 +142,10 @@ int show(const ParsedArgs& a, qint32 id) {
         {QStringLiteral("Folders:"), QString::number(m.Statistics.NumberOfDirectories, 'f', 0)},
         {QStringLiteral("Size of files:"), sizeText(main, m.Statistics.FilesSize * 1024000.0)},
         {QStringLiteral("Average file size:"), sizeText(main, m.Statistics.FilesSizeAverage)},
+        {QStringLiteral("Connected:"), connected},
+        {QStringLiteral("Mount point:"),
+         place.MountPoint.isEmpty() ? QStringLiteral("-") : place.MountPoint},
+        {QStringLiteral("Identity:"), presence.identity(id)},
     };
     QString text;
     for (const QStringList& r : rows)

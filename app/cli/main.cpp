@@ -30,7 +30,8 @@ QString usage() {
         text +=
             QStringLiteral("  %1%2\n")
                 .arg(QString::fromLatin1(c.name).leftJustified(10), QString::fromLatin1(c.summary));
-    text += QStringLiteral("\nExit status: 0 done, 1 bad usage, 2 the work failed.\n"
+    text += QStringLiteral("\nExit status: 0 done, 1 bad usage, 2 the work failed, 3 done with a\n"
+                           "\"no\" answer (a medium that is not connected).\n"
                            "Run 'quorvane-cli COMMAND --help' for a command's arguments.\n");
     return text;
 }

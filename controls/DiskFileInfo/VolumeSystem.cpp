@@ -72,7 +72,14 @@ QList<MountEntry> parseMountInfo(const QByteArray& text) {
         const qsizetype dash = f.indexOf("-");
         if (f.size() < 5 || dash < 6 || dash + 2 >= f.size())
             continue;
-        mounts.append({decodeOctal(f[4]), decodeOctal(f[dash + 1]), decodeOctal(f[dash + 2])});
+        MountEntry m;
+        m.MountPoint = decodeOctal(f[4]);
+        m.FileSystem = decodeOctal(f[dash + 1]);
+        m.Source = decodeOctal(f[dash + 2]);
+        m.Root = decodeOctal(f[3]);
+        m.MountId = f[0].toLongLong();
+        m.Device = QString::fromLatin1(f[2]);
+        mounts.append(m);
     }
     return mounts;
 }

@@ -20,6 +20,11 @@ struct MountEntry {
     QString MountPoint;
     QString FileSystem;
     QString Source;
+    // The folder of the file system that appears at MountPoint ("/" unless
+    // a bind mount or a sub-volume shows only part of it).
+    QString Root = QStringLiteral("/");
+    qint64 MountId = -1;
+    QString Device; // "major:minor"
 };
 
 class VolumeSystem {

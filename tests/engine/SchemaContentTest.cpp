@@ -220,6 +220,7 @@ TEST_P(SchemaContentTest, EveryRelationCascades) {
     const QString cascade = "cascade";
     const QStringList expected = lowerSorted({
         "Files.IDMedia->Media.IDMedia:" + cascade,
+        "MediaIdentity.IDMedia->Media.IDMedia:" + cascade,
         "FilesContained.IDFile->Files.IDFile:" + cascade,
         "Mp3TagsFile.IDFile->Files.IDFile:" + cascade,
         "Mp3TagsFileContained.IDFileContained->FilesContained.IDFileContained:" + cascade,

@@ -56,9 +56,10 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
     ASSERT_TRUE(first.ok()) << first.failedScript.toStdString() << ": "
                             << first.error.toStdString();
     // Both catalogues have their short-text lookups in scripts of their own.
-    const QStringList shipped = isPostgres() ? QStringList{"upgrade01.sql", "upgrade04.sql"}
-                                             : QStringList{"upgrade01.sql", "upgrade04.sql",
-                                                           "upgrade05.sql", "upgrade06.sql"};
+    const QStringList shipped = isPostgres()
+                                    ? QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade07.sql"}
+                                    : QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade05.sql",
+                                                  "upgrade06.sql", "upgrade07.sql"};
     EXPECT_EQ(first.applied, shipped);
     EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3 WHERE t3_3 = 'upgrade01.sql' AND t3_4 = " +
                                 QString::number(int(db().get_DBPredefinito()))),
@@ -76,7 +77,7 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
 
 TEST_P(SchemaUpgradeTest, DatabaseMemberRunsTheUpgrade) {
     db().UpgradeDataBase();
-    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 2 : 4);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 3 : 5);
     EXPECT_TRUE(catalogue->hasTable("Files"));
 }
 

@@ -118,6 +118,8 @@ void ScanTest::scan(const QString& label, bool update, qint32 updateId, ContentS
     if (!catalogueStores)
         m_engine->setContentStores(stores);
     m_engine->setCdDriveAccess(cdAccess);
+    if (volumePlace)
+        m_engine->setVolumePlaceSource(volumePlace);
     const QString mount = mountPoint.isEmpty() ? root : mountPoint, type = volumeType, sn = serial,
                   vl = volumeLabel;
     m_engine->setVolumeInfoSource([=](const QString&) {

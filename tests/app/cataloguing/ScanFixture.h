@@ -87,6 +87,8 @@ protected:
     QString volumeType = QStringLiteral("Fixed");
     QuorvaneSDK::CdDriveAccess* cdAccess = nullptr; // optical drives (default: the real ones)
     bool catalogueStores = false; // true: the catalogue API's own word, preview and tag stores
+    // Where the identity of the medium comes from (unset: the real mounts).
+    QuorvaneCataloguing::ScanEngine::VolumePlaceSource volumePlace;
 
     // A fresh engine (so that settings and volume apply) and one run.
     void scan(const QString& label = QString(), bool update = false, qint32 updateId = 0,

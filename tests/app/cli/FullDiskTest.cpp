@@ -93,6 +93,10 @@ protected:
         const QString roomy = m_home + "/Database/moved.sqlite";
         ASSERT_FALSE(QFile::exists(catalogue + "-journal")) << "a hot journal was left";
         ASSERT_TRUE(QFile::copy(catalogue, roomy));
+        // A full disk may leave committed pages in the write-ahead log that
+        // no checkpoint could move into the file: they move with it.
+        if (QFile::exists(catalogue + "-wal"))
+            ASSERT_TRUE(QFile::copy(catalogue + "-wal", roomy + "-wal"));
         useCatalogue(roomy, false);
         const CliResult appended = cli(appendArgs(id));
         ASSERT_EQ(appended.exitCode, 0) << appended.err.toStdString();
