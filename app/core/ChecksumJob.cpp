@@ -1,11 +1,10 @@
 #include "ChecksumJob.h"
 
+#include "ConnectedMedium.h"
 #include "FileLocation.h"
-#include "MediaPresence.h"
 
 #include "analysis/ContentChecksum.h"
 #include "catalogue/Main.h"
-#include "catalogue/MediumIdentityStore.h"
 #include "engine/BatchScope.h"
 
 #include <QElapsedTimer>
@@ -57,28 +56,20 @@ qint64 totalBytes(const QList<ChecksumTarget>& targets) {
 
 ChecksumOutcome ChecksumJob::run() {
     ChecksumOutcome out;
-    QElapsedTimer clock;
-    clock.start();
+    ProgressPacer pacer(m_progressMs);
     Database& db = m_main.database();
-    const std::optional<MediumLocation> medium = MediumIdentityStore(db).location(m_media);
-    if (!medium) {
-        out.result = Result::Failed;
-        out.message = QStringLiteral("medium %1 cannot be read from the catalogue").arg(m_media);
-        return out;
-    }
-    MediaPresence presence;
-    presence.setMedia({*medium});
-    presence.refresh();
-    const MediumPlace& place = *presence.place(m_media);
-    if (!place.Connected) {
-        out.result = Result::NotConnected;
-        out.message = notConnectedText(*medium);
+    const ConnectedMedium found = findConnectedMedium(db, m_media);
+    if (found.status != ConnectedMedium::Status::Connected) {
+        out.result = found.status == ConnectedMedium::Status::NotConnected ? Result::NotConnected
+                                                                           : Result::Failed;
+        out.message = found.message;
         return out;
     }
     const std::optional<QList<ChecksumTarget>> targets = ChecksumStore(db).pending(m_media);
     if (!targets) {
         out.result = Result::Failed;
-        out.message = QStringLiteral("the files of medium %1 cannot be read").arg(medium->Label);
+        out.message =
+            QStringLiteral("the files of medium %1 cannot be read").arg(found.medium.Label);
         return out;
     }
 
@@ -87,16 +78,9 @@ ChecksumOutcome ChecksumJob::run() {
     p.bytesTotal = totalBytes(*targets);
     ContentChecksum reader;
     PendingWrites writes(db);
-    QElapsedTimer sinceProgress;
-    sinceProgress.start();
     const auto tell = [&](bool always) {
-        if (!m_listener || (!always && sinceProgress.elapsed() < m_progressMs))
-            return;
-        const double seconds = clock.elapsed() / 1000.0;
-        p.bytesPerSecond = seconds > 0.5 ? p.bytes / seconds : 0;
-        p.secondsLeft = p.bytesPerSecond > 0 ? (p.bytesTotal - p.bytes) / p.bytesPerSecond : -1;
-        m_listener->progress(p);
-        sinceProgress.restart();
+        if (m_listener && pacer.due(p, always))
+            m_listener->progress(p);
     };
     const auto passOver = [&](const QString& text) {
         ++out.passedOver;
@@ -110,8 +94,8 @@ ChecksumOutcome ChecksumJob::run() {
             out.result = Result::Stopped;
             break;
         }
-        const FileLocation where =
-            locateCatalogued(*medium, place, t.FolderName, t.FileName, double(t.Size), t.Modified);
+        const FileLocation where = locateCatalogued(found.medium, found.place, t.FolderName,
+                                                    t.FileName, double(t.Size), t.Modified);
         p.currentFile = where.path;
         if (where.status != FileLocation::Status::Found || where.changed) {
             passOver(where.changed ? where.path + QStringLiteral(": ") + where.changeText
@@ -147,7 +131,7 @@ ChecksumOutcome ChecksumJob::run() {
         out.message = QStringLiteral("the checksums cannot be written to the catalogue");
     }
     tell(true);
-    out.seconds = clock.elapsed() / 1000.0;
+    out.seconds = pacer.seconds();
     if (const std::optional<ChecksumCounts> counts = ChecksumStore(db).counts(m_media))
         out.counts = *counts;
     return out;

@@ -1,27 +1,17 @@
 #include "DiskFiles.h"
 
+#include "ScanText.h"
 #include "TreeReader.h"
 
 #include <QFile>
 
 #include <algorithm>
-#include <ctime>
-#include <sys/stat.h>
 
 namespace QuorvaneApp {
 
 using namespace QuorvaneSDK;
 using QuorvaneCataloguing::TreeItem;
 using QuorvaneCataloguing::TreeReader;
-
-Date catalogueDate(qint64 seconds) {
-    const time_t t = static_cast<time_t>(seconds);
-    struct tm parts {};
-    if (!localtime_r(&t, &parts))
-        return Date();
-    return Date::fromExactParts(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                                parts.tm_hour, parts.tm_min, parts.tm_sec);
-}
 
 DiskFiles readDiskFiles(const QString& folder, const std::atomic<bool>* stop) {
     DiskFiles out;
@@ -52,7 +42,7 @@ DiskFiles readDiskFiles(const QString& folder, const std::atomic<bool>* stop) {
                              (path.isEmpty() ? QString() : QStringLiteral("/"));
             row.FileName = QFile::decodeName(item.name);
             row.Size = qint64(item.facts.size);
-            row.Modified = catalogueDate(item.facts.modified);
+            row.Modified = QuorvaneCataloguing::localDate(item.facts.modified);
             out.files.append(row);
         }
     }

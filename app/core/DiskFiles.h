@@ -19,7 +19,4 @@ struct DiskFiles {
 
 DiskFiles readDiskFiles(const QString& folder, const std::atomic<bool>* stop = nullptr);
 
-// Local time, whole seconds, as a scan records a file's dates.
-QuorvaneSDK::Date catalogueDate(qint64 seconds);
-
 } // namespace QuorvaneApp

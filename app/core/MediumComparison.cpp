@@ -1,5 +1,7 @@
 #include "MediumComparison.h"
 
+#include "ScanText.h"
+
 #include "catalogue/DuplicateStore.h"
 #include "catalogue/Main.h"
 #include "catalogue/MediumIdentityStore.h"
@@ -19,19 +21,6 @@ QString withSlashes(QString folder) {
     if (!folder.endsWith(QLatin1Char('/')))
         folder.append(QLatin1Char('/'));
     return folder;
-}
-
-// The catalogue name of a scanned folder: its path below the scan's root.
-QString scannedFolderName(const MediumIdentity& id) {
-    QString root = id.ScanRoot;
-    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
-        root.chop(1);
-    const QString& scanned = id.ScannedPath;
-    if (root == QLatin1String("/") || root.isEmpty())
-        return withSlashes(scanned);
-    if (scanned == root || scanned.startsWith(root + QLatin1Char('/')))
-        return withSlashes(scanned.mid(root.size()));
-    return QString();
 }
 
 QString commonFolder(const QList<CopyRow>& files) {
@@ -121,7 +110,8 @@ QString relativePath(const CopyRow& row, const QString& base) {
 QString mediumBase(const MediumLocation& medium, const QList<CopyRow>& files) {
     QString base;
     if (medium.Identity && !medium.Identity->ScannedPath.isEmpty())
-        base = scannedFolderName(*medium.Identity);
+        base = QuorvaneCataloguing::catalogueFolderName(medium.Identity->ScanRoot,
+                                                        medium.Identity->ScannedPath);
     else if (!medium.FirstFolder.isEmpty())
         base = withSlashes(medium.FirstFolder);
     for (const CopyRow& f : files)

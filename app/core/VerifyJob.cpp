@@ -1,15 +1,13 @@
 #include "VerifyJob.h"
 
+#include "ConnectedMedium.h"
 #include "DiskFiles.h"
 #include "FileLocation.h"
-#include "MediaPresence.h"
 
 #include "analysis/ContentChecksum.h"
 #include "catalogue/DuplicateStore.h"
 #include "catalogue/Main.h"
-#include "catalogue/MediumIdentityStore.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 
 namespace QuorvaneApp {
@@ -64,25 +62,19 @@ qint64 VerifyOutcome::count(State state) const {
 
 VerifyOutcome VerifyJob::run() {
     VerifyOutcome out;
-    QElapsedTimer clock;
-    clock.start();
+    ProgressPacer pacer(m_progressMs);
     Database& db = m_main.database();
-    const std::optional<MediumLocation> medium = MediumIdentityStore(db).location(m_media);
+    const ConnectedMedium found = findConnectedMedium(db, m_media);
     const std::optional<QList<CopyRow>> catalogued = DuplicateStore(db).files(m_media);
-    if (!medium || !catalogued) {
-        out.result = Result::Failed;
-        out.message = QStringLiteral("medium %1 cannot be read from the catalogue").arg(m_media);
+    if (found.status != ConnectedMedium::Status::Connected || !catalogued) {
+        out.result = found.status == ConnectedMedium::Status::NotConnected ? Result::NotConnected
+                                                                           : Result::Failed;
+        out.message = found.message.isEmpty()
+                          ? QStringLiteral("the files of medium %1 cannot be read").arg(m_media)
+                          : found.message;
         return out;
     }
-    MediaPresence presence;
-    presence.setMedia({*medium});
-    presence.refresh();
-    const MediumPlace& place = *presence.place(m_media);
-    if (!place.Connected) {
-        out.result = Result::NotConnected;
-        out.message = notConnectedText(*medium);
-        return out;
-    }
+    const MediumPlace& place = found.place;
     out.folder = place.Folder;
 
     DiskFiles disk = readDiskFiles(place.Folder, &m_stop);
@@ -129,24 +121,17 @@ VerifyOutcome VerifyJob::run() {
     p.filesTotal = toRead.size();
     for (const auto& [path, row] : toRead)
         p.bytesTotal += row->Size;
-    QElapsedTimer sinceProgress;
-    sinceProgress.start();
     const auto tell = [&](bool always) {
-        if (!m_listener || (!always && sinceProgress.elapsed() < m_progressMs))
-            return;
-        const double seconds = clock.elapsed() / 1000.0;
-        p.bytesPerSecond = seconds > 0.5 ? p.bytes / seconds : 0;
-        p.secondsLeft = p.bytesPerSecond > 0 ? (p.bytesTotal - p.bytes) / p.bytesPerSecond : -1;
-        m_listener->progress(p);
-        sinceProgress.restart();
+        if (m_listener && pacer.due(p, always))
+            m_listener->progress(p);
     };
     ContentChecksum reader;
     for (const auto& [path, row] : toRead) {
         p.currentFile = path;
         // The checks of opening a catalogued file: a link that leads
         // outside the medium's folder is not read.
-        const FileLocation where = locateCatalogued(*medium, place, row->FolderName, row->FileName,
-                                                    double(row->Size), row->Modified);
+        const FileLocation where = locateCatalogued(
+            found.medium, place, row->FolderName, row->FileName, double(row->Size), row->Modified);
         if (where.status != FileLocation::Status::Found) {
             out.findings.append({State::Unreadable, path, *row, where.message});
             continue;
@@ -173,7 +158,7 @@ VerifyOutcome VerifyJob::run() {
     }
     tell(true);
     out.ok = out.contentChecked + out.withoutChecksum;
-    out.seconds = clock.elapsed() / 1000.0;
+    out.seconds = pacer.seconds();
     return out;
 }
 
