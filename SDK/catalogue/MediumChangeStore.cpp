@@ -21,12 +21,13 @@ const QString kRewrite = QStringLiteral(
     "FileDateModified = ?, FileProperties = ?, FileDescription = ?, OptionalDescription = ? "
     "WHERE IDFile = ?");
 // What hangs on a file: its archive entries take their own tags, previews
-// and words with them.
+// and words with them; the checksum of its old content goes too.
 const QStringList kDependents{
     QStringLiteral("DELETE FROM FilesContained WHERE IDFile = ?"),
     QStringLiteral("DELETE FROM Mp3TagsFile WHERE IDFile = ?"),
     QStringLiteral("DELETE FROM PreviewFile WHERE IDFile = ?"),
     QStringLiteral("DELETE FROM WordsFileIndex WHERE IDFile = ?"),
+    QStringLiteral("DELETE FROM FileChecksums WHERE IDFile = ?"),
 };
 } // namespace Sql
 

@@ -36,8 +36,8 @@ public:
     // The row goes to another folder; its key and what hangs on it stay.
     bool moveFile(qint32 IDFile, const QString& FolderName);
     // The row takes the file's new facts (size, dates, attributes, type,
-    // extension) and loses its archive entries, MP3 tags, previews and
-    // words, which the analysis writes again.
+    // extension) and loses its archive entries, MP3 tags, previews, words
+    // and checksum, which the analysis (and the checksum reading) write again.
     bool rewriteFile(qint32 IDFile, const FileQuorvane& row);
 
     // Whole seconds of a stored date, as entries() gives them.

@@ -34,15 +34,6 @@ QString keyOf(const QString& folder, const QString& name) {
     return folder + QLatin1Char('\n') + name;
 }
 
-Date localDate(qint64 seconds) {
-    const time_t t = static_cast<time_t>(seconds);
-    struct tm parts {};
-    if (!localtime_r(&t, &parts))
-        return Date();
-    return Date::fromExactParts(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                                parts.tm_hour, parts.tm_min, parts.tm_sec);
-}
-
 // What a stored row is compared by: whole bytes and whole seconds.
 struct Facts {
     qint64 size = 0;

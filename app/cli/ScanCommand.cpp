@@ -2,6 +2,7 @@
 // medium already catalogued (--update ID with --clean or --append).
 
 #include "ArgParser.h"
+#include "ChecksumRun.h"
 #include "CliErrors.h"
 #include "CliScanHost.h"
 #include "CliSession.h"
@@ -38,6 +39,7 @@ const char* const kHelp =
     "         [--archives|--no-archives] [--words|--no-words]\n"
     "         [--text-previews|--no-text-previews] [--image-previews|--no-image-previews]\n"
     "         [--subfolders|--no-subfolders] [--only-folders|--files] [--mp3|--no-mp3]\n"
+    "         [--checksums]\n"
     "\n"
     "Catalogues the folder tree below PATH as a new medium: label L (default: the\n"
     "volume's label, or \"[NoLabel_n]\"), group G, description D. With --update,\n"
@@ -57,6 +59,9 @@ const char* const kHelp =
     "them the settings of Quorvane.ini apply (see 'quorvane-cli settings').\n"
     "MP3 tags are always read unless --no-mp3 is given; with every kind of\n"
     "content analysis off, no file is opened (only names, sizes and dates).\n"
+    "--checksums reads the content checksum (XXH3-128) of every file once the\n"
+    "tree is catalogued (see 'quorvane-cli checksums', which goes on with a\n"
+    "reading that was stopped).\n"
     "\n"
     "Exclude rules (the syntax of .gitignore: *.tmp, cache/ for folders only,\n"
     "**/.git, /build from the medium's root, !keep.tmp to take back, # comments)\n"
@@ -119,7 +124,8 @@ QList<OptionSpec> scanOptions() {
                               {QStringLiteral("exclude"), true},
                               {QStringLiteral("exclude-from"), true},
                               {QStringLiteral("no-default-excludes")},
-                              {QStringLiteral("exclude-ignore-case")}};
+                              {QStringLiteral("exclude-ignore-case")},
+                              {QStringLiteral("checksums")}};
     for (const Switch& s : kSwitches) {
         options.append({QLatin1String(s.on)});
         options.append({QLatin1String(s.off)});
@@ -130,6 +136,7 @@ QList<OptionSpec> scanOptions() {
 struct ScanCommand {
     QuorvaneApp::ScanRequest request;
     bool json = false;
+    bool checksums = false;
 };
 
 // The settings of Quorvane.ini with this run's switches applied.
@@ -206,6 +213,7 @@ ScanCommand parseScan(const QStringList& args) {
     r.group = a.value(QStringLiteral("group")).trimmed();
     r.description = a.value(QStringLiteral("description"));
     c.json = a.has(QStringLiteral("json"));
+    c.checksums = a.has(QStringLiteral("checksums"));
     if (a.has(QStringLiteral("mp3")) && a.has(QStringLiteral("no-mp3")))
         throw UsageError(QStringLiteral("--mp3 and --no-mp3 exclude each other"));
     r.readMp3Tags = !a.has(QStringLiteral("no-mp3"));
@@ -224,24 +232,27 @@ QJsonObject excludedJson(const QuorvaneApp::ScanOutcome& o) {
                        {QStringLiteral("IgnoreCase"), o.excludes.ignoreCase}};
 }
 
-void printSummary(const QuorvaneApp::ScanOutcome& o, bool json) {
+void printSummary(const QuorvaneApp::ScanOutcome& o, bool json,
+                  const std::optional<QuorvaneApp::ChecksumOutcome>& checksums) {
     if (json) {
-        QJsonObject doc{{QStringLiteral("Media"), mediaJson(o.media, false)},
-                        {QStringLiteral("Files"), o.counts.files},
-                        {QStringLiteral("Folders"), o.counts.folders},
-                        {QStringLiteral("ArchivedFiles"), o.counts.archivedFiles},
-                        {QStringLiteral("Seconds"), o.seconds},
-                        {QStringLiteral("WalkSeconds"), o.walkSeconds},
-                        {QStringLiteral("IndexSeconds"), o.indexSeconds},
-                        {QStringLiteral("Problems"), o.problems},
-                        {QStringLiteral("Errors"), o.errors},
-                        {QStringLiteral("Stopped"), o.stopped},
-                        {QStringLiteral("Excluded"), excludedJson(o)}};
+        QJsonObject summary{{QStringLiteral("Media"), mediaJson(o.media, false)},
+                            {QStringLiteral("Files"), o.counts.files},
+                            {QStringLiteral("Folders"), o.counts.folders},
+                            {QStringLiteral("ArchivedFiles"), o.counts.archivedFiles},
+                            {QStringLiteral("Seconds"), o.seconds},
+                            {QStringLiteral("WalkSeconds"), o.walkSeconds},
+                            {QStringLiteral("IndexSeconds"), o.indexSeconds},
+                            {QStringLiteral("Problems"), o.problems},
+                            {QStringLiteral("Errors"), o.errors},
+                            {QStringLiteral("Stopped"), o.stopped},
+                            {QStringLiteral("Excluded"), excludedJson(o)}};
         if (o.changes) {
-            doc.insert(QStringLiteral("Changes"), changeReportJson(*o.changes));
-            doc.insert(QStringLiteral("ChangesApplied"), o.changesApplied);
+            summary.insert(QStringLiteral("Changes"), changeReportJson(*o.changes));
+            summary.insert(QStringLiteral("ChangesApplied"), o.changesApplied);
         }
-        printJson(QJsonDocument(doc));
+        if (checksums)
+            summary.insert(QStringLiteral("Checksums"), checksumJson(*checksums));
+        printJson(QJsonDocument(summary));
         return;
     }
     printOut(QStringLiteral("medium %1 \"%2\": %3 files, %4 folders, %5 archived files in %6 s")
@@ -256,6 +267,11 @@ void printSummary(const QuorvaneApp::ScanOutcome& o, bool json) {
                      .arg(o.excludedFiles)
                      .arg(qint64(o.excludedBytes))
                      .arg(o.excludedFolders));
+    if (checksums)
+        printOut(QStringLiteral("checksums of %1 files read (%2) in %3 s")
+                     .arg(checksums->last.files)
+                     .arg(bytesText(checksums->last.bytes))
+                     .arg(checksums->seconds, 0, 'f', 1));
 }
 
 // The run, with Ctrl-C stopping it at the next entry (what was written is
@@ -309,9 +325,16 @@ int runScan(const QStringList& args) {
     }
     if (!o.started)
         throw WorkError(QStringLiteral("stopped before the scan began"));
+    // Checksums are read once the tree is catalogued completely.
+    std::optional<QuorvaneApp::ChecksumOutcome> checksums;
+    const bool complete = o.fault.isEmpty() && o.errors == 0 && !o.stopped;
+    if (c.checksums && complete && !r.dryRun) {
+        g_job.store(nullptr);
+        checksums = runChecksumJob(session, o.media.id);
+    }
     if (!c.json && r.dryRun && o.changes)
         printOut(changeReportText(*o.changes));
-    printSummary(o, c.json);
+    printSummary(o, c.json, checksums);
     if (!c.json && r.dryRun && o.changes)
         printOut(QStringLiteral("dry run: nothing was written"));
     if (!o.fault.isEmpty())
@@ -328,6 +351,15 @@ int runScan(const QStringList& args) {
     if (o.stopped)
         throw WorkError(QStringLiteral("stopped; what was catalogued so far stays in medium %1")
                             .arg(o.media.id));
+    if (checksums && checksums->result != QuorvaneApp::ChecksumOutcome::Result::Done)
+        throw WorkError(
+            QStringLiteral("the checksums were not all read (%1); 'quorvane-cli "
+                           "checksums %2' goes on with them")
+                .arg(checksums->message.isEmpty() ? QStringLiteral("stopped") : checksums->message)
+                .arg(o.media.id));
+    if (checksums && checksums->passedOver > 0)
+        throw WorkError(QStringLiteral("%1 file(s) passed over by the checksums (see above)")
+                            .arg(checksums->passedOver));
     return ExitOk;
 }
 

@@ -56,6 +56,7 @@ TEST(FirstStart, FreshBaseConnectsAndUpgradesTheDefaultCatalogue) {
     EXPECT_EQ(rs->valueAt(3, "t3_3").toString(), "upgrade06.sql"); // short texts looked up too
     EXPECT_EQ(rs->valueAt(4, "t3_3").toString(), "upgrade07.sql"); // media identities
     EXPECT_EQ(rs->valueAt(5, "t3_3").toString(), "upgrade08.sql"); // scan state, exclude rules
+    EXPECT_EQ(rs->valueAt(6, "t3_3").toString(), "upgrade10.sql"); // content checksums
     EXPECT_TRUE(QFileInfo(QuorvaneTest::homeFolder() + "/dati/Access/upgrade01.sql").isFile());
     EXPECT_TRUE(QFileInfo(QuorvaneTest::homeFolder() + "/dati/SqlServer/upgrade01.sql").isFile());
 }
