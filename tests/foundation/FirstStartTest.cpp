@@ -49,7 +49,7 @@ TEST(FirstStart, FreshBaseConnectsAndUpgradesTheDefaultCatalogue) {
     const std::optional<Recordset> rs = db.get_Recordset(
         "SELECT t3_3 FROM t3 WHERE t3_4 = 0 ORDER BY t3_3", "QuorvaneTest.FirstStart");
     ASSERT_TRUE(rs);
-    ASSERT_EQ(rs->RecordCount(), 6);
+    ASSERT_EQ(rs->RecordCount(), 7);
     EXPECT_EQ(rs->text("t3_3"), "upgrade01.sql");
     EXPECT_EQ(rs->valueAt(1, "t3_3").toString(), "upgrade04.sql"); // the name index
     EXPECT_EQ(rs->valueAt(2, "t3_3").toString(), "upgrade05.sql"); // and its cheaper form
