@@ -20,6 +20,9 @@ namespace {
 
 const char* const kMediumIdProperty = "quorvaneMediumId";
 const char* const kCountedProperty = "quorvaneMediumCounted";
+const char* const kTypeProperty = "quorvaneMediumType";
+const char* const kMountProperty = "quorvaneMountPoint";
+const char* const kFolderProperty = "quorvaneMediumFolder";
 
 struct TaskItem {
     const char* key;
@@ -162,6 +165,7 @@ void MediaBar::Bar_CreateSub(const Media& media) {
                                mediumToolTip(media)});
     QToolButton* button = s->itemButton(s->itemCount() - 1);
     button->setProperty(kMediumIdProperty, media.id);
+    button->setProperty(kTypeProperty, int(media.Type));
     button->installEventFilter(this);
 }
 
@@ -174,7 +178,7 @@ bool MediaBar::eventFilter(QObject* watched, QEvent* event) {
             try {
                 const Media counted = m_main.get_Media(QString(), QString(), id, true);
                 if (counted.id == id)
-                    button->setToolTip(mediumToolTip(counted));
+                    showToolTip(button, mediumToolTip(counted));
             } catch (const std::exception&) {
                 // The database layer has reported it; the tooltip stays without counts.
             }
@@ -236,6 +240,52 @@ void MediaBar::Bar_RemoveBarGroupEmpty() {
             return;
         }
     }
+}
+
+void MediaBar::setConnected(qint32 MediaID, const QString& mountPoint, const QString& folder) {
+    for (int b = 0; MediaID > 0 && b < m_bar->sectionCount(); ++b) {
+        ExplorerBarSection* s = m_bar->section(b);
+        for (int i = 0; i < s->itemCount(); ++i) {
+            QToolButton* button = s->itemButton(i);
+            if (tagId(s->item(i).tag) != MediaID || !button)
+                continue;
+            const bool was = !button->property(kMountProperty).toString().isEmpty();
+            button->setProperty(kMountProperty, mountPoint);
+            button->setProperty(kFolderProperty, folder);
+            const QIcon plain = BrowserIcons::mediaType(
+                QuorvaneSDK::MediaType(button->property(kTypeProperty).toInt()));
+            if (was || !mountPoint.isEmpty())
+                s->setItemIcon(i, mountPoint.isEmpty() ? plain : BrowserIcons::connected(plain));
+            const QString ownText = button->toolTip().section(QLatin1Char('\n'), 0, 0);
+            showToolTip(button, ownText);
+            return;
+        }
+    }
+}
+
+QString MediaBar::connectedAt(qint32 MediaID) const {
+    for (int b = 0; MediaID > 0 && b < m_bar->sectionCount(); ++b) {
+        const ExplorerBarSection* s = m_bar->section(b);
+        for (int i = 0; i < s->itemCount(); ++i)
+            if (tagId(s->item(i).tag) == MediaID)
+                return s->itemButton(i)->property(kMountProperty).toString();
+    }
+    return QString();
+}
+
+QString MediaBar::connectedText(const QString& mountPoint, const QString& folder) {
+    if (mountPoint.isEmpty())
+        return QString();
+    QString text = QStringLiteral("Connected, mounted at %1").arg(mountPoint);
+    if (!folder.isEmpty() && folder != mountPoint)
+        text += QStringLiteral(" (the medium is %1)").arg(folder);
+    return text;
+}
+
+void MediaBar::showToolTip(QToolButton* button, const QString& ownText) {
+    const QString line = connectedText(button->property(kMountProperty).toString(),
+                                       button->property(kFolderProperty).toString());
+    button->setToolTip(line.isEmpty() ? ownText : ownText + QLatin1Char('\n') + line);
 }
 
 bool MediaBar::expandGroupTitled(const QString& title) {

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QStringList>
 
+class QToolButton;
+
 namespace NX_ExplorerBar {
 class ExplorerBar;
 class ExplorerBarSection;
@@ -49,6 +51,15 @@ public:
     // it is next asked for.
     void forgetCounts(qint32 MediaID);
 
+    // A medium connected now: a dot on its item's icon, and its mount point
+    // (and the folder the medium is, when that lies deeper) in the item's
+    // tooltip. An empty mountPoint: not connected.
+    void setConnected(qint32 MediaID, const QString& mountPoint, const QString& folder);
+    // The mount point an item shows ("" not connected or no such item).
+    QString connectedAt(qint32 MediaID) const;
+    // The tooltip's line for a medium connected at mountPoint.
+    static QString connectedText(const QString& mountPoint, const QString& folder);
+
     // Expands the first group bar whose trimmed title equals `title`
     // trimmed, ignoring letter case; false when there is none.
     bool expandGroupTitled(const QString& title);
@@ -76,6 +87,8 @@ private:
     QString freeItemKey(const NX_ExplorerBar::ExplorerBarSection* section,
                         const QString& label) const;
     void onItemClicked(NX_ExplorerBar::ExplorerBarSection* section, const QString& key);
+    // The tooltip of a medium's button: its own text and the connected line.
+    static void showToolTip(QToolButton* button, const QString& ownText);
 
     NX_ExplorerBar::ExplorerBar* m_bar;
     QuorvaneSDK::Main& m_main;

@@ -23,7 +23,9 @@
 #include "settings/PannelloDiControllo.h"
 
 #include "ExplorerBar.h"
+#include "PresenceMonitor.h"
 #include "catalogue/Main.h"
+#include "opening/FileActions.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <algorithm>
 #include <functional>
@@ -262,6 +265,52 @@ void addFindAndPrintSteps(Tour& tour, MainWindow* w, const QString& folder) {
     });
 }
 
+// The media bar with the connected media marked (the tooltip of one names
+// its mount point), and the notice of a medium to connect after its file
+// was asked to open.
+void addConnectedMediaSteps(Tour& tour, MainWindow* w) {
+    tour.add(100, [w] {
+        w->tabs()->setCurrentIndex(0);
+        QToolButton* shown = nullptr;
+        NX_ExplorerBar::ExplorerBar* bar = w->mediaBar()->bar();
+        for (int i = 0; i < bar->sectionCount(); ++i) {
+            NX_ExplorerBar::ExplorerBarSection* s = bar->section(i);
+            if (s->tag() != QLatin1String(MediaBar::kGroupTag))
+                continue;
+            s->setExpanded(true);
+            for (int item = 0; item < s->itemCount() && !shown; ++item)
+                if (!w->mediaBar()->connectedAt(s->item(item).tag.toInt()).isEmpty())
+                    shown = s->itemButton(item);
+        }
+        if (shown)
+            QTimer::singleShot(300, shown, [shown] {
+                QToolTip::showText(shown->mapToGlobal(QPoint(24, shown->height())),
+                                   shown->toolTip(), shown);
+            });
+    });
+    tour.add(900, [&tour] { tour.shoot(QStringLiteral("08-connected-media")); });
+    tour.add(100, [w] {
+        QToolTip::hideText();
+        const auto& places = w->presence()->places();
+        for (auto it = places.cbegin(); it != places.cend(); ++it) {
+            if (it->Connected)
+                continue;
+            w->PopulateFirstLevelDirsFiles(it.key());
+            w->folderTree()->buildWholeTree();
+            openFolderWithFiles(*w);
+            if (w->fileGrid()->rowsShown() == 0)
+                continue;
+            w->fileGrid()->selectRow(0);
+            for (QAction* a : w->buildFileMenu()->actions())
+                if (a->text() == QLatin1String("Open"))
+                    a->trigger();
+            return;
+        }
+    });
+    tour.add(700, [&tour] { tour.shoot(QStringLiteral("09-connect-notice")); });
+    tour.add(100, [w] { w->fileActions()->cancelWaiting(); });
+}
+
 // The cataloguing windows: the new-catalogue dialog on the folder the
 // screenshot script made for it, the scanning window running and finished,
 // the drive information window's two tabs, and both progress controls.
@@ -387,6 +436,7 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     addFindAndPrintSteps(*tour, w, folder);
     addCataloguingSteps(tour, w, folder);
     addSettingsSteps(*tour, w, folder);
+    addConnectedMediaSteps(*tour, w);
     tour->add(100, [w] {
         w->tabs()->setCurrentIndex(0);
         for (QAction* a : w->menuBar()->findChild<QMenu*>(QStringLiteral("menu_Help"))->actions())
