@@ -180,7 +180,7 @@ QIcon connected(const QIcon& base) {
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
         // A white ring keeps the dot apart from any picture under it.
-        const qreal d = size * 0.5;
+        const qreal d = size * 0.56;
         const QRectF dot(pixmap.width() / pixmap.devicePixelRatio() - d,
                          pixmap.height() / pixmap.devicePixelRatio() - d, d, d);
         painter.setPen(QPen(Qt::white, size / 12.0));

@@ -213,8 +213,11 @@ void MainWindow::followMedium(qint32 mediaId) {
 }
 
 void MainWindow::showPresence() {
+    QHash<qint32, MediaBar::Connection> connected;
     for (auto it = m_presence->places().cbegin(); it != m_presence->places().cend(); ++it)
-        m_mediaBar->setConnected(it.key(), it->Connected ? it->MountPoint : QString(), it->Folder);
+        if (it->Connected)
+            connected.insert(it.key(), {it->MountPoint, it->Folder});
+    m_mediaBar->setConnected(connected);
 }
 
 // --- members other windows use ---

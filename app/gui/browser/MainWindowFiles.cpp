@@ -209,7 +209,7 @@ QMenu* MainWindow::buildContainedMenu() {
     for (const QuorvaneSDK::FileQuorvaneCompressed& e : containedModel()->records())
         if (e.id == entry && e.id > 0 && e.ParentFile.id > 0)
             target = FileTarget::of(e);
-    m_fileActions->addActions(menu, target, this);
+    m_fileActions->addEntryActions(menu, target, this);
     menu->addSeparator();
     menu->addAction(QStringLiteral("Properties"), this,
                     [this, entry] { FileProperty::openContained(main(), entry, this); })

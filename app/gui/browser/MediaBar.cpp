@@ -242,23 +242,28 @@ void MediaBar::Bar_RemoveBarGroupEmpty() {
     }
 }
 
-void MediaBar::setConnected(qint32 MediaID, const QString& mountPoint, const QString& folder) {
-    for (int b = 0; MediaID > 0 && b < m_bar->sectionCount(); ++b) {
+void MediaBar::setConnected(const QHash<qint32, Connection>& connected) {
+    // One pass over the items; only those whose state changed are redrawn.
+    for (int b = 0; b < m_bar->sectionCount(); ++b) {
         ExplorerBarSection* s = m_bar->section(b);
         for (int i = 0; i < s->itemCount(); ++i) {
+            const qint32 id = tagId(s->item(i).tag);
             QToolButton* button = s->itemButton(i);
-            if (tagId(s->item(i).tag) != MediaID || !button)
+            if (id <= 0 || !button)
                 continue;
-            const bool was = !button->property(kMountProperty).toString().isEmpty();
-            button->setProperty(kMountProperty, mountPoint);
-            button->setProperty(kFolderProperty, folder);
-            const QIcon plain = BrowserIcons::mediaType(
-                QuorvaneSDK::MediaType(button->property(kTypeProperty).toInt()));
-            if (was || !mountPoint.isEmpty())
-                s->setItemIcon(i, mountPoint.isEmpty() ? plain : BrowserIcons::connected(plain));
-            const QString ownText = button->toolTip().section(QLatin1Char('\n'), 0, 0);
-            showToolTip(button, ownText);
-            return;
+            const Connection now = connected.value(id);
+            const QString was = button->property(kMountProperty).toString();
+            if (was == now.mountPoint && button->property(kFolderProperty).toString() == now.folder)
+                continue;
+            button->setProperty(kMountProperty, now.mountPoint);
+            button->setProperty(kFolderProperty, now.folder);
+            if (was.isEmpty() != now.mountPoint.isEmpty()) {
+                const QIcon plain = BrowserIcons::mediaType(
+                    QuorvaneSDK::MediaType(button->property(kTypeProperty).toInt()));
+                s->setItemIcon(i,
+                               now.mountPoint.isEmpty() ? plain : BrowserIcons::connected(plain));
+            }
+            showToolTip(button, button->toolTip().section(QLatin1Char('\n'), 0, 0));
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/Records.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -51,10 +52,15 @@ public:
     // it is next asked for.
     void forgetCounts(qint32 MediaID);
 
-    // A medium connected now: a dot on its item's icon, and its mount point
-    // (and the folder the medium is, when that lies deeper) in the item's
-    // tooltip. An empty mountPoint: not connected.
-    void setConnected(qint32 MediaID, const QString& mountPoint, const QString& folder);
+    // Where a connected medium is: the mount point and the medium's folder.
+    struct Connection {
+        QString mountPoint;
+        QString folder;
+    };
+    // The media connected now, by id (the others are not): a dot on their
+    // items' icons, and the mount point (and the medium's folder, when that
+    // lies deeper) in their tooltips.
+    void setConnected(const QHash<qint32, Connection>& connected);
     // The mount point an item shows ("" not connected or no such item).
     QString connectedAt(qint32 MediaID) const;
     // The tooltip's line for a medium connected at mountPoint.

@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -282,10 +283,12 @@ void addConnectedMediaSteps(Tour& tour, MainWindow* w) {
                 if (!w->mediaBar()->connectedAt(s->item(item).tag.toInt()).isEmpty())
                     shown = s->itemButton(item);
         }
+        // As the pointer asks for it: the counts are read, then it shows.
         if (shown)
             QTimer::singleShot(300, shown, [shown] {
-                QToolTip::showText(shown->mapToGlobal(QPoint(24, shown->height())),
-                                   shown->toolTip(), shown);
+                const QPoint at(24, shown->height() / 2);
+                QHelpEvent help(QEvent::ToolTip, at, shown->mapToGlobal(at));
+                QApplication::sendEvent(shown, &help);
             });
     });
     tour.add(900, [&tour] { tour.shoot(QStringLiteral("08-connected-media")); });

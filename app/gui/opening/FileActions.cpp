@@ -241,23 +241,29 @@ void FileActions::openEntry(const Request& r, const QString& archivePath) {
     thread->start();
 }
 
+void FileActions::addAction(QMenu* menu, const QString& text,
+                            const std::optional<FileTarget>& target, FileAction action,
+                            QWidget* window) {
+    const QPointer<QWidget> from = window;
+    QAction* a = menu->addAction(text, this, [this, target, action, from] {
+        if (target)
+            request(*target, action, from);
+    });
+    a->setEnabled(target.has_value());
+}
+
 void FileActions::addActions(QMenu* menu, const std::optional<FileTarget>& target,
                              QWidget* window) {
-    const auto add = [&](const QString& text, FileAction action) {
-        const QPointer<QWidget> from = window;
-        QAction* a = menu->addAction(text, this, [this, target, action, from] {
-            if (target)
-                request(*target, action, from);
-        });
-        a->setEnabled(target.has_value());
-    };
-    add(QStringLiteral("Open"), FileAction::Open);
-    if (target && target->entry) {
-        add(QStringLiteral("Show the archive in its folder"), FileAction::ShowInFolder);
-        return;
-    }
-    add(QStringLiteral("Show in folder"), FileAction::ShowInFolder);
-    add(QStringLiteral("Copy path"), FileAction::CopyPath);
+    addAction(menu, QStringLiteral("Open"), target, FileAction::Open, window);
+    addAction(menu, QStringLiteral("Show in folder"), target, FileAction::ShowInFolder, window);
+    addAction(menu, QStringLiteral("Copy path"), target, FileAction::CopyPath, window);
+}
+
+void FileActions::addEntryActions(QMenu* menu, const std::optional<FileTarget>& entry,
+                                  QWidget* window) {
+    addAction(menu, QStringLiteral("Open"), entry, FileAction::Open, window);
+    addAction(menu, QStringLiteral("Show the archive in its folder"), entry,
+              FileAction::ShowInFolder, window);
 }
 
 } // namespace QuorvaneGui

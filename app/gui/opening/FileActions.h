@@ -66,10 +66,11 @@ public:
 
     // Does `action` for the row; notices go to the corner of `window`.
     void request(const FileTarget& target, FileAction action, QWidget* window);
-    // "Open", "Show in folder" and "Copy path" in `menu` for the row
-    // (disabled without one); an archive entry gets "Open" and "Show the
-    // archive in its folder".
+    // "Open", "Show in folder" and "Copy path" in `menu` for a file or
+    // folder row (disabled without one).
     void addActions(QMenu* menu, const std::optional<FileTarget>& target, QWidget* window);
+    // "Open" and "Show the archive in its folder" for an archive's entry.
+    void addEntryActions(QMenu* menu, const std::optional<FileTarget>& entry, QWidget* window);
 
     // The notice of the medium awaited (nullptr when none is awaited).
     PopUpNotice* waitNotice() const;
@@ -100,6 +101,8 @@ private:
     void act(const Request& r, const QuorvaneApp::FileLocation& location);
     void openEntry(const Request& r, const QString& archivePath);
     void onPlacesChanged();
+    void addAction(QMenu* menu, const QString& text, const std::optional<FileTarget>& target,
+                   FileAction action, QWidget* window);
 
     QuorvaneSDK::Main& m_main;
     QuorvaneApp::PresenceMonitor& m_presence;
