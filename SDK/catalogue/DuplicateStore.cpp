@@ -40,15 +40,14 @@ QString where(const QString& alias, const DuplicateFilter& filter) {
            mediaFilter(alias, filter.Media) + notFolderRow(alias);
 }
 
-// Files whose checksum another file of the selection shares.
+// Files whose checksum another file shares (the checksums held more than
+// once come from their index alone; the selection is applied to the rows).
 QString sameChecksum(const DuplicateFilter& filter) {
     return QStringLiteral("SELECT ") + kColumns +
-           QStringLiteral(" FROM FileChecksums c JOIN Files f ON f.IDFile = c.IDFile WHERE ") +
-           where(QStringLiteral("f"), filter) +
-           QStringLiteral(" AND c.Checksum IN (SELECT c2.Checksum FROM FileChecksums c2 JOIN "
-                          "Files f2 ON f2.IDFile = c2.IDFile WHERE ") +
-           where(QStringLiteral("f2"), filter) +
-           QStringLiteral(" GROUP BY c2.Checksum HAVING count(*) > 1)");
+           QStringLiteral(" FROM FileChecksums c JOIN Files f ON f.IDFile = c.IDFile WHERE "
+                          "c.Checksum IN (SELECT Checksum FROM FileChecksums GROUP BY Checksum "
+                          "HAVING count(*) > 1) AND ") +
+           where(QStringLiteral("f"), filter);
 }
 
 // Files whose name and size another file of the selection shares (the
@@ -65,14 +64,16 @@ QString sameNameAndSize(const DuplicateFilter& filter) {
 
 // The non-empty files of a medium, each with 1 when another medium holds
 // it: the same checksum, or (one of the two without checksum) the same
-// name, size and modification time.
+// name, size and modification time. The keys are compared first, in the
+// indexes: a file held once never has its own row read again.
 QString unique(qint32 IDMedia) {
     return QStringLiteral("SELECT ") + kColumns +
            QStringLiteral(", CASE WHEN (c.Checksum IS NOT NULL AND EXISTS (SELECT 1 FROM "
                           "FileChecksums d JOIN Files g ON g.IDFile = d.IDFile WHERE d.Checksum = "
-                          "c.Checksum AND g.IDMedia <> f.IDMedia)) OR EXISTS (SELECT 1 FROM Files "
-                          "g LEFT JOIN FileChecksums d ON d.IDFile = g.IDFile WHERE g.FileSize = "
-                          "f.FileSize AND g.FileName = f.FileName AND g.IDMedia <> f.IDMedia AND "
+                          "c.Checksum AND d.IDFile <> f.IDFile AND g.IDMedia <> f.IDMedia)) OR "
+                          "EXISTS (SELECT 1 FROM Files g LEFT JOIN FileChecksums d ON d.IDFile = "
+                          "g.IDFile WHERE g.FileSize = f.FileSize AND g.FileName = f.FileName AND "
+                          "g.IDFile <> f.IDFile AND g.IDMedia <> f.IDMedia AND "
                           "g.FileDateModified = f.FileDateModified AND (c.Checksum IS NULL OR "
                           "d.Checksum IS NULL)) THEN 1 ELSE 0 END AS Elsewhere FROM Files f LEFT "
                           "JOIN FileChecksums c ON c.IDFile = f.IDFile WHERE f.IDMedia = %1 AND "

@@ -29,9 +29,10 @@ public:
             return true;
         ChecksumStore store(m_db);
         BatchScope batch(m_db);
+        // A file deleted meanwhile (an update of the medium) is refused
+        // alone; the others are written.
         for (const auto& [id, checksum] : m_rows)
-            if (!store.setChecksum(id, checksum))
-                return false;
+            store.setChecksum(id, checksum);
         if (batch.isActive() && !batch.commit())
             return false;
         m_rows.clear();
