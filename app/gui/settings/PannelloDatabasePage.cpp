@@ -150,13 +150,16 @@ QuorvaneApp::CatalogueWorker& PannelloDiControllo::worker() {
     return *m_ownWorker;
 }
 
-void PannelloDiControllo::jobRunning(bool started) {
+void PannelloDiControllo::jobRunning(bool started, bool maintenance) {
     m_running += started ? 1 : -1;
-    const bool busy = m_running > 0;
-    if (busy)
+    if (m_running > 0)
         setCursor(Qt::BusyCursor);
     else
         unsetCursor();
+    if (!maintenance)
+        return;
+    m_maintaining += started ? 1 : -1;
+    const bool busy = m_maintaining > 0;
     for (const char* name : {"ButtonPlus_DeletePreviewText", "ButtonPlus_DeletePreviewImage",
                              "ButtonPlus_DeletePreviewANY"})
         findChild<QPushButton*>(QLatin1String(name))->setEnabled(!busy);
@@ -169,13 +172,13 @@ void PannelloDiControllo::jobRunning(bool started) {
 void PannelloDiControllo::refreshSummary() {
     const QString head = QStringLiteral("In use: ") + QuorvaneApp::describeCatalogue(m_db);
     m_summary->setText(head + QStringLiteral("\n\nReading the catalogue..."));
-    jobRunning(true);
+    jobRunning(true, false);
     worker().post(
         QString(),
         [](JobContext& job) { return CatalogueMaintenance(job.database()).get_CatalogueCounts(); },
         this,
         [this, head](const JobResult<std::optional<CatalogueCounts>>& r) {
-            jobRunning(false);
+            jobRunning(false, false);
             const QLocale locale;
             if (const std::optional<CatalogueCounts>& counts = r.value)
                 m_summary->setText(
@@ -218,11 +221,11 @@ void PannelloDiControllo::Manutenzione() {
                            QStringLiteral("Please close all Quorvane instances before proceed: do "
                                           "you wish to start maintenance right now?")))
         return;
-    jobRunning(true);
+    jobRunning(true, true);
     worker().post(
         QString(), [](JobContext& job) { return job.database().CompactRepairDatabase(); }, this,
         [this](const JobResult<bool>& r) {
-            jobRunning(false);
+            jobRunning(false, true);
             // A failure has been reported by the database layer; it is not told as done.
             if (r.value)
                 popUp(QStringLiteral("Activity ultimated."));
@@ -234,13 +237,13 @@ void PannelloDiControllo::Manutenzione() {
 }
 
 void PannelloDiControllo::purgePreviews(PreviewPurge what) {
-    jobRunning(true);
+    jobRunning(true, true);
     worker().post(
         QString(),
         [what](JobContext& job) {
             return CatalogueMaintenance(job.database()).purge_Previews(what);
         },
-        this, [this](const JobResult<std::optional<qint64>>&) { jobRunning(false); });
+        this, [this](const JobResult<std::optional<qint64>>&) { jobRunning(false, true); });
 }
 
 void PannelloDiControllo::purgeAnyPreviews() {

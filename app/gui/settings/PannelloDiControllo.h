@@ -103,15 +103,16 @@ private:
     void endProgram();
     QuorvaneApp::CatalogueWorker& worker();
     void purgePreviews(QuorvaneSDK::PreviewPurge what);
-    // One more (or one less) job of the panel running: the busy cursor and
-    // the maintenance buttons follow.
-    void jobRunning(bool started);
+    // One more (or one less) job of the panel running: the busy cursor
+    // follows, and for a purge or compaction the maintenance buttons.
+    void jobRunning(bool started, bool maintenance);
 
     QuorvaneSDK::SetUp& m_settings;
     QuorvaneSDK::Database& m_db;
     QuorvaneApp::CatalogueWorker* m_worker = nullptr;
     std::unique_ptr<QuorvaneApp::CatalogueWorker> m_ownWorker;
     int m_running = 0;
+    int m_maintaining = 0;
     bool m_onlySetUp = false;
     bool m_ending = false;
     bool m_endRequested = false;
