@@ -16,6 +16,8 @@ const QList<Command>& commands() {
         {"locate", "where a catalogued file is now, when its medium is connected", runLocate},
         {"open", "open a catalogued file (or archive entry) with the desktop's application",
          runOpen},
+        {"stats", "kinds of file, largest files and folders of a medium or the catalogue",
+         runStats},
         {"export", "the files of a medium as CSV or JSON", runExport},
         {"db", "the catalogue database: info, check, upgrade, compact, purge-previews, use", runDb},
         {"settings", "show or change the application settings", runSettings},
