@@ -5,6 +5,7 @@
 #include "BrowserIcons.h"
 #include "FolderTree.h"
 #include "MediaBar.h"
+#include "Notices.h"
 #include "StatusPanel.h"
 
 #include "ExplorerBar.h"
@@ -140,6 +141,20 @@ void MainWindow::buildMenus() {
     m_findAction = manager->addAction(QStringLiteral("Find"), this, &MainWindow::openFind);
     m_findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     manager->addAction(QStringLiteral("Info"), this, [this] { openDriveInfo(m_current.id); });
+    manager
+        ->addAction(QStringLiteral("Statistics of the medium"), this,
+                    [this] {
+                        if (m_current.id == 0)
+                            showNotice(QStringLiteral("Please select at least one drive!"), 10,
+                                       QuorvaneSDK::MessageType::Warning);
+                        else
+                            openStatistics(m_current.id);
+                    })
+        ->setObjectName(QStringLiteral("action_MediumStatistics"));
+    manager
+        ->addAction(QStringLiteral("Statistics of the catalogue"), this,
+                    [this] { openStatistics(0); })
+        ->setObjectName(QStringLiteral("action_CatalogueStatistics"));
     m_printAction =
         manager->addAction(QStringLiteral("Print"), this, [this] { printMedium(m_current.id); });
     m_printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));

@@ -68,6 +68,8 @@ QMenu* MainWindow::buildMediumMenu(qint32 mediaId) {
     menu->addAction(QStringLiteral("Show properties for ") + label, this,
                     [this, mediaId] { openDriveInfo(mediaId); });
     menu->addAction(QStringLiteral("Rename"), this, [this, mediaId] { renameMedium(mediaId); });
+    menu->addAction(QStringLiteral("Statistics of ") + label, this,
+                    [this, mediaId] { openStatistics(mediaId); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("About Quorvane"), this,
                     [this] { AboutWindow::showFor(this, m_state); });
