@@ -32,11 +32,11 @@ using QuorvaneSDK::Media;
 namespace {
 
 // The tasks whose windows this program has; the others join with their windows.
-const QStringList kTasksAvailable = {QStringLiteral("New"),     QStringLiteral("Update"),
-                                     QStringLiteral("Info"),    QStringLiteral("Print"),
-                                     QStringLiteral("Excel"),   QStringLiteral("Delete"),
-                                     QStringLiteral("Find"),    QStringLiteral("Refresh"),
-                                     QStringLiteral("Options"), QStringLiteral("Exit")};
+const QStringList kTasksAvailable = {
+    QStringLiteral("New"),     QStringLiteral("Update"), QStringLiteral("Info"),
+    QStringLiteral("Print"),   QStringLiteral("Excel"),  QStringLiteral("Statistics"),
+    QStringLiteral("Delete"),  QStringLiteral("Find"),   QStringLiteral("Refresh"),
+    QStringLiteral("Options"), QStringLiteral("Exit")};
 
 } // namespace
 

@@ -35,6 +35,8 @@ void MainWindow::onTask(const QString& key) {
         openDriveInfo(m_current.id);
     else if (key == QLatin1String("Excel"))
         exportMedium(m_current.id);
+    else if (key == QLatin1String("Statistics"))
+        openStatistics(m_current.id);
     else if (key == QLatin1String("Print"))
         printMedium(m_current.id);
     else if (key == QLatin1String("Find"))

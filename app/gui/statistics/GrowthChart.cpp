@@ -37,12 +37,13 @@ void GrowthChart::paintEvent(QPaintEvent*) {
                       height() - 24 - 3 * fm.height());
     if (plot.width() < 20 || plot.height() < 20)
         return;
-    const qint64 first = m_points.first().Day.toJulianDay();
-    const double span = std::max<qint64>(1, last.Day.toJulianDay() - first);
+    // A margin of days on both sides, so the first step and the last stand clear of the axes.
+    const qint64 days = last.Day.toJulianDay() - m_points.first().Day.toJulianDay();
+    const qint64 margin = std::max<qint64>(1, days / 10);
+    const qint64 first = m_points.first().Day.toJulianDay() - margin;
+    const double span = double(days + 2 * margin);
     const auto xOf = [&](const GrowthPoint& g) {
-        return m_points.size() == 1
-                   ? plot.center().x()
-                   : plot.left() + plot.width() * (g.Day.toJulianDay() - first) / span;
+        return plot.left() + plot.width() * double(g.Day.toJulianDay() - first) / span;
     };
     const auto yOf = [&](double v, double top) {
         return plot.bottom() - plot.height() * (top > 0 ? v / top : 0);
@@ -54,10 +55,17 @@ void GrowthChart::paintEvent(QPaintEvent*) {
     p.setPen(pal.color(QPalette::Text));
     p.drawText(QRectF(0, plot.top() - fm.height() / 2.0, plot.left() - 4, fm.height()),
                Qt::AlignRight | Qt::AlignVCenter, topLabel);
-    p.drawText(QRectF(plot.left(), plot.bottom() + 4, plot.width(), fm.height()), Qt::AlignLeft,
-               locale.toString(m_points.first().Day, QLocale::ShortFormat));
-    p.drawText(QRectF(plot.left(), plot.bottom() + 4, plot.width(), fm.height()), Qt::AlignRight,
-               locale.toString(last.Day, QLocale::ShortFormat));
+    // The dates of the steps, as many as fit without overlapping.
+    double freeFrom = plot.left() - 1e9;
+    for (const GrowthPoint& g : m_points) {
+        const QString day = locale.toString(g.Day, QLocale::ShortFormat);
+        const double w = fm.horizontalAdvance(day);
+        const double x = std::clamp(xOf(g) - w / 2, 0.0, width() - w);
+        if (x < freeFrom)
+            continue;
+        p.drawText(QRectF(x, plot.bottom() + 4, w + 2, fm.height()), Qt::AlignLeft, day);
+        freeFrom = x + w + 12;
+    }
     // Bytes: a filled step line (the totals change only on the media's dates).
     const QColor bytesColour(33, 150, 243);
     QPainterPath bytes;

@@ -125,7 +125,8 @@ void SpaceMap::paintTile(QPainter& p, const SpaceTile& t) const {
         p.setBrush(QBrush(fill.darker(130), Qt::BDiagPattern));
         p.drawRect(r);
     }
-    const QString name = t.Node < 0 ? QStringLiteral("other files") : m_tree->node(t.Node).Name;
+    const QString name =
+        t.Node < 0 ? QStringLiteral("%1 small files").arg(t.Files) : m_tree->node(t.Node).Name;
     const QFontMetrics fm = p.fontMetrics();
     if (r.width() < 24 || r.height() < fm.height())
         return;
