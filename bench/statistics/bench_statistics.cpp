@@ -24,9 +24,7 @@
 #include "statistics/SpaceMap.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QImage>
 #include <cstdio>
 
@@ -35,30 +33,6 @@ using namespace QuorvaneApp;
 using namespace QuorvaneBench;
 
 namespace {
-
-QString catalogueFile(const CatalogueShape& shape) {
-    QString folder = qEnvironmentVariable("QUORVANE_BENCH_DATA");
-    if (folder.isEmpty())
-        folder = QDir(QCoreApplication::applicationDirPath())
-                     .absoluteFilePath(QStringLiteral("../../bench-data"));
-    QDir().mkpath(folder);
-    const QString path =
-        QDir(folder).absoluteFilePath(QStringLiteral("mainwindow-%1.sqlite").arg(shape.files));
-    if (QFileInfo::exists(path))
-        return path;
-    const QString part = path + QStringLiteral(".part");
-    QFile::remove(part);
-    std::fprintf(stderr, "making %s\n", qPrintable(path));
-    bool ok = Database::createCatalogueFile(part);
-    {
-        Database db;
-        db.set_DBPredefinito(SqlSyntax::Access2000);
-        db.set_HostPath(part);
-        ok = ok && makeBigCatalogue(db, shape);
-        db.closeConnection();
-    }
-    return ok && QFile::rename(part, path) ? path : QString();
-}
 
 // The best of three runs, in milliseconds.
 template <typename F>
@@ -86,7 +60,7 @@ int main(int argc, char** argv) {
     CatalogueShape shape;
     if (argc > 1)
         shape.files = QByteArray(argv[1]).toLongLong();
-    const QString path = catalogueFile(shape);
+    const QString path = keptSqliteCatalogue(shape);
     if (path.isEmpty()) {
         std::fprintf(stderr, "the catalogue could not be made\n");
         return 1;
