@@ -1,7 +1,8 @@
 #pragma once
 // What a run derives from a file after its row is written: the entries of
-// ZIP and RAR archives (stored as contained files, small ones extracted into
-// the run's work folder and analysed), word index, previews and MP3 tags.
+// archives (ZIP, RAR, 7z, tar, cab, ISO 9660; stored as contained files,
+// small ones extracted into the run's work folder and analysed), word index,
+// previews and MP3 tags.
 
 #include "foundation/Records.h"
 
@@ -32,6 +33,8 @@ public:
     virtual void showErrorPopUp(const QString& text) = 0;
     // Rows written (batch pacing).
     virtual void wroteRows(int rows) = 0;
+    // Something passed over (a damaged archive), told once.
+    virtual void reportProblem(const QString& text) { (void)text; }
 };
 
 class ContentDispatch {
@@ -54,6 +57,9 @@ public:
 private:
     // Every entry of the archive the reader was picked for.
     void listArchive(QuorvaneSDK::ArchiveReader& reader);
+    // After a listing: the fault of a damaged archive, told to the run, and
+    // encrypted entries (listed, never extracted), noted in the log.
+    void reportListing(const QuorvaneSDK::ArchiveReader& reader, bool listed, int encrypted);
     // Words and text preview of an archive's comment, under the archive's row.
     void storeArchiveComment(const QString& comment, qint32 archiveId);
     static QuorvaneSDK::FileQuorvaneCompressed
