@@ -117,9 +117,6 @@ public:
     Step next(ArchiveEntry& out) {
         if (!m_error.isEmpty())
             return Step::Fault;
-        if (m_entries >= m_limits.maxEntries)
-            return fault(QStringLiteral("more than %1 entries; the rest were not listed")
-                             .arg(m_limits.maxEntries));
         if (!skipRest())
             return Step::Fault;
         archive_entry* e = nullptr;
@@ -134,6 +131,9 @@ public:
             m_notArchive = true;
             return Step::End;
         }
+        if (m_entries >= m_limits.maxEntries)
+            return fault(QStringLiteral("more than %1 entries; the rest were not listed")
+                             .arg(m_limits.maxEntries));
         ++m_entries;
         m_entry = e;
         m_dataTouched = false;

@@ -78,10 +78,9 @@ void ContentDispatch::reportListing(const ArchiveReader& reader, bool listed, in
         m_owner.reportProblem(QStringLiteral("The archive %1 cannot be read: %2")
                                   .arg(reader.path(), reader.lastError()));
     else if (!reader.lastError().isEmpty() && m_owner.isScanning())
-        m_owner.reportProblem(
-            QStringLiteral("The archive %1 is damaged: %2; the entries before the damage "
-                           "were recorded")
-                .arg(reader.path(), reader.lastError()));
+        m_owner.reportProblem(QStringLiteral("The archive %1 was read only in part (%2); the "
+                                             "entries before that point were recorded")
+                                  .arg(reader.path(), reader.lastError()));
 }
 
 void ContentDispatch::storeArchiveComment(const QString& comment, qint32 archiveId) {

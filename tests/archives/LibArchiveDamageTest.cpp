@@ -188,6 +188,11 @@ TEST_F(LibArchiveDamage, EntriesBeyondTheCountLimitAreNotListed) {
     EXPECT_TRUE(l.listed);
     EXPECT_EQ(l.paths.size(), 10);
     EXPECT_EQ(l.error, "more than 10 entries; the rest were not listed");
+    // As many entries as the limit allows is no fault.
+    r->setLimits({30, qint64(1) << 30, 200});
+    const Listing all = listAll(*r);
+    EXPECT_EQ(all.paths.size(), 30);
+    EXPECT_EQ(all.error, "");
 }
 
 TEST_F(LibArchiveDamage, ExtractionStopsAtTheLimitAndLeavesNothing) {

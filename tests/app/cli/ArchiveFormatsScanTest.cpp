@@ -170,7 +170,7 @@ TEST_P(ArchiveFormatsScan, DamagedAndEncryptedArchivesAreRecordedAsFarAsTheyCanB
     EXPECT_EQ(r.json().object().value("Problems").toInt(), 1);
     ASSERT_EQ(r.errLines().size(), 1) << r.err.toStdString();
     EXPECT_TRUE(r.errLines().first().startsWith("quorvane-cli: The archive " + m_root +
-                                                "/cut.tar.xz is damaged: "))
+                                                "/cut.tar.xz was read only in part ("))
         << r.err.toStdString();
     if (!have7zz)
         return;
