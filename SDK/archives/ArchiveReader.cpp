@@ -8,6 +8,11 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace QuorvaneSDK {
 
 namespace {
@@ -47,6 +52,34 @@ bool isTarHeader(QByteArrayView head) {
     for (qsizetype i = 0; i < kTarBlock; ++i)
         sum += (i >= 148 && i < 156) ? ' ' : quint8(head.at(i));
     return stored == sum;
+}
+
+// The first bytes of a regular file; "" for anything else. Opened without
+// blocking: a name with an archive's extension may be a FIFO by now, whose
+// open would wait for a writer for ever.
+QByteArray regularFileHead(const QString& path, qint64 size) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    QByteArray head(size, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, head.data() + got, size_t(size - got), off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    head.truncate(got);
+    return head;
 }
 
 } // namespace
@@ -96,11 +129,7 @@ bool ArchiveReader::mayBeArchiveName(const QString& fileName) {
 }
 
 std::unique_ptr<ArchiveReader> ArchiveReader::open(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QByteArray head = file.read(kHeadBytes);
-    file.close();
+    const QByteArray head = regularFileHead(path, kHeadBytes);
     const ArchiveFormat format = formatOf(head);
     switch (format) {
     case ArchiveFormat::Zip:

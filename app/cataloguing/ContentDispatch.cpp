@@ -75,12 +75,12 @@ void ContentDispatch::reportListing(const ArchiveReader& reader, bool listed, in
                          .arg(reader.path())
                          .arg(encrypted));
     if (!listed)
-        m_owner.reportProblem(QStringLiteral("The archive %1 cannot be read: %2")
-                                  .arg(reader.path(), reader.lastError()));
+        writeLogLine(QStringLiteral("%1: the archive cannot be read: %2")
+                         .arg(reader.path(), reader.lastError()));
     else if (!reader.lastError().isEmpty() && m_owner.isScanning())
-        m_owner.reportProblem(QStringLiteral("The archive %1 was read only in part (%2); the "
-                                             "entries before that point were recorded")
-                                  .arg(reader.path(), reader.lastError()));
+        writeLogLine(QStringLiteral("%1: the archive was read only in part (%2); the entries "
+                                    "before that point were recorded")
+                         .arg(reader.path(), reader.lastError()));
 }
 
 void ContentDispatch::storeArchiveComment(const QString& comment, qint32 archiveId) {

@@ -33,8 +33,6 @@ public:
     virtual void showErrorPopUp(const QString& text) = 0;
     // Rows written (batch pacing).
     virtual void wroteRows(int rows) = 0;
-    // Something passed over (a damaged archive), told once.
-    virtual void reportProblem(const QString& text) { (void)text; }
 };
 
 class ContentDispatch {
@@ -57,8 +55,9 @@ public:
 private:
     // Every entry of the archive the reader was picked for.
     void listArchive(QuorvaneSDK::ArchiveReader& reader);
-    // After a listing: the fault of a damaged archive, told to the run, and
-    // encrypted entries (listed, never extracted), noted in the log.
+    // After a listing: encrypted entries (listed, never extracted) and the
+    // fault of an archive read only in part, each noted in the log in one
+    // line. The run passes over a damaged archive as over damaged content.
     void reportListing(const QuorvaneSDK::ArchiveReader& reader, bool listed, int encrypted);
     // Words and text preview of an archive's comment, under the archive's row.
     void storeArchiveComment(const QString& comment, qint32 archiveId);

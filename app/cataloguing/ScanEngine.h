@@ -93,7 +93,6 @@ private:
     bool stopAsked() const { return m_stopFlag && m_stopFlag->load(std::memory_order_relaxed); }
     void showErrorPopUp(const QString& text) override;
     void wroteRows(int rows) override;
-    void reportProblem(const QString& text) override { m_host.reportProblem(text); }
 
     bool settleMedium(const QString& cdId);
     bool settleUpdatedMedium();

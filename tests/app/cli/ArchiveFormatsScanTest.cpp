@@ -167,20 +167,29 @@ TEST_P(ArchiveFormatsScan, DamagedAndEncryptedArchivesAreRecordedAsFarAsTheyCanB
     }
     const CliResult r = cli({"scan", m_root, "--label", "Hurt", "--archives", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.json().object().value("Problems").toInt(), 1);
-    ASSERT_EQ(r.errLines().size(), 1) << r.err.toStdString();
-    EXPECT_TRUE(r.errLines().first().startsWith("quorvane-cli: The archive " + m_root +
-                                                "/cut.tar.xz was read only in part ("))
-        << r.err.toStdString();
+    // Passed over as damaged content is: nothing on the terminal.
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.json().object().value("Problems").toInt(), 0);
+    // The entries before the damage, in order.
+    const QStringList kept =
+        column("SELECT c.FileName FROM FilesContained c JOIN Files f ON f.IDFile = c.IDFile "
+               "WHERE f.FileName = 'cut.tar.xz' ORDER BY c.IDFileContained");
+    EXPECT_GE(kept.size(), 10);
+    EXPECT_EQ(kept, names.mid(0, kept.size()));
+
+    // One line each in the log: the damage, the encrypted entries.
+    QFile log(m_home + "/QuorvaneSDK.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split("\r\n");
+    const QStringList damaged = lines.filter(m_root + "/cut.tar.xz: the archive was read only in "
+                                                      "part (");
+    EXPECT_EQ(damaged.size(), 1) << lines.join('\n').toStdString();
     if (!have7zz)
         return;
     EXPECT_EQ(rows("SELECT FileName, FileSize FROM FilesContained WHERE FileName = 'secret.txt'"),
               QStringList{"secret.txt|12"});
-    QFile log(m_home + "/QuorvaneSDK.log");
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QStringList noted =
-        QString::fromUtf8(log.readAll()).split("\r\n").filter(QStringLiteral("encrypted entries"));
-    EXPECT_EQ(noted.size(), 1);
+    const QStringList noted = lines.filter(QStringLiteral("encrypted entries"));
+    EXPECT_EQ(noted, QStringList{noted.value(0)});
     EXPECT_TRUE(noted.value(0).contains(m_root + "/locked.7z: 1 encrypted entries listed, not "
                                                  "extracted"))
         << noted.join('\n').toStdString();
