@@ -8,12 +8,15 @@
 #include "StatusPanel.h"
 
 #include "ExplorerBar.h"
+#include "PresenceMonitor.h"
 #include "catalogue/Main.h"
 #include "common/ReportGrid.h"
 #include "common/RowTag.h"
 #include "common/WindowStyle.h"
 #include "find/QuickSearch.h"
 #include "foundation/Web.h"
+#include "opening/DesktopLauncher.h"
+#include "opening/FileActions.h"
 
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -58,14 +61,33 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(paren
             [this](const Media& media, const QString& folder, qint32 id) {
                 select_File(media, folder, id);
             });
+    m_presence = new QuorvaneApp::PresenceMonitor(this);
+    connect(m_presence, &QuorvaneApp::PresenceMonitor::placesChanged, this,
+            &MainWindow::showPresence);
+    DesktopLauncher* launcher = m_state.launcher;
+    if (!launcher) {
+        m_ownLauncher = std::make_unique<DesktopLauncher>();
+        launcher = m_ownLauncher.get();
+    }
+    Asker* asker = m_asker;
+    m_fileActions = new FileActions(
+        main(), *m_presence, *launcher,
+        [asker](QWidget* parent, const QString& title, const QString& text) {
+            return asker->askYesNo(parent, title, text);
+        },
+        this);
     m_mediaBar->build();
+    followMedia();
     if (!m_state.settings.LastGroupSelected.trimmed().isEmpty())
         m_mediaBar->expandGroupTitled(m_state.settings.LastGroupSelected);
     UpdateCaption();
     QGuiApplication::restoreOverrideCursor();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Before the launcher and the presence it uses.
+    delete m_fileActions;
+}
 
 FileTableModel* MainWindow::fileModel() const {
     return m_fileGrid->fileModel();
@@ -173,7 +195,29 @@ void MainWindow::UpdateCaption() {
 
 void MainWindow::refreshMediaBar() {
     m_mediaBar->build();
+    followMedia();
     UpdateCaption();
+}
+
+void MainWindow::followMedia() {
+    // One query when the bar is built; a change of the mount table only
+    // computes places again, on the monitor's thread.
+    if (const auto media = QuorvaneApp::readMediaLocations(main()))
+        m_presence->setMedia(*media);
+    showPresence();
+}
+
+void MainWindow::followMedium(qint32 mediaId) {
+    if (const auto medium = QuorvaneApp::readMediumLocation(main(), mediaId))
+        m_presence->addMedium(*medium);
+}
+
+void MainWindow::showPresence() {
+    QHash<qint32, MediaBar::Connection> connected;
+    for (auto it = m_presence->places().cbegin(); it != m_presence->places().cend(); ++it)
+        if (it->Connected)
+            connected.insert(it.key(), {it->MountPoint, it->Folder});
+    m_mediaBar->setConnected(connected);
 }
 
 // --- members other windows use ---
@@ -192,6 +236,7 @@ void MainWindow::Bar_CreateBarGroup(const QString& MediaGroup) {
 
 void MainWindow::Bar_CreateSub(const Media& media) {
     m_mediaBar->Bar_CreateSub(media);
+    followMedium(media.id);
 }
 
 void MainWindow::Bar_RemoveBarGroupEmpty() {

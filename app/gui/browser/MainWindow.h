@@ -22,10 +22,16 @@ namespace NX_ExplorerBar {
 class ExplorerBar;
 }
 
+namespace QuorvaneApp {
+class PresenceMonitor;
+}
+
 namespace QuorvaneGui {
 
 class Asker;
 class CataloguingWindows;
+class DesktopLauncher;
+class FileActions;
 class DriveInfo;
 class Find;
 class NewCatalog;
@@ -100,6 +106,10 @@ public:
     const QuorvaneSDK::Media& currentMedium() const { return m_current; }
     QuorvaneSDK::Main& catalogue() { return *m_state.main; }
     MediaBar* mediaBar() const { return m_mediaBar; }
+    // Which media are connected now (the media bar shows it).
+    QuorvaneApp::PresenceMonitor* presence() const { return m_presence; }
+    // Open, Show in folder, Copy path of the rows of this window and its find windows.
+    FileActions* fileActions() const { return m_fileActions; }
     FolderTree* folderTree() const { return m_tree; }
     ReportGrid* fileGrid() const { return m_fileGrid; }
     ReportGrid* containedGrid() const { return m_containedGrid; }
@@ -123,6 +133,10 @@ protected:
 
 private:
     void finishExit();
+    // The presence monitor follows every catalogued medium, or one more.
+    void followMedia();
+    void followMedium(qint32 mediaId);
+    void showPresence();
     void buildLayout();
     void buildStatusBar();
     void buildMenus();
@@ -150,6 +164,9 @@ private:
 
     NX_ExplorerBar::ExplorerBar* m_bar = nullptr;
     MediaBar* m_mediaBar = nullptr;
+    QuorvaneApp::PresenceMonitor* m_presence = nullptr;
+    std::unique_ptr<DesktopLauncher> m_ownLauncher;
+    FileActions* m_fileActions = nullptr;
     QTabWidget* m_tabs = nullptr;
     QTreeView* m_treeView = nullptr;
     FolderTree* m_tree = nullptr;

@@ -14,6 +14,7 @@
 #include "common/CellText.h"
 #include "common/GridSortProxy.h"
 #include "common/ReportGrid.h"
+#include "opening/FileActions.h"
 #include "properties/FileProperty.h"
 
 #include <QGuiApplication>
@@ -162,6 +163,12 @@ QMenu* MainWindow::buildFileMenu() {
         }
     }
     const qint32 archiveId = rows.size() == 1 ? fileModel()->record(rows.first()).id : 0;
+    m_fileActions->addActions(menu,
+                              rows.size() == 1
+                                  ? std::optional(FileTarget::of(fileModel()->record(rows.first())))
+                                  : std::nullopt,
+                              this);
+    menu->addSeparator();
     menu->addAction(QStringLiteral("Open Contained files"), this,
                     [this, archiveId] { showContainedFiles(archiveId, true); })
         ->setEnabled(hasContained);
@@ -198,6 +205,12 @@ QMenu* MainWindow::buildContainedMenu() {
     const QList<qint32> chosen = m_containedGrid->selectedIds();
     const qint32 focused = m_containedGrid->focusedId();
     const qint32 entry = chosen.contains(focused) ? focused : chosen.value(0);
+    std::optional<FileTarget> target;
+    for (const QuorvaneSDK::FileQuorvaneCompressed& e : containedModel()->records())
+        if (e.id == entry && e.id > 0 && e.ParentFile.id > 0)
+            target = FileTarget::of(e);
+    m_fileActions->addEntryActions(menu, target, this);
+    menu->addSeparator();
     menu->addAction(QStringLiteral("Properties"), this,
                     [this, entry] { FileProperty::openContained(main(), entry, this); })
         ->setEnabled(entry > 0);

@@ -17,6 +17,7 @@ class Main;
 namespace QuorvaneGui {
 
 class Asker;
+class DesktopLauncher;
 
 struct ProgramState {
     QuorvaneSDK::Main* main = nullptr;
@@ -27,6 +28,8 @@ struct ProgramState {
     FolderSource folders;
     // Who answers the questions (default: real boxes).
     Asker* asker = nullptr;
+    // What opens and shows real files (default: the desktop's programs).
+    DesktopLauncher* launcher = nullptr;
     // Takes the settings back at exit (the program writes them to Quorvane.ini).
     std::function<bool(QuorvaneSDK::SetUp&)> saveSettings;
 };

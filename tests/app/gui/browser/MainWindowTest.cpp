@@ -335,16 +335,23 @@ TEST_P(MainWindowTest, TheFileMenuEnablesItsEntriesBySelection) {
     window().fileGrid()->clearSelection();
     QMenu* none = window().buildFileMenu();
     EXPECT_EQ(entriesOf(none),
-              (QStringList{"Open Contained files (off)", "Delete (off)", "Delete all (off)",
+              (QStringList{"Open (off)", "Show in folder (off)", "Copy path (off)",
+                           "Open Contained files (off)", "Delete (off)", "Delete all (off)",
                            "Rename (off)", "Add new disk", "Search", "Print", "Properties (off)",
                            "Choice columns"}));
+    // The real file's entries are for one row.
     selectRows({0, 1});
     EXPECT_EQ(
         entriesOf(window().buildFileMenu()),
-        (QStringList{"Open Contained files (off)", "Delete", "Delete all", "Rename (off)",
+        (QStringList{"Open (off)", "Show in folder (off)", "Copy path (off)",
+                     "Open Contained files (off)", "Delete", "Delete all", "Rename (off)",
                      "Add new disk", "Search", "Print", "Properties (off)", "Choice columns"}));
+    selectRows({0});
+    EXPECT_EQ(entriesOf(window().buildFileMenu()).mid(0, 3),
+              (QStringList{"Open", "Show in folder", "Copy path"}));
     EXPECT_EQ(entriesOf(window().buildContainedMenu()),
-              (QStringList{"Properties (off)", "Choice columns"}));
+              (QStringList{"Open (off)", "Show the archive in its folder (off)", "Properties (off)",
+                           "Choice columns"}));
     QMenu* medium = window().buildMediumMenu(id);
     EXPECT_EQ(entriesOf(medium),
               (QStringList{"Delete the disk Disc", "Print Disc", "Show properties for Disc",
