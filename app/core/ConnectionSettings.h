@@ -25,6 +25,9 @@ struct ConnectionSettings {
     // the settings store writes them back).
     static ConnectionSettings stored();
     static ConnectionSettings sqlite(const QString& path);
+    // How to reach the catalogue `database` works on: for a connection of
+    // another thread to the same catalogue.
+    static ConnectionSettings of(const QuorvaneSDK::Database& database);
     static ConnectionSettings postgresql(const QString& host, const QString& databaseName,
                                          const QString& userName, const QString& password);
 

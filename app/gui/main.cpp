@@ -10,6 +10,7 @@
 #include "common/GuiPresenter.h"
 #include "settings/PannelloDiControllo.h"
 
+#include "CatalogueWorker.h"
 #include "ConnectionSettings.h"
 #include "catalogue/Main.h"
 #include "engine/Database.h"
@@ -103,8 +104,12 @@ int main(int argc, char* argv[]) {
     for (const QString& warning : program.session().failure().warnings)
         showNotice(warning, 10, MessageType::Warning);
 
+    // The windows' catalogue jobs run here, on a connection of their own.
+    QuorvaneApp::CatalogueWorker worker(
+        QuorvaneApp::ConnectionSettings::of(program.session().db()));
     ProgramState state;
     state.main = &program.session().main();
+    state.worker = &worker;
     state.versionText = QStringLiteral(QUORVANE_VERSION);
     state.soundFile = get_AppFolder(AppFolder::Sound) + QStringLiteral("s1.wav");
     state.settings = program.settings().values();

@@ -7,6 +7,7 @@
 #include "MediaBar.h"
 #include "StatusPanel.h"
 
+#include "CatalogueWorker.h"
 #include "ExplorerBar.h"
 #include "PresenceMonitor.h"
 #include "catalogue/Main.h"
@@ -87,6 +88,15 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(paren
 MainWindow::~MainWindow() {
     // Before the launcher and the presence it uses.
     delete m_fileActions;
+}
+
+QuorvaneApp::CatalogueWorker& MainWindow::worker() {
+    if (m_state.worker)
+        return *m_state.worker;
+    if (!m_ownWorker)
+        m_ownWorker = std::make_unique<QuorvaneApp::CatalogueWorker>(
+            QuorvaneApp::ConnectionSettings::of(main().database()));
+    return *m_ownWorker;
 }
 
 FileTableModel* MainWindow::fileModel() const {

@@ -23,8 +23,11 @@ class ExplorerBar;
 }
 
 namespace QuorvaneApp {
+class CatalogueWorker;
+class JobContext;
 class PresenceMonitor;
-}
+struct DeleteOutcome;
+} // namespace QuorvaneApp
 
 namespace QuorvaneGui {
 
@@ -103,6 +106,9 @@ public:
     using ReportViewer = std::function<void(const ReportFiles& report)>;
     void setReportViewer(ReportViewer viewer);
 
+    // The thread of this window's catalogue jobs: the program's, else one of its own.
+    QuorvaneApp::CatalogueWorker& worker();
+
     const QuorvaneSDK::Media& currentMedium() const { return m_current; }
     QuorvaneSDK::Main& catalogue() { return *m_state.main; }
     MediaBar* mediaBar() const { return m_mediaBar; }
@@ -127,6 +133,9 @@ public:
 signals:
     // The exit sequence has run: the program ends.
     void exitRequested();
+    // A delete job has ended, before the view is read again: the files it
+    // deleted of those asked, whether it was stopped, and why it failed.
+    void deleteFinished(qint64 deleted, qint64 asked, bool stopped, const QString& error);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -153,10 +162,17 @@ private:
     // The file's row in the list shown, else its stored record.
     QuorvaneSDK::FileQuorvane listedOrStoredFile(qint32 fileId);
     void setShownFileName(int row, const QString& name);
+    using DeleteWork = std::function<QuorvaneApp::DeleteOutcome(QuorvaneApp::JobContext&)>;
+    using DeleteDone = std::function<void(const QuorvaneApp::DeleteOutcome&)>;
+    // Runs a delete on the worker behind a progress box with a stop button;
+    // `done` follows on this thread with what was deleted, when anything was.
+    void runDelete(const QString& what, DeleteWork work, DeleteDone done);
+    void deleteFileKeys(const QList<qint32>& keys);
     QuorvaneSDK::Main& main() { return *m_state.main; }
 
     ProgramState& m_state;
     std::unique_ptr<Asker> m_ownAsker;
+    std::unique_ptr<QuorvaneApp::CatalogueWorker> m_ownWorker;
     Asker* m_asker;
     QuorvaneSDK::Media m_current;
     qint32 m_lastArchive = 0;

@@ -1,5 +1,5 @@
 // The main window's work on the file lists: the selection summary, an
-// archive's entries, the context menus, deleting and renaming files.
+// archive's entries, the context menus and renaming files.
 
 #include "MainWindow.h"
 
@@ -17,7 +17,6 @@
 #include "opening/FileActions.h"
 #include "properties/FileProperty.h"
 
-#include <QGuiApplication>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
@@ -228,42 +227,6 @@ void MainWindow::rereadView() {
         m_tree->buildWholeTree();
         m_tree->selectFolder(folder);
     }
-}
-
-void MainWindow::deleteSelectedFiles() {
-    const QList<int> rows = selectedFileRows();
-    if (rows.isEmpty())
-        return;
-    if (!m_asker->askYesNo(this, QStringLiteral("Quorvane"),
-                           QStringLiteral("Delete selected ") + QString::number(rows.size()) +
-                               QStringLiteral(" file(s)?")))
-        return;
-    QList<qint32> ids;
-    for (int row : rows)
-        ids << fileModel()->record(row).id;
-    try {
-        for (qint32 id : ids)
-            main().delete_Files(id);
-    } catch (const std::exception&) {
-        // The database layer has reported it; the list shows what is left.
-    }
-    rereadView();
-}
-
-void MainWindow::deleteAllFiles() {
-    const int n = fileModel()->rowCount();
-    if (n == 0 || !m_asker->askYesNo(this, QStringLiteral("Quorvane"),
-                                     QStringLiteral("Delete all ") + QString::number(n) +
-                                         QStringLiteral(" file(s) in the current view?")))
-        return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        for (const FileQuorvane& f : fileModel()->records())
-            main().delete_Files(f.id);
-    } catch (const std::exception&) {
-    }
-    rereadView();
-    QGuiApplication::restoreOverrideCursor();
 }
 
 bool MainWindow::renameFile(qint32 fileId, const QString& name) {

@@ -14,6 +14,10 @@ namespace QuorvaneSDK {
 class Main;
 }
 
+namespace QuorvaneApp {
+class CatalogueWorker;
+}
+
 namespace QuorvaneGui {
 
 class Asker;
@@ -21,6 +25,9 @@ class DesktopLauncher;
 
 struct ProgramState {
     QuorvaneSDK::Main* main = nullptr;
+    // The thread that runs the windows' catalogue jobs on a connection of
+    // its own (the main window makes one when none is given).
+    QuorvaneApp::CatalogueWorker* worker = nullptr;
     QuorvaneSDK::SetUp settings;
     QString versionText;
     QString soundFile;
