@@ -1,5 +1,7 @@
 #include "MediaBar.h"
 
+#include "catalogue/MediumScanStore.h"
+
 #include "BrowserIcons.h"
 
 #include "ExplorerBar.h"
@@ -89,11 +91,16 @@ void MediaBar::build() {
     try {
         const QStringList groups = m_main.get_MediaGroups();
         if (!groups.isEmpty()) {
+            m_incomplete = QuorvaneSDK::MediumScanStore(m_main.database())
+                               .incompleteMedia()
+                               .value_or(QSet<qint32>());
+            m_building = true;
             // Without statistics: counting every medium's files would keep
             // a large catalogue's window from showing for seconds. An
             // item's tooltip counts its medium's files when it is asked for.
             for (const Media& m : m_main.get_Medias(false))
                 Bar_CreateSub(m);
+            m_building = false;
             for (const QString& name : groups)
                 if (ExplorerBarSection* s = Bar_CreateBarGroup(name))
                     s->setHeaderToolTip(groupCountText(s->itemCount()));
@@ -101,6 +108,7 @@ void MediaBar::build() {
     } catch (const std::exception&) {
         // The database layer has reported it; the bar keeps what it has.
     }
+    m_building = false;
     m_bar->setUpdatesEnabled(true);
 }
 
@@ -162,9 +170,19 @@ void MediaBar::Bar_CreateSub(const Media& media) {
     for (int i = 0; i < s->itemCount(); ++i)
         if (tagId(s->item(i).tag) == media.id)
             return;
+    // A medium added after the bar was built (a scan's end) is looked at alone.
+    if (!m_building) {
+        try {
+            if (QuorvaneSDK::MediumScanStore(m_main.database()).isIncomplete(media.id))
+                m_incomplete.insert(media.id);
+            else
+                m_incomplete.remove(media.id);
+        } catch (const std::exception&) {
+        }
+    }
     s->addItem(ExplorerBarItem{freeItemKey(s, media.Label), media.Label,
                                BrowserIcons::mediaType(media.Type), QString::number(media.id),
-                               mediumToolTip(media)});
+                               toolTipOf(media)});
     QToolButton* button = s->itemButton(s->itemCount() - 1);
     button->setProperty(kMediumIdProperty, media.id);
     button->setProperty(kTypeProperty, int(media.Type));
@@ -180,7 +198,7 @@ bool MediaBar::eventFilter(QObject* watched, QEvent* event) {
             try {
                 const Media counted = m_main.get_Media(QString(), QString(), id, true);
                 if (counted.id == id)
-                    showToolTip(button, mediumToolTip(counted));
+                    showToolTip(button, toolTipOf(counted));
             } catch (const std::exception&) {
                 // The database layer has reported it; the tooltip stays without counts.
             }
@@ -371,6 +389,12 @@ QString MediaBar::thousands(qint64 value) {
     // The C locale leaves the separators out unless asked.
     locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
     return locale.toString(value);
+}
+
+QString MediaBar::toolTipOf(const Media& media) const {
+    return m_incomplete.contains(media.id)
+               ? kIncompleteTip + QLatin1Char('\n') + mediumToolTip(media)
+               : mediumToolTip(media);
 }
 
 QString MediaBar::mediumToolTip(const Media& media) {

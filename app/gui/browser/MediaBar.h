@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 class QToolButton;
@@ -74,6 +75,11 @@ public:
     static int groupPictureIndex(const QString& groupName);
     static QString groupCountText(int items);
     static QString mediumToolTip(const QuorvaneSDK::Media& media);
+    // The first line of the tooltip of a medium whose last scan did not finish.
+    static inline const QString kIncompleteTip =
+        QStringLiteral("Incomplete: its last scan did not finish; update it to complete it.");
+    // The tooltip with that line when the medium is incomplete.
+    QString toolTipOf(const QuorvaneSDK::Media& media) const;
     // "#,###": thousands separators of the user's locale; 0 gives "".
     static QString thousands(qint64 value);
 
@@ -98,6 +104,8 @@ private:
 
     NX_ExplorerBar::ExplorerBar* m_bar;
     QuorvaneSDK::Main& m_main;
+    QSet<qint32> m_incomplete; // media whose last scan did not finish
+    bool m_building = false;
     QStringList m_tasks;
 };
 

@@ -49,7 +49,8 @@ NewCatalog* CataloguingWindows::openNewCatalog(bool update, const QuorvaneSDK::M
                 [this](const QString& label, const QString& group, const QString& description,
                        const QString& path, bool update, qint32 id) {
                     QPointer<NewCatalog> dialog = m_newCatalog;
-                    if (startScan(label, group, description, path, update, id) && dialog)
+                    const bool byChanges = dialog && dialog->updateByChanges();
+                    if (startScan(label, group, description, path, update, id, byChanges) && dialog)
                         dialog->close();
                 });
     }
@@ -62,7 +63,7 @@ NewCatalog* CataloguingWindows::openNewCatalog(bool update, const QuorvaneSDK::M
 
 Form_Scanning* CataloguingWindows::startScan(const QString& label, const QString& group,
                                              const QString& description, const QString& path,
-                                             bool update, qint32 updateId) {
+                                             bool update, qint32 updateId, bool byChanges) {
     if (isScanning()) {
         // One run at a time: the new one would compete for the same rows.
         notify(QStringLiteral("A disk is being catalogued: wait for its end or stop it first."), 10,
@@ -74,6 +75,7 @@ Form_Scanning* CataloguingWindows::startScan(const QString& label, const QString
     m_scanning = new Form_Scanning(m_context, m_context.owner);
     m_scanning->setAttribute(Qt::WA_DeleteOnClose);
     m_scanning->setInfo(label, group, description, path, update, updateId);
+    m_scanning->setUpdateByChanges(byChanges);
     emit scanStarted(m_scanning);
     m_scanning->AddFiles();
     return m_scanning;

@@ -32,7 +32,8 @@ public:
 
     // Starts a run as the dialog's Start does (the parameters of setInfo).
     Form_Scanning* startScan(const QString& label, const QString& group, const QString& description,
-                             const QString& path, bool update, qint32 updateId);
+                             const QString& path, bool update, qint32 updateId,
+                             bool byChanges = false);
 
 signals:
     // A scanning window was made for a run (tests and benchmarks follow it).

@@ -76,6 +76,7 @@ DriveInfo::DriveInfo(CataloguingContext context, QWidget* parent)
     m_tabs->setObjectName(QStringLiteral("SmartTab1"));
     m_tabs->addTab(buildGeneral(), QStringLiteral("General"));
     m_tabs->addTab(buildStatistics(), QStringLiteral("Statistics"));
+    m_tabs->addTab(buildScan(), QStringLiteral("Scan"));
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("Command_OK"));
@@ -189,6 +190,11 @@ QStringList DriveInfo::typeKeys() {
 void DriveInfo::set_LocalDrive(qint32 IDMedia) {
     ignoringErrors(
         [&] { m_media = m_context.main->get_Media(QString(), QString(), IDMedia, true); });
+    ignoringErrors([&] {
+        QuorvaneSDK::MediumScanStore store(m_context.main->database());
+        m_incomplete = store.isIncomplete(IDMedia);
+        m_excludes = store.excludes(IDMedia).value_or(QuorvaneSDK::MediumExcludes{});
+    });
     m_shown = false;
     if (isActiveWindow())
         showValues();
@@ -219,6 +225,7 @@ void DriveInfo::showValues() {
     ignoringErrors([&] { m_description->setPlainText(m_media.Description); });
     ignoringErrors([&] { m_id->setText(QString::number(m_media.id)); });
     ignoringErrors([&] { showStatistics(); });
+    showScanState();
     m_shown = true;
 }
 
@@ -240,6 +247,38 @@ void DriveInfo::showStatistics() {
         m_used->set_Value(percent(m_media.Space_Used));
         m_free->set_Value(percent(m_media.Space_Free));
     }
+}
+
+// Whether the last scan finished, and the rules the medium's updates follow.
+QWidget* DriveInfo::buildScan() {
+    auto* page = new QWidget(this);
+    auto* form = new QFormLayout(page);
+    m_scanState = new QLabel(page);
+    m_scanState->setObjectName(QStringLiteral("Label_ScanState"));
+    m_scanState->setWordWrap(true);
+    form->addRow(QStringLiteral("Last scan:"), m_scanState);
+    m_rules = new QPlainTextEdit(page);
+    m_rules->setObjectName(QStringLiteral("Text_ExcludeRules"));
+    m_rules->setReadOnly(true);
+    form->addRow(QStringLiteral("Exclude rules:"), m_rules);
+    return page;
+}
+
+void DriveInfo::showScanState() {
+    m_scanState->setText(
+        m_incomplete ? QStringLiteral("Incomplete: the last scan did not finish. Update the "
+                                      "medium to complete it.")
+                     : QStringLiteral("Complete"));
+    m_scanState->setStyleSheet(m_incomplete ? QStringLiteral("color: #a00000;") : QString());
+    QStringList lines = m_excludes.rules;
+    if (lines.isEmpty())
+        lines << QStringLiteral("(none of its own)");
+    lines << QString()
+          << (m_excludes.globalExcludes ? QStringLiteral("The global rules apply too.")
+                                        : QStringLiteral("The global rules do not apply."));
+    if (m_excludes.ignoreCase)
+        lines << QStringLiteral("Letters match without regard to case.");
+    m_rules->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void DriveInfo::showTypePicture() {

@@ -9,6 +9,8 @@
 
 #include "CataloguingLinks.h"
 
+#include "catalogue/MediumScanStore.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -56,6 +58,8 @@ protected:
 private:
     QWidget* buildGeneral();
     QWidget* buildStatistics();
+    QWidget* buildScan();
+    void showScanState();
     void fillTypeList();
     void showStatistics();
     void showTypePicture();
@@ -64,6 +68,9 @@ private:
 
     CataloguingContext m_context;
     QuorvaneSDK::Media m_media;
+    // Whether its last scan finished, and its exclude rules.
+    bool m_incomplete = false;
+    QuorvaneSDK::MediumExcludes m_excludes;
     bool m_shown = false;
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_name = nullptr;
@@ -79,6 +86,8 @@ private:
     QLabel* m_stats[6] = {};
     NX_ProgressBar::NX_ProgressCircle_* m_used = nullptr;
     NX_ProgressBar::NX_ProgressCircle_* m_free = nullptr;
+    QLabel* m_scanState = nullptr;
+    QPlainTextEdit* m_rules = nullptr;
 };
 
 } // namespace QuorvaneGui

@@ -1,5 +1,7 @@
 #include "Form_Scanning.h"
 
+#include "ChangeReportWindow.h"
+
 #include "Notify.h"
 #include "ScanRunner.h"
 
@@ -50,6 +52,7 @@ Form_Scanning::Form_Scanning(CataloguingContext context, QWidget* parent)
     m_title->setStyleSheet(QStringLiteral("color: green;"));
     connect(m_runner, &ScanRunner::progress, this, &Form_Scanning::showProgress);
     connect(m_runner, &ScanRunner::finished, this, &Form_Scanning::onEnded);
+    connect(m_runner, &ScanRunner::changesFound, this, &Form_Scanning::showChanges);
     connect(m_button, &QPushButton::clicked, this, &Form_Scanning::clickButton);
     // The seconds go on while one large file or archive is read.
     m_elapsedTimer->setInterval(250);
@@ -122,6 +125,8 @@ void Form_Scanning::AddFiles() {
         return;
     show();
     raise();
+    if (m_request.updateId <= 0)
+        m_request.byChanges = false;
     if (m_request.updateId > 0) {
         Media stored;
         try {
@@ -134,11 +139,13 @@ void Form_Scanning::AddFiles() {
             close();
             return;
         }
-        m_request.cleanOnUpdate = askUser(
-            m_context, this,
-            QStringLiteral("The unity ") + stored.Label +
-                QStringLiteral(" is already archived: do you want to clean previous archived info "
-                               "(Yes) or just apppend newer (No)?"));
+        if (!m_request.byChanges)
+            m_request.cleanOnUpdate =
+                askUser(m_context, this,
+                        QStringLiteral("The unity ") + stored.Label +
+                            QStringLiteral(
+                                " is already archived: do you want to clean previous archived info "
+                                "(Yes) or just apppend newer (No)?"));
     }
     if (m_context.settings)
         m_request.settings = *m_context.settings;
@@ -147,6 +154,20 @@ void Form_Scanning::AddFiles() {
     setCursor(Qt::BusyCursor);
     m_elapsedTimer->start();
     m_runner->start(m_request, QuorvaneApp::ConnectionSettings::of(m_context.main->database()));
+}
+
+ChangeReportWindow* Form_Scanning::changeReport() const {
+    return m_report;
+}
+
+// The run waits for the answer; closing the window is Cancel.
+void Form_Scanning::showChanges(const QuorvaneCataloguing::ChangeReport& report) {
+    delete m_report;
+    m_report = new ChangeReportWindow(report, this);
+    m_report->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_report, &QDialog::finished, this,
+            [this](int result) { m_runner->answerChanges(result == QDialog::Accepted); });
+    m_report->open();
 }
 
 void Form_Scanning::ResetCounters() {

@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
 
 class QLabel;
 class QPushButton;
@@ -21,6 +22,8 @@ class QTimer;
 namespace QuorvaneGui {
 
 class ScanRunner;
+
+class ChangeReportWindow;
 
 class Form_Scanning : public QDialog {
     Q_OBJECT
@@ -32,9 +35,14 @@ public:
     void setInfo(const QString& DriveLabel, const QString& DriveGroup,
                  const QString& DriveDescription, const QString& PathToStart,
                  bool UpdateToMedia = false, qint32 UpdateToMediaID = 0);
+    // An update writes only what changed, after the change report window
+    // (Apply/Cancel); without it the run asks whether to clean the medium.
+    void setUpdateByChanges(bool byChanges) { m_request.byChanges = byChanges; }
     // Shows the window and starts the run; returns at once (runEnded tells
     // the end). In update mode asks first whether to clean the medium.
     void AddFiles();
+    // The change report window while it waits for Apply or Cancel.
+    ChangeReportWindow* changeReport() const;
 
     void ResetCounters();
     // True: the button reads "C&ancel" and answers Escape; false: "&OK" and Enter.
@@ -69,6 +77,7 @@ private:
     void refreshElapsed();
     void onEnded(const QuorvaneApp::ScanOutcome& outcome);
     void endSteps(const QuorvaneSDK::Media& media);
+    void showChanges(const QuorvaneCataloguing::ChangeReport& report);
     void finishWith(const QString& title, const QColor& colour);
 
     CataloguingContext m_context;
@@ -86,6 +95,7 @@ private:
     QLabel* m_archivedCounter;
     QLabel* m_elapsed;
     QPushButton* m_button;
+    QPointer<ChangeReportWindow> m_report;
 };
 
 } // namespace QuorvaneGui

@@ -9,6 +9,7 @@
 #include "common/GroupPicker.h"
 #include "common/WindowStyle.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,6 +83,13 @@ void NewCatalog::buildLayout() {
     m_onlyFolders =
         makeSwitch("ButtonPlus_OnlyFolders", QStringLiteral("Only folders"),
                    QStringLiteral("If active scans only folders and ignore files contained"));
+    m_changesOnly = new QCheckBox(QStringLiteral("Only what changed"), this);
+    m_changesOnly->setObjectName(QStringLiteral("Check_OnlyChanges"));
+    m_changesOnly->setToolTip(
+        QStringLiteral("Compares the folder with what is catalogued, shows what was added, "
+                       "changed, removed and moved, and writes only that"));
+    m_changesOnly->setChecked(true);
+    m_changesOnly->setVisible(false);
     m_group = new QLineEdit(this);
     m_group->setObjectName(QStringLiteral("Text_DiskGroup"));
     m_group->setToolTip(QStringLiteral(
@@ -114,6 +122,7 @@ void NewCatalog::buildLayout() {
     auto* switches = new QHBoxLayout;
     switches->addWidget(m_subFolders);
     switches->addWidget(m_onlyFolders);
+    switches->addWidget(m_changesOnly);
     switches->addStretch();
     form->addLayout(switches, 1, 0, 1, 3);
     form->addWidget(new QLabel(QStringLiteral("Group"), this), 2, 0);
@@ -170,6 +179,7 @@ void NewCatalog::set_MediaUpdate(bool value, const Media& MediaSelected) {
     }
     m_selected = MediaSelected;
     m_update = value;
+    m_changesOnly->setVisible(value);
     for (QWidget* box : {static_cast<QWidget*>(m_group), static_cast<QWidget*>(m_picker),
                          static_cast<QWidget*>(m_label), static_cast<QWidget*>(m_description)})
         box->setEnabled(!value);
@@ -199,6 +209,10 @@ void NewCatalog::folderChosen(const QString& path) {
     m_start->setEnabled(hasPath);
     m_start->setDefault(hasPath);
     m_cancel->setDefault(!hasPath);
+}
+
+bool NewCatalog::updateByChanges() const {
+    return m_update && m_changesOnly->isChecked();
 }
 
 void NewCatalog::start() {

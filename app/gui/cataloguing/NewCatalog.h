@@ -16,6 +16,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class QCheckBox;
 
 namespace QuorvaneGui {
 
@@ -44,6 +45,9 @@ public:
     void start();
 
     FolderBrowser* folderBrowser() const { return m_browser; }
+    // An update writes only what changed, after showing it (checked by
+    // default); unchecked it asks whether to clean or append.
+    bool updateByChanges() const;
 
 signals:
     void startRequested(const QString& DriveLabel, const QString& DriveGroup,
@@ -69,6 +73,7 @@ private:
     QLineEdit* m_startPath = nullptr;
     QToolButton* m_subFolders = nullptr;
     QToolButton* m_onlyFolders = nullptr;
+    QCheckBox* m_changesOnly = nullptr;
     QLineEdit* m_group = nullptr;
     GroupPicker* m_picker = nullptr;
     QLineEdit* m_label = nullptr;

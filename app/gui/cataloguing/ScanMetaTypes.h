@@ -7,3 +7,4 @@
 
 Q_DECLARE_METATYPE(QuorvaneApp::ScanProgressInfo)
 Q_DECLARE_METATYPE(QuorvaneApp::ScanOutcome)
+Q_DECLARE_METATYPE(QuorvaneCataloguing::ChangeReport)

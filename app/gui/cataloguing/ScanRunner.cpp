@@ -5,6 +5,11 @@
 #include <QPointer>
 #include <QThread>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
 namespace QuorvaneGui {
 
 using QuorvaneApp::ScanOutcome;
@@ -23,14 +28,40 @@ public:
         QMetaObject::invokeMethod(
             m_runner, [r = m_runner, text] { emit r->problem(text); }, Qt::QueuedConnection);
     }
+    // Waits for the window's answer; a stop (the thread interrupted) is no.
+    bool confirmChanges(const QuorvaneCataloguing::ChangeReport& report) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_answer.reset();
+        }
+        QMetaObject::invokeMethod(
+            m_runner, [r = m_runner, report] { emit r->changesFound(report); },
+            Qt::QueuedConnection);
+        std::unique_lock lock(m_mutex);
+        while (!m_answer) {
+            if (QThread::currentThread()->isInterruptionRequested())
+                return false;
+            m_answered.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        return *m_answer;
+    }
+    void answer(bool apply) {
+        std::lock_guard lock(m_mutex);
+        m_answer = apply;
+        m_answered.notify_all();
+    }
 
 private:
     ScanRunner* m_runner;
+    std::mutex m_mutex;
+    std::condition_variable m_answered;
+    std::optional<bool> m_answer;
 };
 
 ScanRunner::ScanRunner(QObject* parent) : QObject(parent) {
     qRegisterMetaType<QuorvaneApp::ScanProgressInfo>();
     qRegisterMetaType<QuorvaneApp::ScanOutcome>();
+    qRegisterMetaType<QuorvaneCataloguing::ChangeReport>();
 }
 
 ScanRunner::~ScanRunner() {
@@ -63,6 +94,11 @@ void ScanRunner::stop() {
     // A run waiting for the answer to a question takes No and goes on to its end.
     if (m_thread)
         m_thread->requestInterruption();
+}
+
+void ScanRunner::answerChanges(bool apply) {
+    if (m_relay)
+        m_relay->answer(apply);
 }
 
 void ScanRunner::pause() {

@@ -36,11 +36,15 @@ public:
     bool isRunning() const { return m_thread != nullptr; }
     // Progress reports at most every `ms` (default 100).
     void setProgressInterval(int ms) { m_progressMs = ms; }
+    // The answer to changesFound: true applies the changes. A stop answers no.
+    void answerChanges(bool apply);
 
 signals:
     void progress(const QuorvaneApp::ScanProgressInfo& info);
     void problem(const QString& text);
     void finished(const QuorvaneApp::ScanOutcome& outcome);
+    // An update found these changes and waits for answerChanges().
+    void changesFound(const QuorvaneCataloguing::ChangeReport& report);
 
 private:
     class Relay;

@@ -7,6 +7,7 @@
 #include "MediaBar.h"
 #include "NX_ProgressCircle_.h"
 #include "catalogue/Main.h"
+#include "catalogue/MediumScanStore.h"
 #include "cataloguing/CataloguingWindows.h"
 #include "cataloguing/DriveInfo.h"
 #include "common/RecordTableModel.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace QuorvaneGui;
 using namespace QuorvaneSDK;
@@ -249,6 +251,44 @@ TEST_P(DriveInfoTest, CancelSavesNothing) {
 TEST_P(DriveInfoTest, InfoWithoutAMediumWarns) {
     EXPECT_EQ(window().openDriveInfo(0), nullptr);
     EXPECT_EQ(noticeTexts(), QStringList{QStringLiteral("Please select at least one drive!")});
+}
+
+// A medium whose last scan did not finish says so on the Scan tab and in its
+// media bar tooltip; the tab lists the rules its updates follow.
+TEST_P(DriveInfoTest, AnIncompleteScanAndTheMediumsRulesAreShown) {
+    const qint32 half = addDisk(QStringLiteral("Half"), QStringLiteral("Work"));
+    const qint32 whole = addDisk(QStringLiteral("Whole"), QStringLiteral("Work"));
+    MediumScanStore store(db());
+    ASSERT_TRUE(store.setExcludes(half, MediumExcludes{{"*.tmp", "cache/"}, false, true}));
+    ASSERT_TRUE(store.setIncomplete(half, true));
+    window().mediaBar()->build();
+
+    DriveInfo* w = window().openDriveInfo(half);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->tabs()->tabText(2), QStringLiteral("Scan"));
+    EXPECT_TRUE(w->findChild<QLabel*>(QStringLiteral("Label_ScanState"))
+                    ->text()
+                    .startsWith(QStringLiteral("Incomplete")));
+    EXPECT_EQ(w->findChild<QPlainTextEdit*>(QStringLiteral("Text_ExcludeRules"))->toPlainText(),
+              QStringLiteral("*.tmp\ncache/\n\nThe global rules do not apply.\nLetters match "
+                             "without regard to case."));
+    w->close();
+    DriveInfo* other = window().openDriveInfo(whole);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->findChild<QLabel*>(QStringLiteral("Label_ScanState"))->text(),
+              QStringLiteral("Complete"));
+
+    NX_ExplorerBar::ExplorerBarSection* s =
+        window().mediaBar()->bar()->sectionByKey(QStringLiteral("Work"));
+    ASSERT_NE(s, nullptr);
+    QStringList tips;
+    for (int i = 0; i < s->itemCount(); ++i)
+        tips << s->item(i).text + ": " +
+                    (s->itemButton(i)->toolTip().startsWith(MediaBar::kIncompleteTip)
+                         ? QStringLiteral("incomplete")
+                         : QStringLiteral("complete"));
+    tips.sort();
+    EXPECT_EQ(tips, (QStringList{"Half: incomplete", "Whole: complete"}));
 }
 
 QUORVANE_ENGINE_TEST_SUITE(DriveInfoTest);

@@ -8,10 +8,13 @@
 
 #include "catalogue/Main.h"
 #include "cataloguing/CataloguingWindows.h"
+#include "cataloguing/ChangeReportWindow.h"
+#include "cataloguing/Form_Scanning.h"
 #include "cataloguing/NewCatalog.h"
 #include "cataloguing/ScanRunner.h"
 #include "common/ReportGrid.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -311,6 +314,7 @@ TEST_P(ScanWindowTest, UpdateAnsweredYesCleansTheMediumFirst) {
     NewCatalog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->updating());
+    dialog->findChild<QCheckBox*>(QStringLiteral("Check_OnlyChanges"))->setChecked(false);
     dialog->folderChosen(tree);
     dialog->start();
     Form_Scanning* again = window().cataloguing()->scanningWindow();
@@ -338,12 +342,55 @@ TEST_P(ScanWindowTest, UpdateAnsweredNoAppendsAndKeepsFoldersNotReadAgain) {
     managerAction(QStringLiteral("Update"))->trigger();
     NewCatalog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QCheckBox*>(QStringLiteral("Check_OnlyChanges"))->setChecked(false);
     dialog->folderChosen(tree);
     dialog->start();
     ASSERT_TRUE(waitForEnd(window().cataloguing()->scanningWindow()));
     EXPECT_EQ(asker.questions.size(), 1);
     EXPECT_EQ(mediumRows(id), withGone);
     EXPECT_NE(mediumRows(id), before);
+    EXPECT_EQ(fileCount(id), 7);
+}
+
+// Offered first: the update shows what changed and writes it on Apply;
+// Cancel writes nothing.
+TEST_P(ScanWindowTest, UpdateByChangesShowsTheChangesAndWritesThemOnApply) {
+    QuorvaneTest::writeScanTree(tree);
+    Form_Scanning* first = startFromDialog(tree, QStringLiteral("Twice"));
+    ASSERT_TRUE(waitForEnd(first));
+    const qint32 id = mediumId(QStringLiteral("Twice"));
+    const QStringList before = mediumRows(id);
+    QFile added(tree + QStringLiteral("/added.txt"));
+    ASSERT_TRUE(added.open(QIODevice::WriteOnly));
+    added.write("new");
+    added.close();
+
+    for (const bool apply : {false, true}) {
+        ASSERT_TRUE(window().select_Media(main().get_Media(QString(), QString(), id, false)));
+        managerAction(QStringLiteral("Update"))->trigger();
+        NewCatalog* dialog = shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        auto* changesOnly = dialog->findChild<QCheckBox*>(QStringLiteral("Check_OnlyChanges"));
+        ASSERT_TRUE(changesOnly->isVisible());
+        EXPECT_TRUE(changesOnly->isChecked());
+        dialog->folderChosen(tree);
+        dialog->start();
+        Form_Scanning* scan = window().cataloguing()->scanningWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scan->changeReport() != nullptr; }, 20000));
+        ChangeReportWindow* report = scan->changeReport();
+        EXPECT_EQ(report->lists()->tabText(0), QStringLiteral("Added (1)"));
+        EXPECT_TRUE(report->findChild<QLabel*>(QStringLiteral("Label_Summary"))
+                        ->text()
+                        .startsWith(QStringLiteral("1 added")));
+        report
+            ->findChild<QPushButton*>(apply ? QStringLiteral("Command_Apply")
+                                            : QStringLiteral("Command_Cancel"))
+            ->click();
+        ASSERT_TRUE(waitForEnd(scan));
+        EXPECT_EQ(mediumRows(id) == before, !apply);
+        scan->clickButton();
+    }
+    EXPECT_TRUE(asker.questions.isEmpty());
     EXPECT_EQ(fileCount(id), 7);
 }
 
