@@ -193,4 +193,32 @@ QIcon connected(const QIcon& base) {
     return icon;
 }
 
+QIcon incomplete(const QIcon& base) {
+    QIcon icon;
+    for (const int size : {16, 32}) {
+        QPixmap pixmap = base.pixmap(size, size);
+        if (pixmap.isNull()) {
+            pixmap = QPixmap(size, size);
+            pixmap.fill(Qt::transparent);
+        }
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Half filled: a scan that went part of the way.
+        const qreal d = size * 0.56;
+        const QRectF disc = QRectF(0, 0, d, d).adjusted(0.75, 0.75, -0.75, -0.75);
+        painter.setPen(QPen(Qt::white, size / 12.0));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(disc);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(230, 140, 0));
+        painter.drawPie(disc, 90 * 16, 180 * 16);
+        painter.setPen(QPen(QColor(230, 140, 0), size / 16.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(disc);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 } // namespace QuorvaneGui::BrowserIcons

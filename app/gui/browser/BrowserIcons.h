@@ -24,5 +24,8 @@ QIcon named(const QString& key);
 QIcon taskBar();
 // `base` with a green dot in its lower right corner: a medium connected now.
 QIcon connected(const QIcon& base);
+// `base` with an amber half-filled circle in its upper left corner: a medium
+// whose last scan did not finish.
+QIcon incomplete(const QIcon& base);
 
 } // namespace QuorvaneGui::BrowserIcons

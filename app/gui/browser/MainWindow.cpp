@@ -12,6 +12,7 @@
 #include "ExplorerBar.h"
 #include "PresenceMonitor.h"
 #include "catalogue/Main.h"
+#include "catalogue/MediumScanStore.h"
 #include "common/ReportGrid.h"
 #include "common/RowTag.h"
 #include "common/WindowStyle.h"
@@ -78,7 +79,9 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(paren
             return asker->askYesNo(parent, title, text);
         },
         this);
-    m_mediaBar->build();
+    // A catalogue that cannot be read has said so once; the marks wait.
+    if (m_mediaBar->build())
+        refreshIncomplete();
     followMedia();
     if (!m_state.settings.LastGroupSelected.trimmed().isEmpty())
         m_mediaBar->expandGroupTitled(m_state.settings.LastGroupSelected);
@@ -219,7 +222,8 @@ void MainWindow::UpdateCaption() {
 }
 
 void MainWindow::refreshMediaBar() {
-    m_mediaBar->build();
+    if (m_mediaBar->build())
+        refreshIncomplete();
     followMedia();
     UpdateCaption();
 }
@@ -259,8 +263,24 @@ void MainWindow::Bar_CreateBarGroup(const QString& MediaGroup) {
     m_mediaBar->Bar_CreateBarGroup(MediaGroup);
 }
 
+void MainWindow::refreshIncomplete() {
+    worker().post(
+        QStringLiteral("incompleteMedia"),
+        [](QuorvaneApp::JobContext& job) {
+            return QuorvaneSDK::MediumScanStore(job.database()).incompleteMedia();
+        },
+        this,
+        [this](const QuorvaneApp::JobResult<std::optional<QSet<qint32>>>& r) {
+            // A failed read leaves the marks as they are.
+            if (!r.failed() && !r.stopped && r.value)
+                m_mediaBar->setIncomplete(*r.value);
+        });
+}
+
 void MainWindow::Bar_CreateSub(const Media& media) {
     m_mediaBar->Bar_CreateSub(media);
+    // A scan's end: whether it finished is on the catalogue now.
+    refreshIncomplete();
     followMedium(media.id);
 }
 

@@ -74,6 +74,8 @@ public:
 
     // --- actions (menus, task items, context menus) ---
     void refreshMediaBar();
+    // Reads on the worker which media are incomplete and marks them in the bar.
+    void refreshIncomplete();
     void deleteMedium(qint32 mediaId);
     void renameMedium(qint32 mediaId);
     // A medium's record changed (renamed, edited in its drive window): the

@@ -64,6 +64,7 @@ CataloguingWindows* MainWindow::cataloguing() {
         context.settings = &m_state.settings;
         context.links = links.get();
         context.owner = this;
+        context.worker = &worker();
         Asker* asker = m_asker;
         context.ask = [asker](QWidget* parent, const QString& title, const QString& text) {
             return asker->askYesNo(parent, title, text);

@@ -1,13 +1,12 @@
 #include "MediaBar.h"
 
-#include "catalogue/MediumScanStore.h"
-
 #include "BrowserIcons.h"
 
 #include "ExplorerBar.h"
 #include "catalogue/Main.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QToolButton>
@@ -25,6 +24,8 @@ const char* const kCountedProperty = "quorvaneMediumCounted";
 const char* const kTypeProperty = "quorvaneMediumType";
 const char* const kMountProperty = "quorvaneMountPoint";
 const char* const kFolderProperty = "quorvaneMediumFolder";
+const char* const kIncompleteProperty = "quorvaneMediumIncomplete";
+const char* const kOwnTipProperty = "quorvaneMediumOwnTip";
 
 struct TaskItem {
     const char* key;
@@ -84,32 +85,29 @@ QStringList MediaBar::allTaskKeys() {
     return keys;
 }
 
-void MediaBar::build() {
+bool MediaBar::build() {
     m_bar->setUpdatesEnabled(false);
     m_bar->clear();
     addTaskBar();
     try {
         const QStringList groups = m_main.get_MediaGroups();
         if (!groups.isEmpty()) {
-            m_incomplete = QuorvaneSDK::MediumScanStore(m_main.database())
-                               .incompleteMedia()
-                               .value_or(QSet<qint32>());
-            m_building = true;
             // Without statistics: counting every medium's files would keep
             // a large catalogue's window from showing for seconds. An
             // item's tooltip counts its medium's files when it is asked for.
             for (const Media& m : m_main.get_Medias(false))
                 Bar_CreateSub(m);
-            m_building = false;
             for (const QString& name : groups)
                 if (ExplorerBarSection* s = Bar_CreateBarGroup(name))
                     s->setHeaderToolTip(groupCountText(s->itemCount()));
         }
     } catch (const std::exception&) {
         // The database layer has reported it; the bar keeps what it has.
+        m_bar->setUpdatesEnabled(true);
+        return false;
     }
-    m_building = false;
     m_bar->setUpdatesEnabled(true);
+    return true;
 }
 
 void MediaBar::addTaskBar() {
@@ -170,22 +168,19 @@ void MediaBar::Bar_CreateSub(const Media& media) {
     for (int i = 0; i < s->itemCount(); ++i)
         if (tagId(s->item(i).tag) == media.id)
             return;
-    // A medium added after the bar was built (a scan's end) is looked at alone.
-    if (!m_building) {
-        try {
-            if (QuorvaneSDK::MediumScanStore(m_main.database()).isIncomplete(media.id))
-                m_incomplete.insert(media.id);
-            else
-                m_incomplete.remove(media.id);
-        } catch (const std::exception&) {
-        }
-    }
     s->addItem(ExplorerBarItem{freeItemKey(s, media.Label), media.Label,
                                BrowserIcons::mediaType(media.Type), QString::number(media.id),
-                               toolTipOf(media)});
-    QToolButton* button = s->itemButton(s->itemCount() - 1);
+                               mediumToolTip(media)});
+    const int index = s->itemCount() - 1;
+    QToolButton* button = s->itemButton(index);
     button->setProperty(kMediumIdProperty, media.id);
     button->setProperty(kTypeProperty, int(media.Type));
+    // Until the worker tells again, a medium keeps the state it was known in.
+    if (m_incomplete.contains(media.id)) {
+        button->setProperty(kIncompleteProperty, true);
+        showIcon(s, index);
+    }
+    showToolTip(button, mediumToolTip(media));
     button->installEventFilter(this);
 }
 
@@ -198,7 +193,7 @@ bool MediaBar::eventFilter(QObject* watched, QEvent* event) {
             try {
                 const Media counted = m_main.get_Media(QString(), QString(), id, true);
                 if (counted.id == id)
-                    showToolTip(button, toolTipOf(counted));
+                    showToolTip(button, mediumToolTip(counted));
             } catch (const std::exception&) {
                 // The database layer has reported it; the tooltip stays without counts.
             }
@@ -277,13 +272,9 @@ void MediaBar::setConnected(const QHash<qint32, Connection>& connected) {
                 continue;
             button->setProperty(kMountProperty, now.mountPoint);
             button->setProperty(kFolderProperty, now.folder);
-            if (was.isEmpty() != now.mountPoint.isEmpty()) {
-                const QIcon plain = BrowserIcons::mediaType(
-                    QuorvaneSDK::MediaType(button->property(kTypeProperty).toInt()));
-                s->setItemIcon(i,
-                               now.mountPoint.isEmpty() ? plain : BrowserIcons::connected(plain));
-            }
-            showToolTip(button, button->toolTip().section(QLatin1Char('\n'), 0, 0));
+            if (was.isEmpty() != now.mountPoint.isEmpty())
+                showIcon(s, i);
+            showToolTip(button, button->property(kOwnTipProperty).toString());
         }
     }
 }
@@ -308,9 +299,59 @@ QString MediaBar::connectedText(const QString& mountPoint, const QString& folder
 }
 
 void MediaBar::showToolTip(QToolButton* button, const QString& ownText) {
+    button->setProperty(kOwnTipProperty, ownText);
+    QStringList lines;
+    if (button->property(kIncompleteProperty).toBool())
+        lines << kIncompleteTip;
+    lines << ownText;
     const QString line = connectedText(button->property(kMountProperty).toString(),
                                        button->property(kFolderProperty).toString());
-    button->setToolTip(line.isEmpty() ? ownText : ownText + QLatin1Char('\n') + line);
+    if (!line.isEmpty())
+        lines << line;
+    button->setToolTip(lines.join(QLatin1Char('\n')));
+}
+
+void MediaBar::showIcon(ExplorerBarSection* section, int index) {
+    QToolButton* button = section->itemButton(index);
+    QIcon icon =
+        BrowserIcons::mediaType(QuorvaneSDK::MediaType(button->property(kTypeProperty).toInt()));
+    if (button->property(kIncompleteProperty).toBool())
+        icon = BrowserIcons::incomplete(icon);
+    if (!button->property(kMountProperty).toString().isEmpty())
+        icon = BrowserIcons::connected(icon);
+    section->setItemIcon(index, icon);
+    QFont font = button->font();
+    font.setItalic(button->property(kIncompleteProperty).toBool());
+    button->setFont(font);
+}
+
+void MediaBar::setIncomplete(const QSet<qint32>& media) {
+    m_incomplete = media;
+    for (int b = 0; b < m_bar->sectionCount(); ++b) {
+        ExplorerBarSection* s = m_bar->section(b);
+        for (int i = 0; i < s->itemCount(); ++i) {
+            const qint32 id = tagId(s->item(i).tag);
+            QToolButton* button = s->itemButton(i);
+            if (id <= 0 || !button)
+                continue;
+            const bool incomplete = media.contains(id);
+            if (button->property(kIncompleteProperty).toBool() == incomplete)
+                continue;
+            button->setProperty(kIncompleteProperty, incomplete);
+            showIcon(s, i);
+            showToolTip(button, button->property(kOwnTipProperty).toString());
+        }
+    }
+}
+
+bool MediaBar::isMarkedIncomplete(qint32 MediaID) const {
+    for (int b = 0; MediaID > 0 && b < m_bar->sectionCount(); ++b) {
+        const ExplorerBarSection* s = m_bar->section(b);
+        for (int i = 0; i < s->itemCount(); ++i)
+            if (tagId(s->item(i).tag) == MediaID)
+                return s->itemButton(i)->property(kIncompleteProperty).toBool();
+    }
+    return false;
 }
 
 bool MediaBar::expandGroupTitled(const QString& title) {
@@ -389,12 +430,6 @@ QString MediaBar::thousands(qint64 value) {
     // The C locale leaves the separators out unless asked.
     locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
     return locale.toString(value);
-}
-
-QString MediaBar::toolTipOf(const Media& media) const {
-    return m_incomplete.contains(media.id)
-               ? kIncompleteTip + QLatin1Char('\n') + mediumToolTip(media)
-               : mediumToolTip(media);
 }
 
 QString MediaBar::mediumToolTip(const Media& media) {

@@ -41,8 +41,9 @@ public:
     // The ten task keys in order.
     static QStringList allTaskKeys();
 
-    // Rebuilds every bar from the catalogue (start, Refresh).
-    void build();
+    // Rebuilds every bar from the catalogue (start, Refresh); false when
+    // the catalogue could not be read (the database layer has reported it).
+    bool build();
 
     NX_ExplorerBar::ExplorerBarSection* Bar_CreateBarGroup(const QString& MediaGroup);
     void Bar_CreateSub(const QuorvaneSDK::Media& media);
@@ -78,8 +79,11 @@ public:
     // The first line of the tooltip of a medium whose last scan did not finish.
     static inline const QString kIncompleteTip =
         QStringLiteral("Incomplete: its last scan did not finish; update it to complete it.");
-    // The tooltip with that line when the medium is incomplete.
-    QString toolTipOf(const QuorvaneSDK::Media& media) const;
+    // The media whose last scan did not finish (read on the worker by the
+    // main window): a mark on their items' icons, slanted labels and the
+    // first line of their tooltips. The others lose the mark.
+    void setIncomplete(const QSet<qint32>& media);
+    bool isMarkedIncomplete(qint32 MediaID) const;
     // "#,###": thousands separators of the user's locale; 0 gives "".
     static QString thousands(qint64 value);
 
@@ -99,13 +103,15 @@ private:
     QString freeItemKey(const NX_ExplorerBar::ExplorerBarSection* section,
                         const QString& label) const;
     void onItemClicked(NX_ExplorerBar::ExplorerBarSection* section, const QString& key);
-    // The tooltip of a medium's button: its own text and the connected line.
+    // The tooltip of a medium's button: the incomplete line, its own text
+    // and the connected line.
     static void showToolTip(QToolButton* button, const QString& ownText);
+    // The item's icon: its type's picture with the marks of its state.
+    static void showIcon(NX_ExplorerBar::ExplorerBarSection* section, int index);
 
     NX_ExplorerBar::ExplorerBar* m_bar;
     QuorvaneSDK::Main& m_main;
     QSet<qint32> m_incomplete; // media whose last scan did not finish
-    bool m_building = false;
     QStringList m_tasks;
 };
 

@@ -16,6 +16,10 @@ namespace QuorvaneSDK {
 class Main;
 }
 
+namespace QuorvaneApp {
+class CatalogueWorker;
+}
+
 namespace QuorvaneGui {
 
 // The main window's members the cataloguing windows call after a run or a save.
@@ -43,6 +47,8 @@ struct CataloguingContext {
     QuorvaneSDK::SetUp* settings = nullptr; // the program's record in memory
     BrowserLinks* links = nullptr;          // may be null (nothing to update)
     QWidget* owner = nullptr;               // the main window
+    // The thread of the windows' catalogue reads (may be null: not read).
+    QuorvaneApp::CatalogueWorker* worker = nullptr;
     // A Yes/No question; true for Yes (default: the program's question box).
     std::function<bool(QWidget* parent, const QString& title, const QString& text)> ask;
 };

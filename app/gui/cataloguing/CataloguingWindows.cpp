@@ -45,14 +45,18 @@ NewCatalog* CataloguingWindows::openNewCatalog(bool update, const QuorvaneSDK::M
         m_newCatalog->setAttribute(Qt::WA_DeleteOnClose);
         // Closed once its run has started; refused (another run goes on),
         // it keeps the folder, label, group and description typed.
-        connect(m_newCatalog, &NewCatalog::startRequested, this,
-                [this](const QString& label, const QString& group, const QString& description,
-                       const QString& path, bool update, qint32 id) {
-                    QPointer<NewCatalog> dialog = m_newCatalog;
-                    const bool byChanges = dialog && dialog->updateByChanges();
-                    if (startScan(label, group, description, path, update, id, byChanges) && dialog)
-                        dialog->close();
-                });
+        connect(
+            m_newCatalog, &NewCatalog::startRequested, this,
+            [this](const QString& label, const QString& group, const QString& description,
+                   const QString& path, bool update, qint32 id) {
+                QPointer<NewCatalog> dialog = m_newCatalog;
+                const bool byChanges = dialog && dialog->updateByChanges();
+                const auto excludes =
+                    dialog ? dialog->excludes() : std::optional<QuorvaneSDK::MediumExcludes>();
+                if (startScan(label, group, description, path, update, id, byChanges, excludes) &&
+                    dialog)
+                    dialog->close();
+            });
     }
     m_newCatalog->set_MediaUpdate(update, current);
     m_newCatalog->show();
@@ -63,7 +67,8 @@ NewCatalog* CataloguingWindows::openNewCatalog(bool update, const QuorvaneSDK::M
 
 Form_Scanning* CataloguingWindows::startScan(const QString& label, const QString& group,
                                              const QString& description, const QString& path,
-                                             bool update, qint32 updateId, bool byChanges) {
+                                             bool update, qint32 updateId, bool byChanges,
+                                             std::optional<QuorvaneSDK::MediumExcludes> excludes) {
     if (isScanning()) {
         // One run at a time: the new one would compete for the same rows.
         notify(QStringLiteral("A disk is being catalogued: wait for its end or stop it first."), 10,
@@ -76,6 +81,7 @@ Form_Scanning* CataloguingWindows::startScan(const QString& label, const QString
     m_scanning->setAttribute(Qt::WA_DeleteOnClose);
     m_scanning->setInfo(label, group, description, path, update, updateId);
     m_scanning->setUpdateByChanges(byChanges);
+    m_scanning->setExcludes(std::move(excludes));
     emit scanStarted(m_scanning);
     m_scanning->AddFiles();
     return m_scanning;

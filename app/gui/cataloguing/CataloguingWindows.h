@@ -5,8 +5,11 @@
 
 #include "CataloguingLinks.h"
 
+#include "catalogue/MediumScanStore.h"
+
 #include <QObject>
 #include <QPointer>
+#include <optional>
 
 namespace QuorvaneGui {
 
@@ -33,7 +36,8 @@ public:
     // Starts a run as the dialog's Start does (the parameters of setInfo).
     Form_Scanning* startScan(const QString& label, const QString& group, const QString& description,
                              const QString& path, bool update, qint32 updateId,
-                             bool byChanges = false);
+                             bool byChanges = false,
+                             std::optional<QuorvaneSDK::MediumExcludes> excludes = std::nullopt);
 
 signals:
     // A scanning window was made for a run (tests and benchmarks follow it).

@@ -1,5 +1,6 @@
 #include "DriveInfo.h"
 
+#include "CatalogueWorker.h"
 #include "NX_ProgressCircle_.h"
 #include "catalogue/Formatting.h"
 #include "catalogue/Main.h"
@@ -190,11 +191,7 @@ QStringList DriveInfo::typeKeys() {
 void DriveInfo::set_LocalDrive(qint32 IDMedia) {
     ignoringErrors(
         [&] { m_media = m_context.main->get_Media(QString(), QString(), IDMedia, true); });
-    ignoringErrors([&] {
-        QuorvaneSDK::MediumScanStore store(m_context.main->database());
-        m_incomplete = store.isIncomplete(IDMedia);
-        m_excludes = store.excludes(IDMedia).value_or(QuorvaneSDK::MediumExcludes{});
-    });
+    readScanState(IDMedia);
     m_shown = false;
     if (isActiveWindow())
         showValues();
@@ -225,7 +222,6 @@ void DriveInfo::showValues() {
     ignoringErrors([&] { m_description->setPlainText(m_media.Description); });
     ignoringErrors([&] { m_id->setText(QString::number(m_media.id)); });
     ignoringErrors([&] { showStatistics(); });
-    showScanState();
     m_shown = true;
 }
 
@@ -264,7 +260,45 @@ QWidget* DriveInfo::buildScan() {
     return page;
 }
 
+namespace {
+struct ScanState {
+    bool incomplete = false;
+    QuorvaneSDK::MediumExcludes excludes;
+};
+} // namespace
+
+void DriveInfo::readScanState(qint32 IDMedia) {
+    m_scanKnown = false;
+    showScanState();
+    if (!m_context.worker)
+        return;
+    m_context.worker->post(
+        QStringLiteral("driveInfoScan%1").arg(quintptr(this)),
+        [IDMedia](QuorvaneApp::JobContext& job) {
+            QuorvaneSDK::MediumScanStore store(job.database());
+            ScanState state;
+            state.incomplete = store.isIncomplete(IDMedia);
+            state.excludes = store.excludes(IDMedia).value_or(QuorvaneSDK::MediumExcludes{});
+            return state;
+        },
+        this,
+        [this](const QuorvaneApp::JobResult<ScanState>& r) {
+            if (r.failed() || r.stopped)
+                return;
+            m_incomplete = r.value.incomplete;
+            m_excludes = r.value.excludes;
+            m_scanKnown = true;
+            showScanState();
+        });
+}
+
 void DriveInfo::showScanState() {
+    if (!m_scanKnown) {
+        m_scanState->setText(QStringLiteral("Reading..."));
+        m_scanState->setStyleSheet(QString());
+        m_rules->clear();
+        return;
+    }
     m_scanState->setText(
         m_incomplete ? QStringLiteral("Incomplete: the last scan did not finish. Update the "
                                       "medium to complete it.")

@@ -35,6 +35,9 @@ public:
 
     // Reads the medium (with its statistics); call it before showing the window.
     void set_LocalDrive(qint32 IDMedia);
+    // The Scan tab: whether the medium's last scan finished and its rules,
+    // read on the worker (the window's thread runs no statement for them).
+    void readScanState(qint32 IDMedia);
     const QuorvaneSDK::Media& medium() const { return m_media; }
 
     // Writes the kept record into the controls and fills the type list.
@@ -70,6 +73,7 @@ private:
     QuorvaneSDK::Media m_media;
     // Whether its last scan finished, and its exclude rules.
     bool m_incomplete = false;
+    bool m_scanKnown = false;
     QuorvaneSDK::MediumExcludes m_excludes;
     bool m_shown = false;
     QTabWidget* m_tabs = nullptr;

@@ -38,6 +38,11 @@ public:
     // An update writes only what changed, after the change report window
     // (Apply/Cancel); without it the run asks whether to clean the medium.
     void setUpdateByChanges(bool byChanges) { m_request.byChanges = byChanges; }
+    // The medium's rules for the run (stored with it); nothing: an update
+    // follows those stored, a new medium the global rules alone.
+    void setExcludes(std::optional<QuorvaneSDK::MediumExcludes> excludes) {
+        m_request.excludes = std::move(excludes);
+    }
     // Shows the window and starts the run; returns at once (runEnded tells
     // the end). In update mode asks first whether to clean the medium.
     void AddFiles();

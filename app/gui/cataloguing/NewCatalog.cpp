@@ -1,8 +1,10 @@
 #include "NewCatalog.h"
 
+#include "ExcludeBox.h"
 #include "FolderBrowser.h"
 #include "Notify.h"
 
+#include "CatalogueWorker.h"
 #include "NX_DiskFileInfo_.h"
 #include "ScanJob.h"
 #include "catalogue/Main.h"
@@ -104,6 +106,7 @@ void NewCatalog::buildLayout() {
     m_description = new QPlainTextEdit(this);
     m_description->setObjectName(QStringLiteral("Text_DiskDescritpion"));
     m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_excludeBox = new ExcludeBox(this);
     m_start = new QPushButton(QStringLiteral("&Start"), this);
     m_start->setObjectName(QStringLiteral("Command_Start"));
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -133,16 +136,18 @@ void NewCatalog::buildLayout() {
     form->addWidget(new QLabel(QStringLiteral("Description"), this), 4, 0, Qt::AlignTop);
     form->addWidget(m_description, 4, 1, 1, 2);
     form->setRowStretch(4, 1);
+    form->addWidget(m_excludeBox, 5, 0, 1, 3);
+    form->setRowStretch(5, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_start);
     buttons->addWidget(m_cancel);
-    form->addLayout(buttons, 5, 0, 1, 3);
+    form->addLayout(buttons, 6, 0, 1, 3);
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_browser, 1);
     layout->addLayout(form, 1);
-    setFixedSize(760, 460);
+    setFixedSize(760, 580);
 
     connect(m_browser, &FolderBrowser::folderSelected, this, &NewCatalog::folderChosen);
     connect(m_subFolders, &QToolButton::clicked, this, [this] { toggle(&SetUp::ScanSubFolders); });
@@ -177,6 +182,11 @@ void NewCatalog::set_MediaUpdate(bool value, const Media& MediaSelected) {
         notify(QStringLiteral("Please select a catalog before updating"), 10, MessageType::Warning);
         return;
     }
+    // From an update back to a new medium: the medium's rules are not the new one's.
+    if (m_update && !value) {
+        m_excludeBox->setExcludes(QuorvaneSDK::MediumExcludes{});
+        m_excludesKnown = true;
+    }
     m_selected = MediaSelected;
     m_update = value;
     m_changesOnly->setVisible(value);
@@ -188,7 +198,35 @@ void NewCatalog::set_MediaUpdate(bool value, const Media& MediaSelected) {
         m_picker->setGruppo(MediaSelected.Group);
         m_label->setText(MediaSelected.Label);
         m_description->setPlainText(MediaSelected.Description);
+        readStoredExcludes(MediaSelected.id);
     }
+}
+
+// An update shows the rules stored with the medium, read on the worker.
+void NewCatalog::readStoredExcludes(qint32 IDMedia) {
+    if (!m_context.worker)
+        return;
+    m_excludesKnown = false;
+    m_excludeBox->setEnabled(false);
+    m_context.worker->post(
+        QStringLiteral("storedExcludes%1").arg(quintptr(this)),
+        [IDMedia](QuorvaneApp::JobContext& job) {
+            return QuorvaneSDK::MediumScanStore(job.database()).excludes(IDMedia);
+        },
+        this,
+        [this](const QuorvaneApp::JobResult<std::optional<QuorvaneSDK::MediumExcludes>>& r) {
+            m_excludeBox->setEnabled(true);
+            if (r.failed() || r.stopped)
+                return; // unknown: the run follows what is stored
+            m_excludeBox->setExcludes(r.value.value_or(QuorvaneSDK::MediumExcludes{}));
+            m_excludesKnown = true;
+        });
+}
+
+std::optional<QuorvaneSDK::MediumExcludes> NewCatalog::excludes() const {
+    if (!m_excludesKnown)
+        return std::nullopt;
+    return m_excludeBox->excludes();
 }
 
 void NewCatalog::folderChosen(const QString& path) {
@@ -204,8 +242,10 @@ void NewCatalog::folderChosen(const QString& path) {
         m_label->setText(QuorvaneApp::ScanJob::labelOrDefault(volume));
     }
     const bool hasPath = !path.isEmpty();
-    if (hasPath)
+    if (hasPath) {
         m_startPath->setText(path);
+        m_excludeBox->setRoot(path);
+    }
     m_start->setEnabled(hasPath);
     m_start->setDefault(hasPath);
     m_cancel->setDefault(!hasPath);

@@ -8,8 +8,11 @@
 
 #include "CataloguingLinks.h"
 
+#include "catalogue/MediumScanStore.h"
+
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -22,6 +25,7 @@ namespace QuorvaneGui {
 
 class FolderBrowser;
 class GroupPicker;
+class ExcludeBox;
 
 class NewCatalog : public QDialog {
     Q_OBJECT
@@ -48,6 +52,11 @@ public:
     // An update writes only what changed, after showing it (checked by
     // default); unchecked it asks whether to clean or append.
     bool updateByChanges() const;
+    // The rules the run follows and stores with the medium; nothing while
+    // an update's stored rules are still being read (the run then follows
+    // those stored).
+    std::optional<QuorvaneSDK::MediumExcludes> excludes() const;
+    ExcludeBox* excludeBox() const { return m_excludeBox; }
 
 signals:
     void startRequested(const QString& DriveLabel, const QString& DriveGroup,
@@ -59,6 +68,7 @@ private:
     QToolButton* makeSwitch(const char* name, const QString& text, const QString& tip);
     void drawSwitches();
     void toggle(bool QuorvaneSDK::SetUp::*field);
+    void readStoredExcludes(qint32 IDMedia);
 
     CataloguingContext m_context;
     LabelSource m_labelSource;
@@ -78,6 +88,8 @@ private:
     GroupPicker* m_picker = nullptr;
     QLineEdit* m_label = nullptr;
     QPlainTextEdit* m_description = nullptr;
+    ExcludeBox* m_excludeBox = nullptr;
+    bool m_excludesKnown = true;
     QPushButton* m_start = nullptr;
     QPushButton* m_cancel = nullptr;
     QLabel* m_ledGreen = nullptr;

@@ -1,5 +1,6 @@
 #include "settings/PannelloDiControllo.h"
 
+#include "settings/GlobalExcludesPage.h"
 #include "settings/LampButton.h"
 
 #include "CatalogueWorker.h"
@@ -11,6 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
@@ -49,6 +51,8 @@ PannelloDiControllo::PannelloDiControllo(QuorvaneSDK::SetUp& settings,
     m_tabs->setObjectName(QStringLiteral("SmartTab_Options"));
     m_tabs->addTab(featuresPage(), QStringLiteral("Features"));
     m_tabs->addTab(databasePage(), QStringLiteral("Database"));
+    m_excludes = new GlobalExcludesPage(this);
+    m_tabs->addTab(m_excludes, QStringLiteral("Exclude"));
     layout->addWidget(m_tabs);
     applyWindowStyle(this);
     loadFromSettings();
@@ -185,6 +189,11 @@ void PannelloDiControllo::readTextBoxes() {
 void PannelloDiControllo::closeEvent(QCloseEvent* event) {
     readTextBoxes();
     QuorvaneSDK::Impostazioni().set_Values(m_settings, true);
+    if (!m_excludes->save() && m_shower)
+        m_shower(this, {QMessageBox::Warning, QStringLiteral("Quorvane"),
+                        QStringLiteral("The exclude rules could not be written to Quorvane.ini: "
+                                       "check that its folder can be written."),
+                        QString()});
     QWidget::closeEvent(event);
     if ((m_onlySetUp || m_ending) && !m_endRequested) {
         m_endRequested = true;

@@ -35,6 +35,7 @@ class CatalogueWorker;
 namespace QuorvaneGui {
 
 class LampButton;
+class GlobalExcludesPage;
 
 class PannelloDiControllo : public QWidget {
     Q_OBJECT
@@ -78,6 +79,8 @@ public:
         std::function<bool(QWidget* parent, QuorvaneSDK::SqlSyntax engine)>;
     void setDatabaseDialogRunner(DatabaseDialogRunner runner) { m_runDialog = std::move(runner); }
     void setMessageShower(MessageShower shower) { m_shower = std::move(shower); }
+    // The page of the global exclude rules (written at close).
+    GlobalExcludesPage* excludesPage() const { return m_excludes; }
 
 signals:
     // The program must end: the panel closed in set-up mode, or the
@@ -130,6 +133,7 @@ private:
     QMenu* m_databaseList = nullptr;
     QPushButton* m_compact = nullptr;
     QLabel* m_summary = nullptr;
+    GlobalExcludesPage* m_excludes = nullptr;
 };
 
 } // namespace QuorvaneGui

@@ -11,8 +11,10 @@
 #include "cataloguing/CataloguingWindows.h"
 #include "cataloguing/DriveInfo.h"
 #include "common/RecordTableModel.h"
+#include "engine/UseWatch.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
 using namespace QuorvaneGui;
@@ -253,8 +256,10 @@ TEST_P(DriveInfoTest, InfoWithoutAMediumWarns) {
     EXPECT_EQ(noticeTexts(), QStringList{QStringLiteral("Please select at least one drive!")});
 }
 
-// A medium whose last scan did not finish says so on the Scan tab and in its
-// media bar tooltip; the tab lists the rules its updates follow.
+// A medium whose last scan did not finish says so on the Scan tab and in
+// the media bar (a mark and its tooltip's first line); the tab lists the
+// rules its updates follow. Both are read on the worker: the window's
+// thread runs no statement for them.
 TEST_P(DriveInfoTest, AnIncompleteScanAndTheMediumsRulesAreShown) {
     const qint32 half = addDisk(QStringLiteral("Half"), QStringLiteral("Work"));
     const qint32 whole = addDisk(QStringLiteral("Whole"), QStringLiteral("Work"));
@@ -262,33 +267,59 @@ TEST_P(DriveInfoTest, AnIncompleteScanAndTheMediumsRulesAreShown) {
     ASSERT_TRUE(store.setExcludes(half, MediumExcludes{{"*.tmp", "cache/"}, false, true}));
     ASSERT_TRUE(store.setIncomplete(half, true));
     window().mediaBar()->build();
-
     DriveInfo* w = window().openDriveInfo(half);
     ASSERT_NE(w, nullptr);
+    DriveInfo* other = window().openDriveInfo(whole);
+    ASSERT_NE(other, nullptr);
+    waitForJobs();
+
+    int windowStatements = 0;
+    setUseWatch(db(), [&] {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++windowStatements;
+    });
+    window().refreshIncomplete();
+    w->readScanState(half);
+    other->readScanState(whole);
+    auto* state = w->findChild<QLabel*>(QStringLiteral("Label_ScanState"));
+    EXPECT_EQ(state->text(), QStringLiteral("Reading..."));
+    waitForJobs();
+    setUseWatch(db(), {});
+    EXPECT_EQ(windowStatements, 0);
+
     EXPECT_EQ(w->tabs()->tabText(2), QStringLiteral("Scan"));
-    EXPECT_TRUE(w->findChild<QLabel*>(QStringLiteral("Label_ScanState"))
-                    ->text()
-                    .startsWith(QStringLiteral("Incomplete")));
+    EXPECT_TRUE(state->text().startsWith(QStringLiteral("Incomplete")));
     EXPECT_EQ(w->findChild<QPlainTextEdit*>(QStringLiteral("Text_ExcludeRules"))->toPlainText(),
               QStringLiteral("*.tmp\ncache/\n\nThe global rules do not apply.\nLetters match "
                              "without regard to case."));
-    w->close();
-    DriveInfo* other = window().openDriveInfo(whole);
-    ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->findChild<QLabel*>(QStringLiteral("Label_ScanState"))->text(),
               QStringLiteral("Complete"));
+    EXPECT_EQ(other->findChild<QPlainTextEdit*>(QStringLiteral("Text_ExcludeRules"))->toPlainText(),
+              QStringLiteral("(none of its own)\n\nThe global rules apply too."));
 
     NX_ExplorerBar::ExplorerBarSection* s =
         window().mediaBar()->bar()->sectionByKey(QStringLiteral("Work"));
     ASSERT_NE(s, nullptr);
-    QStringList tips;
+    QStringList marks;
+    for (int i = 0; i < s->itemCount(); ++i) {
+        QToolButton* button = s->itemButton(i);
+        const bool tipSays = button->toolTip().startsWith(MediaBar::kIncompleteTip);
+        EXPECT_EQ(button->font().italic(), tipSays) << s->item(i).text.toStdString();
+        marks << s->item(i).text + ": " +
+                     (tipSays ? QStringLiteral("incomplete") : QStringLiteral("complete"));
+    }
+    marks.sort();
+    EXPECT_EQ(marks, (QStringList{"Half: incomplete", "Whole: complete"}));
+    EXPECT_TRUE(window().mediaBar()->isMarkedIncomplete(half));
+    EXPECT_FALSE(window().mediaBar()->isMarkedIncomplete(whole));
+
+    // An update that finished takes the mark away.
+    ASSERT_TRUE(store.setIncomplete(half, false));
+    window().refreshIncomplete();
+    waitForJobs();
+    EXPECT_FALSE(window().mediaBar()->isMarkedIncomplete(half));
     for (int i = 0; i < s->itemCount(); ++i)
-        tips << s->item(i).text + ": " +
-                    (s->itemButton(i)->toolTip().startsWith(MediaBar::kIncompleteTip)
-                         ? QStringLiteral("incomplete")
-                         : QStringLiteral("complete"));
-    tips.sort();
-    EXPECT_EQ(tips, (QStringList{"Half: incomplete", "Whole: complete"}));
+        EXPECT_FALSE(s->itemButton(i)->toolTip().startsWith(MediaBar::kIncompleteTip));
 }
 
 QUORVANE_ENGINE_TEST_SUITE(DriveInfoTest);

@@ -410,6 +410,8 @@ TEST_P(ScanWindowTest, UpdateKeepsTheStoredLabelGroupAndDescription) {
     EXPECT_FALSE(label->isEnabled());
     EXPECT_FALSE(group->isEnabled());
     dialog->setVolumeLabelSource([](const QString&) { return QStringLiteral("VOLUME"); });
+    // Cleaned first, as the question's Yes asks.
+    dialog->findChild<QCheckBox*>(QStringLiteral("Check_OnlyChanges"))->setChecked(false);
     dialog->folderChosen(tree);
     EXPECT_EQ(label->text(), QStringLiteral("Stored")); // picking a folder keeps it
     dialog->start();

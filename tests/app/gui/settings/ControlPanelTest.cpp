@@ -6,10 +6,14 @@
 #include "settings/LampButton.h"
 #include "settings/PannelloDiControllo.h"
 
+#include "ExcludeRules.h"
+#include "ExcludeSettings.h"
 #include "engine/Database.h"
 #include "foundation/Impostazioni.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -197,6 +201,44 @@ TEST_F(ControlPanelTest, EscapeDoesNotCloseThePanel) {
     panel().show();
     QTest::keyClick(&panel(), Qt::Key_Escape);
     EXPECT_TRUE(panel().isVisible());
+}
+
+// The Exclude page shows the global rules (the defaults at first), and
+// what the user types there is what Quorvane.ini holds after closing.
+TEST_F(ControlPanelTest, TheExcludePageEditsTheGlobalRules) {
+    auto* tabs = panel().findChild<QTabWidget*>(QStringLiteral("SmartTab_Options"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Exclude"));
+    tabs->setCurrentIndex(2);
+    auto* rules = panel().findChild<QPlainTextEdit*>(QStringLiteral("Text_GlobalExcludes"));
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(rules->toPlainText(),
+              QuorvaneCataloguing::defaultExcludeRules().join(QLatin1Char('\n')));
+
+    rules->selectAll();
+    QTest::keyClick(rules, Qt::Key_Delete);
+    QTest::keyClicks(rules, QStringLiteral("*.tmp"));
+    QTest::keyClick(rules, Qt::Key_Return);
+    QTest::keyClick(rules, Qt::Key_Return);
+    QTest::keyClicks(rules, QStringLiteral("node_modules/"));
+    EXPECT_TRUE(panel().close());
+    EXPECT_EQ(QuorvaneApp::globalExcludeRules(),
+              (QStringList{QStringLiteral("*.tmp"), QStringLiteral("node_modules/")}));
+
+    // Opened again it shows them; Defaults brings the first ones back.
+    m_panel.reset();
+    rules = panel().findChild<QPlainTextEdit*>(QStringLiteral("Text_GlobalExcludes"));
+    EXPECT_EQ(rules->toPlainText(), QStringLiteral("*.tmp\nnode_modules/"));
+    QTest::mouseClick(panel().findChild<QPushButton*>(QStringLiteral("Command_ExcludeDefaults")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(panel().close());
+    EXPECT_EQ(QuorvaneApp::globalExcludeRules(), QuorvaneCataloguing::defaultExcludeRules());
+
+    // No rule at all is kept as such, not taken for the defaults.
+    m_panel.reset();
+    panel().findChild<QPlainTextEdit*>(QStringLiteral("Text_GlobalExcludes"))->clear();
+    EXPECT_TRUE(panel().close());
+    EXPECT_TRUE(QuorvaneApp::globalExcludeRules().isEmpty());
 }
 
 } // namespace
