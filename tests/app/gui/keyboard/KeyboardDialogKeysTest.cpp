@@ -178,10 +178,12 @@ TEST_P(KeyboardDialogKeysTest, CtrlTabWalksTheTabsOfDriveInfoAndTheOkButtonSaves
     auto* info = window().openDriveInfo(holiday);
     QPointer<QWidget> alive(info);
     ASSERT_TRUE(activate(info));
-    press(Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(info->tabs()->currentIndex(), 1);
-    press(Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(info->tabs()->currentIndex(), 0);
+    // Each tab in turn (General, Statistics, Scan), then round to the first.
+    for (int tab = 1; tab <= info->tabs()->count(); ++tab) {
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(info->tabs()->currentIndex(), tab % info->tabs()->count());
+    }
+    EXPECT_EQ(info->tabs()->count(), 3);
     auto* ok = info->findChild<QPushButton*>(QStringLiteral("Command_OK"));
     ASSERT_TRUE(tabTo(info, ok));
     press(Qt::Key_Return);
