@@ -45,18 +45,26 @@ NewCatalog* CataloguingWindows::openNewCatalog(bool update, const QuorvaneSDK::M
         m_newCatalog->setAttribute(Qt::WA_DeleteOnClose);
         // Closed once its run has started; refused (another run goes on),
         // it keeps the folder, label, group and description typed.
-        connect(
-            m_newCatalog, &NewCatalog::startRequested, this,
-            [this](const QString& label, const QString& group, const QString& description,
-                   const QString& path, bool update, qint32 id) {
-                QPointer<NewCatalog> dialog = m_newCatalog;
-                const bool byChanges = dialog && dialog->updateByChanges();
-                const auto excludes =
-                    dialog ? dialog->excludes() : std::optional<QuorvaneSDK::MediumExcludes>();
-                if (startScan(label, group, description, path, update, id, byChanges, excludes) &&
-                    dialog)
-                    dialog->close();
-            });
+        connect(m_newCatalog, &NewCatalog::startRequested, this,
+                [this](const QString& label, const QString& group, const QString& description,
+                       const QString& path, bool update, qint32 id) {
+                    QPointer<NewCatalog> dialog = m_newCatalog;
+                    const bool checksums = dialog && dialog->computeChecksums();
+                    const bool byChanges = dialog && dialog->updateByChanges();
+                    const auto excludes =
+                        dialog ? dialog->excludes() : std::optional<QuorvaneSDK::MediumExcludes>();
+                    Form_Scanning* run =
+                        startScan(label, group, description, path, update, id, byChanges, excludes);
+                    if (run && checksums)
+                        connect(run, &Form_Scanning::runEnded, this,
+                                [this](const QuorvaneApp::ScanOutcome& o) {
+                                    if (o.result == QuorvaneApp::ScanOutcome::Result::Done &&
+                                        o.media.id > 0)
+                                        emit checksumsWanted(o.media.id);
+                                });
+                    if (run && dialog)
+                        dialog->close();
+                });
     }
     m_newCatalog->set_MediaUpdate(update, current);
     m_newCatalog->show();

@@ -5,6 +5,7 @@
 #include "Notify.h"
 
 #include "CatalogueWorker.h"
+#include "ChecksumSettings.h"
 #include "NX_DiskFileInfo_.h"
 #include "ScanJob.h"
 #include "catalogue/Main.h"
@@ -92,6 +93,13 @@ void NewCatalog::buildLayout() {
                        "changed, removed and moved, and writes only that"));
     m_changesOnly->setChecked(true);
     m_changesOnly->setVisible(false);
+    m_checksums = makeSwitch("ButtonPlus_Checksums", QStringLiteral("Checksums"),
+                             QStringLiteral("Computes the content checksum of every file after "
+                                            "the scan (reads every byte)"));
+    m_checksums->setChecked(QuorvaneApp::checksumsAtScan());
+    m_checksums->setIcon(QIcon(lampPicture(m_checksums->isChecked())));
+    connect(m_checksums, &QToolButton::toggled, this,
+            [this](bool on) { m_checksums->setIcon(QIcon(lampPicture(on))); });
     m_group = new QLineEdit(this);
     m_group->setObjectName(QStringLiteral("Text_DiskGroup"));
     m_group->setToolTip(QStringLiteral(
@@ -125,7 +133,7 @@ void NewCatalog::buildLayout() {
     auto* switches = new QHBoxLayout;
     switches->addWidget(m_subFolders);
     switches->addWidget(m_onlyFolders);
-    switches->addWidget(m_changesOnly);
+    switches->addWidget(m_checksums);
     switches->addStretch();
     form->addLayout(switches, 1, 0, 1, 3);
     form->addWidget(new QLabel(QStringLiteral("Group"), this), 2, 0);
@@ -139,6 +147,7 @@ void NewCatalog::buildLayout() {
     form->addWidget(m_excludeBox, 5, 0, 1, 3);
     form->setRowStretch(5, 2);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_changesOnly);
     buttons->addStretch();
     buttons->addWidget(m_start);
     buttons->addWidget(m_cancel);
@@ -253,6 +262,10 @@ void NewCatalog::folderChosen(const QString& path) {
 
 bool NewCatalog::updateByChanges() const {
     return m_update && m_changesOnly->isChecked();
+}
+
+bool NewCatalog::computeChecksums() const {
+    return m_checksums->isChecked();
 }
 
 void NewCatalog::start() {

@@ -57,6 +57,9 @@ public:
     // those stored).
     std::optional<QuorvaneSDK::MediumExcludes> excludes() const;
     ExcludeBox* excludeBox() const { return m_excludeBox; }
+    // Whether the checksums of the medium's files are read after its scan
+    // (proposed from the control panel's setting; this run only).
+    bool computeChecksums() const;
 
 signals:
     void startRequested(const QString& DriveLabel, const QString& DriveGroup,
@@ -84,6 +87,7 @@ private:
     QToolButton* m_subFolders = nullptr;
     QToolButton* m_onlyFolders = nullptr;
     QCheckBox* m_changesOnly = nullptr;
+    QToolButton* m_checksums = nullptr;
     QLineEdit* m_group = nullptr;
     GroupPicker* m_picker = nullptr;
     QLineEdit* m_label = nullptr;
