@@ -58,6 +58,9 @@ public:
     void purgeTextPreviews();
     // The summary of the catalogue on the database page, read afresh.
     void refreshSummary();
+    // The database page comes into view: the summary read (in set-up mode
+    // only what the settings say, and a button to read the catalogue).
+    void showDatabasePage();
 
     // How the dialog of a database type is shown: by default modal; true
     // when the user stored new settings. Tests replace it.
@@ -108,6 +111,7 @@ private:
     QMenu* m_databaseList = nullptr;
     QPushButton* m_compact = nullptr;
     QLabel* m_summary = nullptr;
+    QPushButton* m_readSummary = nullptr;
 };
 
 } // namespace QuorvaneGui
