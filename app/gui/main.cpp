@@ -9,6 +9,7 @@
 #include "ScreenshotTour.h"
 #include "common/GuiPresenter.h"
 #include "settings/PannelloDiControllo.h"
+#include "settings/StartFailure.h"
 
 #include "ConnectionSettings.h"
 #include "catalogue/Main.h"
@@ -22,22 +23,12 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <cstdio>
 
 using namespace QuorvaneSDK;
 using namespace QuorvaneGui;
 
 namespace {
-
-// The reason goes into the box's details; its title and text stay as users know them.
-void connectionFailed(const QuorvaneApp::Failure& failure) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Database connection critical problem!"),
-                    QStringLiteral("Database connection critical problem.\nPlease access to "
-                                   "Quorvane from icon 'SetUp' and check manually the database "
-                                   "connection property!"),
-                    QMessageBox::Ok);
-    box.setDetailedText(failure.message());
-    box.exec();
-}
 
 // Set-up mode: the control panel alone, over the stored settings and the
 // stored catalogue (which need not answer: setting it right is what this
@@ -97,7 +88,9 @@ int main(int argc, char* argv[]) {
             Misc().WaitAndDoEventsMill(5000);
             return 0;
         }
-        connectionFailed(program.failure());
+        // Said where it was started from as well: a box may be missed.
+        std::fprintf(stderr, "quorvane: %s\n", qPrintable(program.failure().message()));
+        showBoxMessage(nullptr, startFailureBox(program.failure()));
         return 1;
     }
     for (const QString& warning : program.session().failure().warnings)
