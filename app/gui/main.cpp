@@ -101,6 +101,7 @@ int main(int argc, char* argv[]) {
     state.versionText = QStringLiteral(QUORVANE_VERSION);
     state.soundFile = get_AppFolder(AppFolder::Sound) + QStringLiteral("s1.wav");
     state.settings = program.settings().values();
+    state.showMediumAtStart = true;
     // The window's record goes back through the program's settings, written at finish().
     state.saveSettings = [&program](SetUp& values) {
         program.settings().values() = values;

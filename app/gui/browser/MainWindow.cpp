@@ -61,6 +61,9 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(paren
     m_mediaBar->build();
     if (!m_state.settings.LastGroupSelected.trimmed().isEmpty())
         m_mediaBar->expandGroupTitled(m_state.settings.LastGroupSelected);
+    if (m_state.showMediumAtStart)
+        showMediumAtStart();
+    updateWelcome();
     UpdateCaption();
     QGuiApplication::restoreOverrideCursor();
 }
@@ -173,6 +176,7 @@ void MainWindow::UpdateCaption() {
 
 void MainWindow::refreshMediaBar() {
     m_mediaBar->build();
+    updateWelcome();
     UpdateCaption();
 }
 
@@ -180,6 +184,7 @@ void MainWindow::refreshMediaBar() {
 
 void MainWindow::Bar_RemoveSub(qint32 MediaID) {
     m_mediaBar->Bar_RemoveSub(MediaID);
+    updateWelcome();
 }
 
 void MainWindow::Bar_ChangeLabelSub(qint32 MediaID) {
@@ -192,6 +197,7 @@ void MainWindow::Bar_CreateBarGroup(const QString& MediaGroup) {
 
 void MainWindow::Bar_CreateSub(const Media& media) {
     m_mediaBar->Bar_CreateSub(media);
+    updateWelcome();
 }
 
 void MainWindow::Bar_RemoveBarGroupEmpty() {
@@ -217,6 +223,7 @@ void MainWindow::PopulateFirstLevelDirsFiles(qint32 MediaID) {
         m_panels[3]->clear();
     }
     m_tabs->setCurrentIndex(0);
+    updateWelcome();
     QGuiApplication::restoreOverrideCursor();
 }
 

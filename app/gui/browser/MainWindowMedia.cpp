@@ -163,6 +163,7 @@ void MainWindow::deleteMedium(qint32 mediaId) {
         m_mediaBar->Bar_RemoveSub(mediaId);
         if (m_current.id == mediaId)
             clearBrowser();
+        updateWelcome();
         QGuiApplication::restoreOverrideCursor();
     } catch (const std::exception&) {
         // The database layer has reported it.
@@ -229,6 +230,7 @@ void MainWindow::exitSequence() {
 void MainWindow::finishExit() {
     m_exiting = true;
     ReportGrid::saveAllLayouts(this);
+    rememberShownMedium();
     if (m_state.saveSettings)
         m_state.saveSettings(m_state.settings);
     emit exitRequested();

@@ -37,7 +37,8 @@ public:
     // The ten task keys in order.
     static QStringList allTaskKeys();
 
-    // Rebuilds every bar from the catalogue (start, Refresh).
+    // Rebuilds every bar from the catalogue (start, Refresh): the task bar,
+    // then the groups by name; the bars that were open stay open.
     void build();
 
     NX_ExplorerBar::ExplorerBarSection* Bar_CreateBarGroup(const QString& MediaGroup);
@@ -52,6 +53,11 @@ public:
     // Expands the first group bar whose trimmed title equals `title`
     // trimmed, ignoring letter case; false when there is none.
     bool expandGroupTitled(const QString& title);
+    // Expands the group bar that lists the medium; false when none does.
+    bool expandGroupOf(qint32 MediaID);
+    // The media listed, in the bar's order: of the group titled so (trimmed,
+    // ignoring letter case), or of every group for an empty title.
+    QList<qint32> mediaIds(const QString& groupTitle = QString()) const;
 
     // The rules of the bars' texts and pictures.
     static int groupPictureIndex(const QString& groupName);
@@ -73,6 +79,9 @@ protected:
 private:
     void addTaskBar();
     NX_ExplorerBar::ExplorerBarSection* groupBar(const QString& name) const;
+    // Where a new group bar goes: groups by name, ignoring letter case.
+    int groupPosition(const QString& name) const;
+    static QString openKey(const NX_ExplorerBar::ExplorerBarSection* section);
     QString freeItemKey(const NX_ExplorerBar::ExplorerBarSection* section,
                         const QString& label) const;
     void onItemClicked(NX_ExplorerBar::ExplorerBarSection* section, const QString& key);
