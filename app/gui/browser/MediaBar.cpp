@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QToolButton>
+#include <algorithm>
 
 namespace QuorvaneGui {
 
@@ -94,7 +95,13 @@ void MediaBar::build() {
             // Without statistics: counting every medium's files would keep
             // a large catalogue's window from showing for seconds. An
             // item's tooltip counts its medium's files when it is asked for.
-            for (const Media& m : m_main.get_Medias(false))
+            QList<Media> media = m_main.get_Medias(false).items();
+            // Group by group, each by label: the bars and items are made in
+            // the order they stand in, so that Tab walks them in that order.
+            std::stable_sort(media.begin(), media.end(), [](const Media& a, const Media& b) {
+                return a.Group.compare(b.Group, Qt::CaseInsensitive) < 0;
+            });
+            for (const Media& m : media)
                 Bar_CreateSub(m);
             for (const QString& name : groups)
                 if (ExplorerBarSection* s = Bar_CreateBarGroup(name))
