@@ -22,6 +22,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
 
@@ -43,16 +44,26 @@ int runControlPanelOnly(QApplication& app, GuiPresenter& presenter) {
     QObject::connect(&panel, &PannelloDiControllo::endProgramRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     panel.show();
-    // The picture of this mode: taken, then the panel closes as a user closes it.
+    // The pictures of this mode (both pages): taken, then the panel closes
+    // as a user closes it.
     const QString shots = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
-    if (!shots.isEmpty())
-        QTimer::singleShot(1000, &panel, [&panel, shots] {
+    if (!shots.isEmpty()) {
+        const auto shoot = [&panel, shots](const QString& name) {
             QDir().mkpath(shots);
             QScreen* screen = QGuiApplication::primaryScreen();
             (screen ? screen->grabWindow(0) : panel.grab())
-                .save(QDir(shots).filePath(QStringLiteral("00-setup-mode.png")));
-            panel.close();
+                .save(QDir(shots).filePath(name + QStringLiteral(".png")));
+        };
+        QTimer::singleShot(1000, &panel, [&panel, shoot] {
+            shoot(QStringLiteral("00-setup-mode"));
+            if (auto* tabs = panel.findChild<QTabWidget*>(QStringLiteral("SmartTab_Options")))
+                tabs->setCurrentIndex(1);
+            QTimer::singleShot(500, &panel, [&panel, shoot] {
+                shoot(QStringLiteral("00b-setup-mode-database"));
+                panel.close();
+            });
         });
+    }
     const int status = app.exec();
     presenter.setMainWindow(nullptr);
     installPresenter(nullptr);
@@ -81,6 +92,8 @@ int main(int argc, char* argv[]) {
         return runControlPanelOnly(app, presenter);
 
     QuorvaneApp::ProgramStart program(QStringLiteral(QUORVANE_VERSION));
+    const QString shots = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
+    std::unique_ptr<QObject> startBoxShots = shots.isEmpty() ? nullptr : shootStartBoxes(shots);
     if (!program.start()) {
         if (program.failure().stage == QuorvaneApp::Stage::Instance) {
             showNotice(QStringLiteral("Quorvane is already running on this computer!"), 10,
@@ -93,6 +106,7 @@ int main(int argc, char* argv[]) {
         showBoxMessage(nullptr, startFailureBox(program.failure()));
         return 1;
     }
+    startBoxShots.reset();
     for (const QString& warning : program.session().failure().warnings)
         showNotice(warning, 10, MessageType::Warning);
 
@@ -118,7 +132,6 @@ int main(int argc, char* argv[]) {
         if (const QScreen* screen = window.screen())
             window.setGeometry(screen->availableGeometry());
         window.showMaximized();
-        const QString shots = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
         if (!shots.isEmpty())
             runScreenshotTour(window, shots);
         status = app.exec();
