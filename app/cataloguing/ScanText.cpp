@@ -1,7 +1,10 @@
 #include "ScanText.h"
 
+#include <ctime>
+
 namespace QuorvaneCataloguing {
 
+using QuorvaneSDK::Date;
 using QuorvaneSDK::MediaType;
 
 QString fileAttributeLetter(quint32 attributes) {
@@ -73,6 +76,15 @@ QString catalogueFolderName(const QString& mountPoint, const QString& folder) {
     if (!relative.endsWith(QLatin1Char('/')))
         relative.append(QLatin1Char('/'));
     return relative;
+}
+
+Date localDate(qint64 seconds) {
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm parts {};
+    if (!localtime_r(&t, &parts))
+        return Date();
+    return Date::fromExactParts(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                                parts.tm_hour, parts.tm_min, parts.tm_sec);
 }
 
 MediaType mediaTypeOfVolume(const QString& unityType) {

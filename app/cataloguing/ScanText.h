@@ -3,6 +3,7 @@
 // catalogue folder names, the volume type and the progress texts.
 
 #include "foundation/Enums.h"
+#include "foundation/OleDate.h"
 
 #include <QString>
 
@@ -22,6 +23,10 @@ QString containedExtension(const QString& name);
 // its path from the mount point with "/" at both ends ("/" for the root).
 // Both paths are absolute and free of "." and ".." parts.
 QString catalogueFolderName(const QString& mountPoint, const QString& folder);
+
+// A file time (seconds since the epoch) as the catalogue records it: local
+// time, whole seconds.
+QuorvaneSDK::Date localDate(qint64 seconds);
 
 // The medium type of a volume type text; anything unknown is Unknow.
 QuorvaneSDK::MediaType mediaTypeOfVolume(const QString& unityType);

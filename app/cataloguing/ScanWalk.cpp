@@ -36,16 +36,6 @@ namespace {
 
 const QString kVirtualName = folderRowName();
 
-// Local time, whole seconds.
-Date localDate(qint64 seconds) {
-    const time_t t = static_cast<time_t>(seconds);
-    struct tm parts {};
-    if (!localtime_r(&t, &parts))
-        return Date();
-    return Date::fromExactParts(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                                parts.tm_hour, parts.tm_min, parts.tm_sec);
-}
-
 // The attribute word of an entry as the catalogue knows it.
 quint32 attributeWord(const EntryFacts& facts, QByteArrayView name) {
     quint32 word = 0;

@@ -2,6 +2,7 @@
 // medium already catalogued (--update ID with --clean or --append).
 
 #include "ArgParser.h"
+#include "ChecksumRun.h"
 #include "CliErrors.h"
 #include "CliScanHost.h"
 #include "CliSession.h"
@@ -32,6 +33,7 @@ const char* const kHelp =
     "         [--archives|--no-archives] [--words|--no-words]\n"
     "         [--text-previews|--no-text-previews] [--image-previews|--no-image-previews]\n"
     "         [--subfolders|--no-subfolders] [--only-folders|--files] [--mp3|--no-mp3]\n"
+    "         [--checksums]\n"
     "\n"
     "Catalogues the folder tree below PATH as a new medium: label L (default: the\n"
     "volume's label, or \"[NoLabel_n]\"), group G, description D. With --update,\n"
@@ -44,6 +46,9 @@ const char* const kHelp =
     "them the settings of Quorvane.ini apply (see 'quorvane-cli settings').\n"
     "MP3 tags are always read unless --no-mp3 is given; with every kind of\n"
     "content analysis off, no file is opened (only names, sizes and dates).\n"
+    "--checksums reads the content checksum (XXH3-128) of every file once the\n"
+    "tree is catalogued (see 'quorvane-cli checksums', which goes on with a\n"
+    "reading that was stopped).\n"
     "\n"
     "On a terminal a progress line is shown on stderr; at the end a summary on\n"
     "stdout (--json: one JSON document). Files the run passes over are told on\n"
@@ -89,7 +94,8 @@ QList<OptionSpec> scanOptions() {
                               {QStringLiteral("append")},
                               {QStringLiteral("json")},
                               {QStringLiteral("mp3")},
-                              {QStringLiteral("no-mp3")}};
+                              {QStringLiteral("no-mp3")},
+                              {QStringLiteral("checksums")}};
     for (const Switch& s : kSwitches) {
         options.append({QLatin1String(s.on)});
         options.append({QLatin1String(s.off)});
@@ -100,6 +106,7 @@ QList<OptionSpec> scanOptions() {
 struct ScanCommand {
     QuorvaneApp::ScanRequest request;
     bool json = false;
+    bool checksums = false;
 };
 
 // The settings of Quorvane.ini with this run's switches applied.
@@ -152,6 +159,7 @@ ScanCommand parseScan(const QStringList& args) {
     r.group = a.value(QStringLiteral("group")).trimmed();
     r.description = a.value(QStringLiteral("description"));
     c.json = a.has(QStringLiteral("json"));
+    c.checksums = a.has(QStringLiteral("checksums"));
     if (a.has(QStringLiteral("mp3")) && a.has(QStringLiteral("no-mp3")))
         throw UsageError(QStringLiteral("--mp3 and --no-mp3 exclude each other"));
     r.readMp3Tags = !a.has(QStringLiteral("no-mp3"));
@@ -160,19 +168,22 @@ ScanCommand parseScan(const QStringList& args) {
     return c;
 }
 
-void printSummary(const QuorvaneApp::ScanOutcome& o, bool json) {
+void printSummary(const QuorvaneApp::ScanOutcome& o, bool json,
+                  const std::optional<QuorvaneApp::ChecksumOutcome>& checksums) {
     if (json) {
-        printJson(
-            QJsonDocument(QJsonObject{{QStringLiteral("Media"), mediaJson(o.media, false)},
-                                      {QStringLiteral("Files"), o.counts.files},
-                                      {QStringLiteral("Folders"), o.counts.folders},
-                                      {QStringLiteral("ArchivedFiles"), o.counts.archivedFiles},
-                                      {QStringLiteral("Seconds"), o.seconds},
-                                      {QStringLiteral("WalkSeconds"), o.walkSeconds},
-                                      {QStringLiteral("IndexSeconds"), o.indexSeconds},
-                                      {QStringLiteral("Problems"), o.problems},
-                                      {QStringLiteral("Errors"), o.errors},
-                                      {QStringLiteral("Stopped"), o.stopped}}));
+        QJsonObject summary{{QStringLiteral("Media"), mediaJson(o.media, false)},
+                            {QStringLiteral("Files"), o.counts.files},
+                            {QStringLiteral("Folders"), o.counts.folders},
+                            {QStringLiteral("ArchivedFiles"), o.counts.archivedFiles},
+                            {QStringLiteral("Seconds"), o.seconds},
+                            {QStringLiteral("WalkSeconds"), o.walkSeconds},
+                            {QStringLiteral("IndexSeconds"), o.indexSeconds},
+                            {QStringLiteral("Problems"), o.problems},
+                            {QStringLiteral("Errors"), o.errors},
+                            {QStringLiteral("Stopped"), o.stopped}};
+        if (checksums)
+            summary.insert(QStringLiteral("Checksums"), checksumJson(*checksums));
+        printJson(QJsonDocument(summary));
         return;
     }
     printOut(QStringLiteral("medium %1 \"%2\": %3 files, %4 folders, %5 archived files in %6 s")
@@ -182,6 +193,11 @@ void printSummary(const QuorvaneApp::ScanOutcome& o, bool json) {
                  .arg(o.counts.folders)
                  .arg(o.counts.archivedFiles)
                  .arg(o.seconds, 0, 'f', 1));
+    if (checksums)
+        printOut(QStringLiteral("checksums of %1 files read (%2) in %3 s")
+                     .arg(checksums->last.files)
+                     .arg(bytesText(checksums->last.bytes))
+                     .arg(checksums->seconds, 0, 'f', 1));
 }
 
 // The run, with Ctrl-C stopping it at the next entry (what was written is
@@ -229,7 +245,14 @@ int runScan(const QStringList& args) {
     }
     if (!o.started)
         throw WorkError(QStringLiteral("stopped before the scan began"));
-    printSummary(o, c.json);
+    // Checksums are read once the tree is catalogued completely.
+    std::optional<QuorvaneApp::ChecksumOutcome> checksums;
+    const bool complete = o.fault.isEmpty() && o.errors == 0 && !o.stopped;
+    if (c.checksums && complete) {
+        g_job.store(nullptr);
+        checksums = runChecksumJob(session, o.media.id);
+    }
+    printSummary(o, c.json, checksums);
     if (!o.fault.isEmpty())
         throw WorkError(QStringLiteral("the scan of %1 stopped: %2; what was committed stays in "
                                        "medium %3, and 'quorvane-cli scan %1 --update %3 "
@@ -244,6 +267,15 @@ int runScan(const QStringList& args) {
     if (o.stopped)
         throw WorkError(QStringLiteral("stopped; what was catalogued so far stays in medium %1")
                             .arg(o.media.id));
+    if (checksums && checksums->result != QuorvaneApp::ChecksumOutcome::Result::Done)
+        throw WorkError(
+            QStringLiteral("the checksums were not all read (%1); 'quorvane-cli "
+                           "checksums %2' goes on with them")
+                .arg(checksums->message.isEmpty() ? QStringLiteral("stopped") : checksums->message)
+                .arg(o.media.id));
+    if (checksums && checksums->passedOver > 0)
+        throw WorkError(QStringLiteral("%1 file(s) passed over by the checksums (see above)")
+                            .arg(checksums->passedOver));
     return ExitOk;
 }
 

@@ -182,7 +182,7 @@ TEST_P(SchemaContentTest, IndexesTheCatalogueStatementsNeed) {
           "mp3tagsfile_file", "mp3tagsfilecontained_file", "previewfile_file_type",
           "previewfilecontained_file_type", "words_word_lower", "wordsfileindex_file_word",
           "wordsfileindex_word", "wordsfilecontainedindex_file_word",
-          "wordsfilecontainedindex_word", "t3_script"})
+          "wordsfilecontainedindex_word", "t3_script", "filechecksums_checksum", "files_size_name"})
         EXPECT_TRUE(have.contains(name)) << name;
 
     // The per-file statements of the catalogue find their rows through an
@@ -204,6 +204,8 @@ TEST_P(SchemaContentTest, IndexesTheCatalogueStatementsNeed) {
         "SELECT IDIndex FROM WordsFileContainedIndex WHERE IDWord = 1 AND IDFileContained = 2",
         "SELECT IDIndex FROM WordsFileContainedIndex WHERE IDWord = 1",
         "SELECT ID FROM t3 WHERE t3_3 = 'upgrade01.sql' AND t3_4 = 0",
+        "SELECT IDFile FROM FileChecksums WHERE Checksum = 'x'",
+        "SELECT IDFile FROM Files WHERE FileSize = 1 AND FileName = 'x'",
     };
     for (const char* sql : statements) {
         const QString plan = catalogue->queryPlan(sql).join(" | ");
@@ -221,6 +223,7 @@ TEST_P(SchemaContentTest, EveryRelationCascades) {
     const QStringList expected = lowerSorted({
         "Files.IDMedia->Media.IDMedia:" + cascade,
         "MediaIdentity.IDMedia->Media.IDMedia:" + cascade,
+        "FileChecksums.IDFile->Files.IDFile:" + cascade,
         "FilesContained.IDFile->Files.IDFile:" + cascade,
         "Mp3TagsFile.IDFile->Files.IDFile:" + cascade,
         "Mp3TagsFileContained.IDFileContained->FilesContained.IDFileContained:" + cascade,

@@ -56,10 +56,11 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
     ASSERT_TRUE(first.ok()) << first.failedScript.toStdString() << ": "
                             << first.error.toStdString();
     // Both catalogues have their short-text lookups in scripts of their own.
-    const QStringList shipped = isPostgres()
-                                    ? QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade07.sql"}
-                                    : QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade05.sql",
-                                                  "upgrade06.sql", "upgrade07.sql"};
+    const QStringList shipped =
+        isPostgres()
+            ? QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade07.sql", "upgrade10.sql"}
+            : QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade05.sql",
+                          "upgrade06.sql", "upgrade07.sql", "upgrade10.sql"};
     EXPECT_EQ(first.applied, shipped);
     EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3 WHERE t3_3 = 'upgrade01.sql' AND t3_4 = " +
                                 QString::number(int(db().get_DBPredefinito()))),
@@ -77,7 +78,7 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
 
 TEST_P(SchemaUpgradeTest, DatabaseMemberRunsTheUpgrade) {
     db().UpgradeDataBase();
-    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 3 : 5);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 4 : 6);
     EXPECT_TRUE(catalogue->hasTable("Files"));
 }
 

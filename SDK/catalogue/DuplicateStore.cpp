@@ -1,0 +1,229 @@
+#include "catalogue/DuplicateStore.h"
+
+#include "catalogue/FolderRow.h"
+#include "engine/Database.h"
+#include "engine/RowValues.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+
+namespace QuorvaneSDK {
+
+namespace {
+
+// Every statement of the store; the same text serves both engines. Keys and
+// sizes are numbers the store formats itself, so the streamed reads need no
+// bound values.
+namespace Sql {
+
+const QString kColumns = QStringLiteral("f.IDFile, f.IDMedia, f.FolderName, f.FileName, "
+                                        "f.FileSize, f.FileDateModified, c.Checksum");
+
+QString notFolderRow(const QString& alias) {
+    return QStringLiteral(" AND %1.FileName <> '%2'").arg(alias, folderRowName());
+}
+
+QString mediaFilter(const QString& alias, const QList<qint32>& media) {
+    if (media.isEmpty())
+        return QString();
+    QStringList keys;
+    for (qint32 id : media)
+        keys.append(QString::number(id));
+    return QStringLiteral(" AND %1.IDMedia IN (%2)").arg(alias, keys.join(QLatin1Char(',')));
+}
+
+QString where(const QString& alias, const DuplicateFilter& filter) {
+    return QStringLiteral("%1.FileSize >= %2").arg(alias).arg(std::max<qint64>(1, filter.MinSize)) +
+           mediaFilter(alias, filter.Media) + notFolderRow(alias);
+}
+
+// Files whose checksum another file shares (the checksums held more than
+// once come from their index alone; the selection is applied to the rows).
+QString sameChecksum(const DuplicateFilter& filter) {
+    return QStringLiteral("SELECT ") + kColumns +
+           QStringLiteral(" FROM FileChecksums c JOIN Files f ON f.IDFile = c.IDFile WHERE "
+                          "c.Checksum IN (SELECT Checksum FROM FileChecksums GROUP BY Checksum "
+                          "HAVING count(*) > 1) AND ") +
+           where(QStringLiteral("f"), filter);
+}
+
+// Files whose name and size another file of the selection shares (the
+// grouping walks the size-and-name index).
+QString sameNameAndSize(const DuplicateFilter& filter) {
+    return QStringLiteral("SELECT ") + kColumns +
+           QStringLiteral(" FROM Files f JOIN (SELECT d.FileSize, d.FileName FROM Files d WHERE ") +
+           where(QStringLiteral("d"), filter) +
+           QStringLiteral(" GROUP BY d.FileSize, d.FileName HAVING count(*) > 1) k ON f.FileSize = "
+                          "k.FileSize AND f.FileName = k.FileName LEFT JOIN FileChecksums c ON "
+                          "c.IDFile = f.IDFile WHERE ") +
+           where(QStringLiteral("f"), filter);
+}
+
+// The non-empty files of a medium, each with 1 when another medium holds
+// it: the same checksum, or (one of the two without checksum) the same
+// name, size and modification time. The keys are compared first, in the
+// indexes: a file held once never has its own row read again.
+QString unique(qint32 IDMedia) {
+    return QStringLiteral("SELECT ") + kColumns +
+           QStringLiteral(", CASE WHEN (c.Checksum IS NOT NULL AND EXISTS (SELECT 1 FROM "
+                          "FileChecksums d JOIN Files g ON g.IDFile = d.IDFile WHERE d.Checksum = "
+                          "c.Checksum AND d.IDFile <> f.IDFile AND g.IDMedia <> f.IDMedia)) OR "
+                          "EXISTS (SELECT 1 FROM Files g LEFT JOIN FileChecksums d ON d.IDFile = "
+                          "g.IDFile WHERE g.FileSize = f.FileSize AND g.FileName = f.FileName AND "
+                          "g.IDFile <> f.IDFile AND g.IDMedia <> f.IDMedia AND "
+                          "g.FileDateModified = f.FileDateModified AND (c.Checksum IS NULL OR "
+                          "d.Checksum IS NULL)) THEN 1 ELSE 0 END AS Elsewhere FROM Files f LEFT "
+                          "JOIN FileChecksums c ON c.IDFile = f.IDFile WHERE f.IDMedia = %1 AND "
+                          "f.FileSize > 0")
+               .arg(IDMedia) +
+           notFolderRow(QStringLiteral("f")) +
+           QStringLiteral(" ORDER BY f.FolderName, f.FileName, f.IDFile");
+}
+
+QString files(qint32 IDMedia) {
+    return QStringLiteral("SELECT ") + kColumns +
+           QStringLiteral(" FROM Files f LEFT JOIN FileChecksums c ON c.IDFile = f.IDFile WHERE "
+                          "f.IDMedia = %1")
+               .arg(IDMedia) +
+           notFolderRow(QStringLiteral("f")) +
+           QStringLiteral(" ORDER BY f.FolderName, f.FileName, f.IDFile");
+}
+
+} // namespace Sql
+
+CopyRow rowFrom(const RowValues& row) {
+    return CopyRow{qint32(row.integer(0)),
+                   qint32(row.integer(1)),
+                   row.text(2),
+                   row.text(3),
+                   row.integer(4),
+                   row.date(5),
+                   row.text(6)};
+}
+
+bool allHaveChecksums(const QList<CopyRow>& rows) {
+    return std::all_of(rows.begin(), rows.end(), [](const CopyRow& r) { return r.hasChecksum(); });
+}
+
+bool copyOrder(const CopyRow& a, const CopyRow& b) {
+    if (a.IDMedia != b.IDMedia)
+        return a.IDMedia < b.IDMedia;
+    if (a.FolderName != b.FolderName)
+        return a.FolderName < b.FolderName;
+    if (a.FileName != b.FileName)
+        return a.FileName < b.FileName;
+    return a.IDFile < b.IDFile;
+}
+
+DuplicateGroup makeGroup(DuplicateConfidence confidence, QList<CopyRow> copies) {
+    std::sort(copies.begin(), copies.end(), copyOrder);
+    DuplicateGroup g;
+    g.Confidence = confidence;
+    g.Size = copies.first().Size;
+    g.Copies = std::move(copies);
+    return g;
+}
+
+// The groups of one name and size: the copies of each date, then the whole
+// set when it holds several dates. Copies that all have checksums are left
+// to the checksums.
+void nameAndSizeGroups(const QList<CopyRow>& rows, QList<DuplicateGroup>& out) {
+    if (rows.size() < 2 || allHaveChecksums(rows))
+        return;
+    QMap<qint64, QList<CopyRow>> byDate;
+    for (const CopyRow& r : rows)
+        byDate[wholeSeconds(r.Modified)].append(r);
+    for (const QList<CopyRow>& same : std::as_const(byDate))
+        if (same.size() > 1 && !allHaveChecksums(same))
+            out.append(makeGroup(DuplicateConfidence::SameNameSizeAndDate, same));
+    if (byDate.size() > 1)
+        out.append(makeGroup(DuplicateConfidence::SameNameAndSize, rows));
+}
+
+} // namespace
+
+QString confidenceText(DuplicateConfidence confidence) {
+    switch (confidence) {
+    case DuplicateConfidence::SameContent:
+        return QStringLiteral("same content");
+    case DuplicateConfidence::SameNameSizeAndDate:
+        return QStringLiteral("same name, size and date");
+    case DuplicateConfidence::SameNameAndSize:
+        break;
+    }
+    return QStringLiteral("same name and size");
+}
+
+QList<DuplicateGroup> groupCopies(const QList<CopyRow>& candidates) {
+    QHash<QString, QList<CopyRow>> byChecksum;
+    QHash<QPair<qint64, QString>, QList<CopyRow>> byNameAndSize;
+    QSet<qint32> seen;
+    for (const CopyRow& r : candidates) {
+        if (r.Size <= 0 || seen.contains(r.IDFile))
+            continue;
+        seen.insert(r.IDFile);
+        if (r.hasChecksum())
+            byChecksum[r.Checksum].append(r);
+        byNameAndSize[{r.Size, r.FileName}].append(r);
+    }
+    QList<DuplicateGroup> out;
+    for (const QList<CopyRow>& same : std::as_const(byChecksum))
+        if (same.size() > 1)
+            out.append(makeGroup(DuplicateConfidence::SameContent, same));
+    for (const QList<CopyRow>& same : std::as_const(byNameAndSize))
+        nameAndSizeGroups(same, out);
+    std::sort(out.begin(), out.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
+        if (a.wasted() != b.wasted())
+            return a.wasted() > b.wasted();
+        if (a.Confidence != b.Confidence)
+            return a.Confidence < b.Confidence;
+        return copyOrder(a.Copies.first(), b.Copies.first());
+    });
+    return out;
+}
+
+bool DuplicateStore::read(const QString& sql, const QString& routine, QList<CopyRow>& out) {
+    return m_db.readRows(sql, routine, [&](const RowValues& row) { out.append(rowFrom(row)); });
+}
+
+std::optional<QList<DuplicateGroup>> DuplicateStore::duplicates(const DuplicateFilter& filter) {
+    QList<CopyRow> candidates;
+    const QString routine = QStringLiteral("QuorvaneSDK.DuplicateStore.duplicates");
+    if ((filter.ByContent && !read(Sql::sameChecksum(filter), routine, candidates)) ||
+        (filter.ByName && !read(Sql::sameNameAndSize(filter), routine, candidates)))
+        return std::nullopt;
+    QList<DuplicateGroup> groups = groupCopies(candidates);
+    groups.removeIf([&](const DuplicateGroup& g) {
+        return g.Confidence == DuplicateConfidence::SameContent ? !filter.ByContent
+                                                                : !filter.ByName;
+    });
+    return groups;
+}
+
+std::optional<UniqueFiles> DuplicateStore::unique(qint32 IDMedia) {
+    UniqueFiles out;
+    const bool ok =
+        m_db.readRows(Sql::unique(IDMedia), QStringLiteral("QuorvaneSDK.DuplicateStore.unique"),
+                      [&](const RowValues& row) {
+                          const CopyRow r = rowFrom(row);
+                          ++out.FilesConsidered;
+                          out.BytesConsidered += r.Size;
+                          if (row.integer(7) == 0)
+                              out.Unique.append(r);
+                      });
+    if (!ok)
+        return std::nullopt;
+    return out;
+}
+
+std::optional<QList<CopyRow>> DuplicateStore::files(qint32 IDMedia) {
+    QList<CopyRow> out;
+    if (!read(Sql::files(IDMedia), QStringLiteral("QuorvaneSDK.DuplicateStore.files"), out))
+        return std::nullopt;
+    return out;
+}
+
+} // namespace QuorvaneSDK

@@ -1,0 +1,41 @@
+#pragma once
+// Files held more than once across media, files of a medium held nowhere
+// else, and the rows of one medium for comparisons. Failures are reported
+// by the database layer; reads then give nothing.
+//
+// Two files are copies of each other when their checksums are equal; when
+// one of them has no checksum, when name, size and modification time are
+// equal ("same name and size" is the weakest guess, shown as such). Two
+// files whose checksums both exist and differ are never copies. Empty files
+// and folder rows are left out.
+
+#include "catalogue/CopyRow.h"
+
+#include <optional>
+
+namespace QuorvaneSDK {
+
+class Database;
+
+class DuplicateStore {
+public:
+    explicit DuplicateStore(Database& db) : m_db(db) {}
+
+    // Groups, the most space held twice first.
+    std::optional<QList<DuplicateGroup>> duplicates(const DuplicateFilter& filter);
+    // The files of medium IDMedia that no other medium holds.
+    std::optional<UniqueFiles> unique(qint32 IDMedia);
+    // Every file of a medium (folder rows left out), by folder and name.
+    std::optional<QList<CopyRow>> files(qint32 IDMedia);
+
+private:
+    bool read(const QString& sql, const QString& routine, QList<CopyRow>& out);
+
+    Database& m_db;
+};
+
+// The groups the candidate rows form (rows sharing a checksum, or name and
+// size); exposed for tests of the rules.
+QList<DuplicateGroup> groupCopies(const QList<CopyRow>& candidates);
+
+} // namespace QuorvaneSDK

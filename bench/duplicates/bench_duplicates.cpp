@@ -1,0 +1,275 @@
+// Duplicates over a synthetic catalogue on each engine: N files (default
+// 1,000,000) in 100 media, one of them a fifth of all files, 5% of the
+// files copies of others on another medium (same name, size, date and
+// checksum). Every file has a checksum. Each figure is the median of three
+// runs, beside a baseline of the same run (every row of Files read once)
+// and the target:
+//   names     duplicate groups by name, size and date      (target < 2 s)
+//   content   duplicate groups by checksum                 (target < 1 s)
+//   unique    files of the large medium held nowhere else  (target < 1 s)
+// "names" runs before any file has a checksum. Then the checksum read rate
+// of a 1 GiB file from the page cache (target >= 1 GB/s), in wall time and
+// per second of the thread's CPU time (the machine is shared: the CPU figure
+// is what a quiet machine gives), beside a plain read() of it, and from the
+// disk (the file's pages dropped first).
+//
+//     build/bench/duplicates/bench_duplicates [files] [folder for the 1 GiB file]
+
+#include "BenchCatalogues.h"
+#include "SyntheticNames.h"
+
+#include "analysis/ContentChecksum.h"
+#include "catalogue/DuplicateStore.h"
+#include "catalogue/Main.h"
+#include "engine/BatchScope.h"
+#include "engine/Database.h"
+#include "engine/RowAppender.h"
+#include "engine/RowValues.h"
+#include "engine/SchemaUpgrade.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace QuorvaneSDK;
+
+namespace {
+
+constexpr int kMedia = 100;
+
+struct Original {
+    QString folder, name;
+    qint64 size;
+    Date modified;
+    int medium;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double threadCpuSeconds() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+double processCpuSeconds() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// The CPU time of this process in the last timed() (SQLite works in it).
+double g_lastCpu = 0;
+
+template <typename F>
+double timed(F&& work, int runs = 3) {
+    std::vector<double> times, cpu;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const double before = processCpuSeconds();
+        work();
+        cpu.push_back(processCpuSeconds() - before);
+        times.push_back(t.nsecsElapsed() / 1e9);
+    }
+    g_lastCpu = median(cpu);
+    return median(times);
+}
+
+// Sizes spread over 1 B to 4 GiB, evenly on a log scale, as on real media.
+qint64 randomSize(QuorvaneBench::SyntheticNames& gen) {
+    const double exponent = (gen.next() % 32000) / 1000.0;
+    return std::max<qint64>(1, qint64(std::pow(2.0, exponent)) + gen.next() % 1000);
+}
+
+Date randomDate(QuorvaneBench::SyntheticNames& gen) {
+    return Date::fromExactParts(2000 + int(gen.next() % 25), 1 + int(gen.next() % 12),
+                                1 + int(gen.next() % 28), int(gen.next() % 24),
+                                int(gen.next() % 60), int(gen.next() % 60));
+}
+
+// The media, then the files; returns the key of the large medium.
+qint32 fill(Database& db, qint64 files) {
+    Main main(db);
+    QList<qint32> media;
+    for (int m = 0; m < kMedia; ++m) {
+        Media row;
+        row.Label = QStringLiteral("m%1").arg(m);
+        row.SerialNumber = row.Label;
+        row.EAN13 = main.get_EAN13(Item::Media);
+        main.set_Media(row);
+        media.append(main.get_Media(QString(), row.Label, 0, false).id);
+    }
+    QuorvaneBench::SyntheticNames gen;
+    const qint64 large = files / 5;
+    const qint64 originals = files - files / 20;
+    std::vector<Original> kept;
+    kept.reserve(size_t(originals));
+    RowAppender rows(
+        db, "Files", "IDFile",
+        {"IDMedia", "FolderName", "FileName", "FileExtension", "FileSize", "FileDateModified"},
+        "bench.fill");
+    auto batch = std::make_unique<BatchScope>(db);
+    for (qint64 i = 0; i < files; ++i) {
+        Original f;
+        if (i < originals) {
+            f = {gen.folder(), gen.name(), randomSize(gen), randomDate(gen),
+                 i < large ? 0 : 1 + int(i % (kMedia - 1))};
+            kept.push_back(f);
+        } else {
+            f = kept[size_t(gen.next() % quint32(originals))];
+            f.medium = (f.medium + 1 + int(gen.next() % (kMedia - 1))) % kMedia;
+        }
+        rows.setInt(0, media.at(f.medium));
+        rows.setText(1, f.folder);
+        rows.setText(2, f.name);
+        rows.setText(3, f.name.mid(f.name.lastIndexOf(QLatin1Char('.')) + 1));
+        rows.setInt(4, f.size);
+        rows.setDate(5, f.modified);
+        rows.append();
+        if (i % 100000 == 99999) {
+            rows.flush();
+            batch->commit();
+            batch = std::make_unique<BatchScope>(db);
+        }
+    }
+    rows.flush();
+    batch->commit();
+    db.execute_Sql("ANALYZE", "bench.analyze", false);
+    return media.first();
+}
+
+// Checksums from size and name: copies share theirs, other files differ.
+void addChecksums(Database& db) {
+    const bool pg = db.get_DBPredefinito() == SqlSyntax::SqlServer;
+    // One statement for every row: far beyond the usual 60 s limit on a busy machine.
+    db.execute_Sql(pg ? "INSERT INTO FileChecksums (IDFile, Checksum) SELECT IDFile, "
+                        "lpad(to_hex(FileSize), 16, '0') || rpad(substr(encode(convert_to("
+                        "FileName, 'UTF8'), 'hex'), 1, 16), 16, '0') FROM Files"
+                      : "INSERT INTO FileChecksums (IDFile, Checksum) SELECT IDFile, "
+                        "printf('%016x', FileSize) || substr(hex(FileName) || "
+                        "'0000000000000000', 1, 16) FROM Files",
+                   "bench.checksums", true, 3000);
+    db.execute_Sql("ANALYZE", "bench.analyze", false);
+}
+
+// Wall time against the target; on SQLite also the CPU time of this
+// process, which the load of a shared machine does not stretch.
+void report(const char* engine, const char* what, double seconds, double baseline, double target,
+            const QString& extra) {
+    std::printf("%-10s %-8s %7.3f s wall  x%5.2f of baseline  target < %.0f s: %s", engine, what,
+                seconds, baseline > 0 ? seconds / baseline : 0, target,
+                seconds < target ? "met" : "NOT met");
+    if (std::strcmp(engine, "SQLite") == 0)
+        std::printf("; %.3f s CPU: %s", g_lastCpu, g_lastCpu < target ? "met" : "NOT met");
+    std::printf("  %s\n", qPrintable(extra));
+    std::fflush(stdout);
+}
+
+void measureQueries(const char* engine, Database& db, qint64 files) {
+    if (!SchemaUpgrade(db).run().ok()) {
+        std::printf("%s: the schema cannot be made\n", engine);
+        return;
+    }
+    QElapsedTimer t;
+    t.start();
+    const qint32 large = fill(db, files);
+    std::printf("%-10s %lld files in %d media written in %.0f s\n", engine, qlonglong(files),
+                kMedia, t.nsecsElapsed() / 1e9);
+    qint64 rowsRead = 0;
+    const double baseline = timed([&] {
+        rowsRead = 0;
+        db.readRows("SELECT FileName, FileSize, FileDateModified FROM Files", "bench.baseline",
+                    [&](const RowValues& row) { rowsRead += row.integer(1) > 0; });
+    });
+    std::printf("%-10s baseline %7.3f s wall, %.3f s CPU (every row of Files read once: %lld "
+                "rows)\n",
+                engine, baseline, g_lastCpu, qlonglong(rowsRead));
+    DuplicateStore store(db);
+    DuplicateFilter names, content;
+    names.ByContent = false;
+    content.ByName = false;
+    qsizetype groups = 0;
+    // Before any checksum: every copy is found by name, size and date.
+    double s = timed([&] { groups = store.duplicates(names)->size(); });
+    report(engine, "names", s, baseline, 2, QStringLiteral("%1 groups").arg(groups));
+    t.restart();
+    addChecksums(db);
+    std::printf("%-10s checksums of every file written in %.0f s\n", engine,
+                t.nsecsElapsed() / 1e9);
+    s = timed([&] { groups = store.duplicates(content)->size(); });
+    report(engine, "content", s, baseline, 1, QStringLiteral("%1 groups").arg(groups));
+    UniqueFiles u;
+    s = timed([&] { u = *store.unique(large); });
+    report(engine, "unique", s, baseline, 1,
+           QStringLiteral("%1 of %2 files unique").arg(u.Unique.size()).arg(u.FilesConsidered));
+}
+
+void measureReadRate(const QString& folder) {
+    const QString path = folder + QStringLiteral("/checksum-bench.bin");
+    const qint64 size = qint64(1) << 30;
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) {
+            std::printf("cannot write %s\n", qPrintable(path));
+            return;
+        }
+        QByteArray block(8 << 20, '\0');
+        for (int i = 0; i < block.size(); ++i)
+            block[i] = char(i * 31 % 253);
+        for (qint64 done = 0; done < size; done += block.size())
+            f.write(block);
+    }
+    ContentChecksum reader;
+    reader.ofFile(path); // into the page cache
+    const double cpuBefore = threadCpuSeconds();
+    const double hashed = timed([&] { reader.ofFile(path); });
+    const double hashedCpu = (threadCpuSeconds() - cpuBefore) / 3;
+    std::vector<char> buffer(size_t(ContentChecksum::kBlockSize));
+    const double plain = timed([&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        while (::read(fd, buffer.data(), buffer.size()) > 0) {
+        }
+        ::close(fd);
+    });
+    const double gbps = size / hashed / 1e9, cpuGbps = size / hashedCpu / 1e9;
+    std::printf("checksum   cached   %7.2f GB/s wall, %.2f GB per CPU second  x%5.2f of a plain "
+                "read (%.2f GB/s wall)  target >= 1 GB/s: %s (wall), %s (CPU)\n",
+                gbps, cpuGbps, plain / hashed, size / plain / 1e9, gbps >= 1 ? "met" : "NOT met",
+                cpuGbps >= 1 ? "met" : "NOT met");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+    QElapsedTimer t;
+    t.start();
+    reader.ofFile(path);
+    std::printf("checksum   disk     %7.2f GB/s  (the file's pages dropped first)\n",
+                size / (t.nsecsElapsed() / 1e9) / 1e9);
+    QFile::remove(path);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const qint64 files = argc > 1 ? QString::fromLocal8Bit(argv[1]).toLongLong() : 1000000;
+    QTemporaryDir dir;
+    const QString readFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.path();
+    measureReadRate(readFolder);
+    return QuorvaneBench::forEachEngine(
+        dir.path(), [&](const char* engine, Database& db) { measureQueries(engine, db, files); });
+}

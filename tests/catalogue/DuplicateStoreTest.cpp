@@ -1,0 +1,152 @@
+// Duplicates across media and the files of a medium held nowhere else, on
+// both engines: each confidence, copies whose checksums differ never
+// grouped, empty files and folders left out, the media and size filters.
+
+#include "CatalogueFixture.h"
+
+#include "catalogue/ChecksumStore.h"
+#include "catalogue/DuplicateStore.h"
+
+#include <QSet>
+
+using namespace QuorvaneSDK;
+using namespace QuorvaneTest;
+using Confidence = DuplicateConfidence;
+
+namespace {
+
+const Date kThen = Date::fromParts(2020, 5, 6, 7, 8, 9);
+const Date kLater = Date::fromParts(2021, 1, 2, 3, 4, 5);
+
+class DuplicateStoreTest : public CatalogueTest {
+protected:
+    void SetUp() override {
+        CatalogueTest::SetUp();
+        a = addMedia("A");
+        b = addMedia("B");
+        c = addMedia("C");
+        for (qint32 m : {a, b, c})
+            addFile(m, "/", "##nullfile##");
+        // Same content under two names and on two media.
+        add(a, "/p/", "photo.jpg", 100, kThen, "11");
+        add(b, "/q/", "photo.jpg", 100, kThen, "11");
+        add(a, "/p/", "a.raw", 90, kThen, "22");
+        add(c, "/", "b.raw", 90, kLater, "22");
+        // Without checksums: name, size and date, then name and size.
+        add(a, "/d/", "doc.txt", 50, kThen);
+        add(c, "/e/", "doc.txt", 50, kThen);
+        add(a, "/s/", "song.mp3", 70, kThen);
+        add(b, "/s/", "song.mp3", 70, kLater);
+        // Same name, size and date, other content: no copies.
+        add(a, "/", "x.bin", 80, kThen, "33");
+        add(b, "/", "x.bin", 80, kThen, "44");
+        // One copy with a checksum, the other without: name, size and date decide.
+        add(a, "/", "half.txt", 60, kThen, "55");
+        add(c, "/", "half.txt", 60, kThen);
+        // Empty files are never copies.
+        add(a, "/", "empty", 0, kThen, "99aa06d3014798d86001c324468d497f");
+        add(b, "/", "empty", 0, kThen, "99aa06d3014798d86001c324468d497f");
+        add(a, "/", "solo.txt", 10, kThen);
+    }
+    qint32 add(qint32 media, const QString& folder, const QString& name, qint64 size,
+               const Date& modified, const QString& checksum = QString()) {
+        FileQuorvane f = makeFile(media, folder, name, double(size));
+        f.DateModified = modified;
+        main().set_Files(f);
+        const qint32 id = main().get_LastIDFile();
+        if (!checksum.isEmpty()) {
+            EXPECT_TRUE(ChecksumStore(db()).setChecksum(id, checksum));
+        }
+        return id;
+    }
+    // "confidence: medium/folder/name, ..." for each group, sorted.
+    QStringList described(const QList<DuplicateGroup>& groups) {
+        QStringList out;
+        for (const DuplicateGroup& g : groups) {
+            QStringList copies;
+            for (const CopyRow& r : g.Copies)
+                copies.append(label(r.IDMedia) + ":" + r.FolderName + r.FileName);
+            out.append(confidenceText(g.Confidence) + ": " + copies.join(", "));
+        }
+        out.sort();
+        return out;
+    }
+    QString label(qint32 media) { return media == a ? "A" : media == b ? "B" : "C"; }
+
+    qint32 a = 0, b = 0, c = 0;
+};
+
+TEST_P(DuplicateStoreTest, GroupsEachConfidence) {
+    const std::optional<QList<DuplicateGroup>> groups = DuplicateStore(db()).duplicates({});
+    ASSERT_TRUE(groups.has_value());
+    EXPECT_EQ(described(*groups),
+              (QStringList{"same content: A:/p/a.raw, C:/b.raw",
+                           "same content: A:/p/photo.jpg, B:/q/photo.jpg",
+                           "same name and size: A:/s/song.mp3, B:/s/song.mp3",
+                           "same name, size and date: A:/d/doc.txt, C:/e/doc.txt",
+                           "same name, size and date: A:/half.txt, C:/half.txt"}));
+    // The most space held twice first.
+    EXPECT_EQ(groups->first().Size, 100);
+    EXPECT_EQ(groups->first().wasted(), 100);
+}
+
+TEST_P(DuplicateStoreTest, FiltersByMediaAndSize) {
+    DuplicateFilter onlyAandC;
+    onlyAandC.Media = {a, c};
+    EXPECT_EQ(described(*DuplicateStore(db()).duplicates(onlyAandC)),
+              (QStringList{"same content: A:/p/a.raw, C:/b.raw",
+                           "same name, size and date: A:/d/doc.txt, C:/e/doc.txt",
+                           "same name, size and date: A:/half.txt, C:/half.txt"}));
+    DuplicateFilter large;
+    large.MinSize = 85;
+    EXPECT_EQ(described(*DuplicateStore(db()).duplicates(large)),
+              (QStringList{"same content: A:/p/a.raw, C:/b.raw",
+                           "same content: A:/p/photo.jpg, B:/q/photo.jpg"}));
+    DuplicateFilter none;
+    none.Media = {b};
+    EXPECT_TRUE(DuplicateStore(db()).duplicates(none)->isEmpty());
+}
+
+TEST_P(DuplicateStoreTest, UniqueFilesOfAMedium) {
+    const std::optional<UniqueFiles> u = DuplicateStore(db()).unique(a);
+    ASSERT_TRUE(u.has_value());
+    QStringList names;
+    for (const CopyRow& r : u->Unique)
+        names.append(r.FolderName + r.FileName);
+    // song.mp3 has another date on B, x.bin other content; empty is left out.
+    EXPECT_EQ(names, (QStringList{"/solo.txt", "/x.bin", "/s/song.mp3"})); // by folder, then name
+    EXPECT_EQ(u->FilesConsidered, 7);
+    EXPECT_EQ(u->BytesConsidered, 100 + 90 + 50 + 70 + 80 + 60 + 10);
+    EXPECT_EQ(u->uniqueBytes(), 70 + 10 + 80);
+
+    // Medium C: everything it holds is on A.
+    EXPECT_TRUE(DuplicateStore(db()).unique(c)->Unique.isEmpty());
+}
+
+TEST_P(DuplicateStoreTest, AFailedQueryGivesNothing) {
+    dropTable("FileChecksums");
+    EXPECT_FALSE(DuplicateStore(db()).duplicates({}).has_value());
+    EXPECT_FALSE(DuplicateStore(db()).unique(a).has_value());
+}
+
+// The rules alone: copies of one name and size on two dates give both a
+// group of the same date and one of name and size.
+TEST(GroupCopies, OneNameAndSizeOnTwoDates) {
+    const auto row = [](qint32 id, const Date& d, const QString& sum = QString()) {
+        return CopyRow{id, id, "/", "f", 5, d, sum};
+    };
+    const QList<DuplicateGroup> g =
+        groupCopies({row(1, kThen), row(2, kThen), row(3, kLater), row(3, kLater)});
+    ASSERT_EQ(g.size(), 2);
+    // The larger group holds more space twice: it comes first.
+    EXPECT_EQ(g.at(0).Confidence, Confidence::SameNameAndSize);
+    EXPECT_EQ(g.at(0).Copies.size(), 3); // the repeated row counts once
+    EXPECT_EQ(g.at(1).Confidence, Confidence::SameNameSizeAndDate);
+    EXPECT_EQ(g.at(1).Copies.size(), 2);
+    // All with checksums: the checksums alone decide.
+    EXPECT_TRUE(groupCopies({row(1, kThen, "1"), row(2, kThen, "2")}).isEmpty());
+}
+
+} // namespace
+
+QUORVANE_ENGINE_TEST_SUITE(DuplicateStoreTest);
