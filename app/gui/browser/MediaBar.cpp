@@ -90,12 +90,16 @@ void MediaBar::build() {
     m_bar->clear();
     addTaskBar();
     try {
+        m_unlisted = 0;
         const QStringList groups = m_main.get_MediaGroups();
+        // Without statistics: counting every medium's files would keep
+        // a large catalogue's window from showing for seconds. An
+        // item's tooltip counts its medium's files when it is asked for.
+        QList<Media> media = m_main.get_Medias(false).items();
+        // Media of no group are listed only beside grouped ones.
+        if (groups.isEmpty())
+            m_unlisted = static_cast<int>(media.size());
         if (!groups.isEmpty()) {
-            // Without statistics: counting every medium's files would keep
-            // a large catalogue's window from showing for seconds. An
-            // item's tooltip counts its medium's files when it is asked for.
-            QList<Media> media = m_main.get_Medias(false).items();
             // Group by group, each by label: the bars and items are made in
             // the order they stand in, so that Tab walks them in that order.
             std::stable_sort(media.begin(), media.end(), [](const Media& a, const Media& b) {

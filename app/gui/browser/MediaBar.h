@@ -58,6 +58,9 @@ public:
     // The media listed, in the bar's order: of the group titled so (trimmed,
     // ignoring letter case), or of every group for an empty title.
     QList<qint32> mediaIds(const QString& groupTitle = QString()) const;
+    // Media of the catalogue the last build left out of the bar (media of
+    // no group, when no medium has a group).
+    int unlistedMedia() const { return m_unlisted; }
 
     // The rules of the bars' texts and pictures.
     static int groupPictureIndex(const QString& groupName);
@@ -89,6 +92,7 @@ private:
     NX_ExplorerBar::ExplorerBar* m_bar;
     QuorvaneSDK::Main& m_main;
     QStringList m_tasks;
+    int m_unlisted = 0;
 };
 
 } // namespace QuorvaneGui

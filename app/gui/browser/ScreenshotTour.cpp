@@ -338,7 +338,7 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     auto* tour = new Tour(window, folder);
     MainWindow* w = &window;
     // A first start: the welcome where the list stands, and no more.
-    if (w->mediaBar()->mediaIds().isEmpty()) {
+    if (w->mediaBar()->mediaIds().isEmpty() && w->mediaBar()->unlistedMedia() == 0) {
         tour->add(1200, [tour] { tour->shoot(QStringLiteral("00a-first-start")); });
         tour->add(100, [w] { w->exitSequence(); });
         tour->start();
