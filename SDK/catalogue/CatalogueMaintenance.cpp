@@ -28,6 +28,10 @@ std::optional<qint64> CatalogueMaintenance::count(const QString& sql) {
     return rs->value(0).toLongLong();
 }
 
+bool CatalogueMaintenance::isSetUp() {
+    return m_db.IsDatabaseReadyFor(QStringLiteral("SELECT count(*) FROM Media"));
+}
+
 std::optional<qint64> CatalogueMaintenance::purge_Previews(PreviewPurge what) {
     // A purge of one kind removes that kind's rows (a row without its data
     // would only take space) and clears that kind's column in any other row.

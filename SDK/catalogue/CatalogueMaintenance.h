@@ -33,6 +33,11 @@ public:
 
     std::optional<CatalogueCounts> get_CatalogueCounts();
 
+    // Whether the catalogue's tables are there to be read: a catalogue file
+    // made empty (the default one of a new home) has none until its first
+    // upgrade. Nothing is reported.
+    bool isSetUp();
+
 private:
     std::optional<qint64> count(const QString& sql);
 

@@ -209,6 +209,8 @@ void Database::setPendingSqlError(const QSqlError& error) const {
 }
 
 bool Database::ensureOpen(bool report, bool avoidShowing, ErrorObject* error) {
+    if (d->useWatch)
+        d->useWatch();
     if (d->open && d->openedVersion != d->settingsVersion &&
         d->openedWith == get_ConnectionString())
         d->openedVersion = d->settingsVersion; // set again to the same values

@@ -54,6 +54,7 @@ struct Database::Impl {
     RowAppender* holding = nullptr;      // the one holding rows back, if any
     int nextListenerId = 1;
     QElapsedTimer sinceEvents;
+    std::function<void()> useWatch;
 };
 
 // What the layer's own helpers (the row appenders' engine writers) reach

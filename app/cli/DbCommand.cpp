@@ -69,12 +69,13 @@ int dbInfo(const ParsedArgs& a) {
         reachable = true;
         // A catalogue made empty (the default one of a new home) has no
         // tables until its first upgrade: say so instead of a failed count.
-        if (!session.db().IsDatabaseReadyFor(QStringLiteral("SELECT count(*) FROM Media"))) {
+        CatalogueMaintenance maintenance(session.db());
+        if (!maintenance.isSetUp()) {
             o.insert(QStringLiteral("Problem"),
                      QStringLiteral("table Media is missing or unreadable (db upgrade sets up "
                                     "a new catalogue, db check tells more)"));
         } else if (const std::optional<CatalogueCounts> counts =
-                       CatalogueMaintenance(session.db()).get_CatalogueCounts()) {
+                       maintenance.get_CatalogueCounts()) {
             o.insert(QStringLiteral("Media"), counts->media);
             o.insert(QStringLiteral("Files"), counts->files);
             o.insert(QStringLiteral("ContainedFiles"), counts->containedFiles);

@@ -37,6 +37,17 @@ ConnectionSettings ConnectionSettings::sqlite(const QString& path) {
     return s;
 }
 
+ConnectionSettings ConnectionSettings::of(const Database& db) {
+    ConnectionSettings s;
+    s.engine = db.get_DBPredefinito();
+    s.hostPath = db.get_DBHostPath();
+    s.databaseName = db.get_DBName();
+    s.userName = db.get_DBUserName();
+    s.password = db.get_DBPassword();
+    s.logSql = db.get_LogSql();
+    return s;
+}
+
 ConnectionSettings ConnectionSettings::postgresql(const QString& host, const QString& databaseName,
                                                   const QString& userName,
                                                   const QString& password) {

@@ -26,6 +26,9 @@ struct ConnectionSettings {
     static ConnectionSettings stored();
     // A relative path is made absolute from the current folder.
     static ConnectionSettings sqlite(const QString& path);
+    // How to reach the catalogue `database` works on: for a connection of
+    // another thread to the same catalogue.
+    static ConnectionSettings of(const QuorvaneSDK::Database& database);
     static ConnectionSettings postgresql(const QString& host, const QString& databaseName,
                                          const QString& userName, const QString& password);
 

@@ -47,9 +47,7 @@ QString storedFolder(const QString& entryPath) {
     return folder;
 }
 
-// Runs the program and waits a while for its verdict; -1 when it could not
-// be started, -2 when it is still at work.
-int runOpener(const QString& program, const QStringList& args) {
+pid_t spawn(const QString& program, const QStringList& args) {
     std::vector<QByteArray> bytes{QFile::encodeName(program)};
     for (const QString& a : args)
         bytes.push_back(QFile::encodeName(a));
@@ -58,18 +56,7 @@ int runOpener(const QString& program, const QStringList& args) {
         argv.push_back(b.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    for (int waited = 0; waited < kOpenerWaitMs; waited += 20) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        if (done < 0 && errno != EINTR)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -2;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
 }
 
 } // namespace
@@ -119,7 +106,7 @@ QString extractForOpening(const QString& archivePath, const FileQuorvaneCompress
     return written;
 }
 
-bool openWithDesktop(const QString& path, QString* error) {
+std::optional<DesktopOpener> startDesktopOpener(const QString& path, QString* error) {
     QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     QStringList args{path};
     if (program.isEmpty()) {
@@ -129,17 +116,46 @@ bool openWithDesktop(const QString& path, QString* error) {
     if (program.isEmpty()) {
         if (error)
             *error = QStringLiteral("no program opens files here (install xdg-utils)");
-        return false;
+        return std::nullopt;
     }
-    const int status = runOpener(program, args);
-    if (status == 0 || status == -2)
+    const pid_t pid = spawn(program, args);
+    if (pid <= 0) {
+        if (error)
+            *error = QStringLiteral("%1 could not be started").arg(program);
+        return std::nullopt;
+    }
+    return DesktopOpener{pid, program, path};
+}
+
+std::optional<bool> desktopOpenerEnded(const DesktopOpener& opener, QString* error) {
+    int status = 0;
+    pid_t done;
+    do
+        done = ::waitpid(pid_t(opener.pid), &status, WNOHANG);
+    while (done < 0 && errno == EINTR);
+    if (done == 0)
+        return std::nullopt;
+    // Reaped elsewhere: nothing says it failed.
+    if (done < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
         return true;
     if (error)
-        *error = status == -1 ? QStringLiteral("%1 could not be started").arg(program)
-                              : QStringLiteral("%1 could not open %2 (exit status %3)")
-                                    .arg(QFileInfo(program).fileName(), path)
-                                    .arg(status);
+        *error = QStringLiteral("%1 could not open %2 (exit status %3)")
+                     .arg(QFileInfo(opener.program).fileName(), opener.path)
+                     .arg(WIFEXITED(status) ? WEXITSTATUS(status) : 128);
     return false;
+}
+
+bool openWithDesktop(const QString& path, QString* error) {
+    const std::optional<DesktopOpener> opener = startDesktopOpener(path, error);
+    if (!opener)
+        return false;
+    // A slower opener is left to go on by itself.
+    for (int waited = 0; waited < kOpenerWaitMs; waited += 20) {
+        if (const std::optional<bool> ended = desktopOpenerEnded(*opener, error))
+            return *ended;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 } // namespace QuorvaneApp

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace QuorvaneApp {
 
 // The prefix of the folders extractForOpening() makes below <base>/Temp/.
@@ -24,7 +26,21 @@ QString extractForOpening(const QString& archivePath,
 
 // Opens `path` with the desktop's default application: xdg-open, else
 // "gio open". False with the reason in *error when neither is installed or
-// the program reported a failure.
+// the program reported a failure. Waits up to ten seconds for the program's
+// answer: a window starts the opener and asks later instead.
 bool openWithDesktop(const QString& path, QString* error);
+
+// The desktop's opener running for one path.
+struct DesktopOpener {
+    qint64 pid = 0;
+    QString program;
+    QString path;
+};
+// Starts the opener for `path` without waiting; nothing, with the reason in
+// *error, when no opener is installed or it could not be started.
+std::optional<DesktopOpener> startDesktopOpener(const QString& path, QString* error);
+// Whether the opener has ended, without waiting: nothing while it runs;
+// else true when it opened the path, false with the reason in *error.
+std::optional<bool> desktopOpenerEnded(const DesktopOpener& opener, QString* error);
 
 } // namespace QuorvaneApp

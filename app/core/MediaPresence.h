@@ -91,6 +91,12 @@ public:
     // The next refresh() computes again (a folder may have appeared
     // without any mount).
     void invalidate() { m_mediaChanged = true; }
+    // The table changed as a watcher of descriptor() saw: the next
+    // refresh() reads it again.
+    void mountTableChanged() {
+        if (m_watch)
+            m_watch->markChanged();
+    }
 
     const MediumPlace* place(qint32 IDMedia) const;
     const QuorvaneSDK::MediumLocation* medium(qint32 IDMedia) const;

@@ -31,6 +31,10 @@ public:
     bool changed();
     // The whole table as it is now.
     QByteArray readTable();
+    // Someone else polled the descriptor and saw the change (a
+    // QSocketNotifier takes the kernel's one report): changed() is true
+    // until the next readTable().
+    void markChanged() { m_pending = true; }
 
 private:
     QString m_path;

@@ -66,9 +66,12 @@ std::optional<QString> ScanJob::readableStart(const QString& given, QString* err
 }
 
 QString ScanJob::defaultLabel(const QString& path) {
-    const QString volume = NX_DiskFileInfo::NX_DiskFileInfo_().GetUnityInfo(path).UnityLabel;
-    if (!volume.trimmed().isEmpty())
-        return volume;
+    return labelOrDefault(NX_DiskFileInfo::NX_DiskFileInfo_().GetUnityInfo(path).UnityLabel);
+}
+
+QString ScanJob::labelOrDefault(const QString& volumeLabel) {
+    if (!volumeLabel.trimmed().isEmpty())
+        return volumeLabel;
     return QStringLiteral("[NoLabel_%1]").arg(QRandomGenerator::global()->bounded(10000));
 }
 

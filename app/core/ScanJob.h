@@ -128,6 +128,9 @@ public:
     static std::optional<QString> readableStart(const QString& given, QString* error);
     // The volume's label of the path, or "[NoLabel_n]" (n random, 0 to 9999).
     static QString defaultLabel(const QString& path);
+    // The label given, or "[NoLabel_n]" when it is blank: the one place
+    // that names a medium without a label.
+    static QString labelOrDefault(const QString& volumeLabel);
 
 private:
     ScanRequest m_request;

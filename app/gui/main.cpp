@@ -11,6 +11,7 @@
 #include "settings/PannelloDiControllo.h"
 #include "settings/StartFailure.h"
 
+#include "CatalogueWorker.h"
 #include "ConnectionSettings.h"
 #include "catalogue/Main.h"
 #include "engine/Database.h"
@@ -110,8 +111,12 @@ int main(int argc, char* argv[]) {
     for (const QString& warning : program.session().failure().warnings)
         showNotice(warning, 10, MessageType::Warning);
 
+    // The windows' catalogue jobs run here, on a connection of their own.
+    QuorvaneApp::CatalogueWorker worker(
+        QuorvaneApp::ConnectionSettings::of(program.session().db()));
     ProgramState state;
     state.main = &program.session().main();
+    state.worker = &worker;
     state.versionText = QStringLiteral(QUORVANE_VERSION);
     state.soundFile = get_AppFolder(AppFolder::Sound) + QStringLiteral("s1.wav");
     state.settings = program.settings().values();

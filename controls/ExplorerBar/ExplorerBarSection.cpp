@@ -166,6 +166,11 @@ void ExplorerBarSection::setItemText(int index, const QString& text) {
     m_buttons.at(index)->setText(text);
 }
 
+void ExplorerBarSection::setItemIcon(int index, const QIcon& icon) {
+    m_items[index].icon = icon;
+    m_buttons.at(index)->setIcon(icon);
+}
+
 bool ExplorerBarSection::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         // Enter on a focused item opens it, as a click does (Space does too).

@@ -43,6 +43,7 @@ public:
     void addItem(const ExplorerBarItem& item);
     bool removeItem(const QString& key);
     void setItemText(int index, const QString& text);
+    void setItemIcon(int index, const QIcon& icon);
     // The button that shows the item (tests click it).
     QToolButton* itemButton(int index) const { return m_buttons.at(index); }
     QToolButton* headerButton() const { return m_header; }

@@ -108,6 +108,12 @@ TEST_P(CatalogueMaintenanceTest, CountsLeaveFolderRowsOut) {
     EXPECT_EQ(counts->containedFiles, 1);
 }
 
+TEST_P(CatalogueMaintenanceTest, ACatalogueIsSetUpWhileItsMediaTableCanBeRead) {
+    EXPECT_TRUE(CatalogueMaintenance(db()).isSetUp());
+    dropTable(QStringLiteral("Media"));
+    EXPECT_FALSE(CatalogueMaintenance(db()).isSetUp());
+}
+
 TEST_P(CatalogueMaintenanceTest, AnUpToDateCatalogueIsSound) {
     const QList<CatalogueCheckResult> results = CatalogueCheck(db()).run();
     ASSERT_FALSE(results.isEmpty());

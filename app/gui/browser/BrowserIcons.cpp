@@ -169,4 +169,27 @@ QIcon taskBar() {
     return themed({"user-home", "computer"}, QColor(0x20, 0x50, 0xb0), "Q");
 }
 
+QIcon connected(const QIcon& base) {
+    QIcon icon;
+    for (const int size : {16, 32}) {
+        QPixmap pixmap = base.pixmap(size, size);
+        if (pixmap.isNull()) {
+            pixmap = QPixmap(size, size);
+            pixmap.fill(Qt::transparent);
+        }
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // A white ring keeps the dot apart from any picture under it.
+        const qreal d = size * 0.56;
+        const QRectF dot(pixmap.width() / pixmap.devicePixelRatio() - d,
+                         pixmap.height() / pixmap.devicePixelRatio() - d, d, d);
+        painter.setPen(QPen(Qt::white, size / 12.0));
+        painter.setBrush(QColor(30, 170, 60));
+        painter.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 } // namespace QuorvaneGui::BrowserIcons

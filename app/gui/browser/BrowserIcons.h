@@ -22,5 +22,7 @@ QIcon task(const QString& key);
 QIcon named(const QString& key);
 // The picture of the task bar.
 QIcon taskBar();
+// `base` with a green dot in its lower right corner: a medium connected now.
+QIcon connected(const QIcon& base);
 
 } // namespace QuorvaneGui::BrowserIcons

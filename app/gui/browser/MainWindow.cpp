@@ -7,13 +7,17 @@
 #include "MediaBar.h"
 #include "StatusPanel.h"
 
+#include "CatalogueWorker.h"
 #include "ExplorerBar.h"
+#include "PresenceMonitor.h"
 #include "catalogue/Main.h"
 #include "common/ReportGrid.h"
 #include "common/RowTag.h"
 #include "common/WindowStyle.h"
 #include "find/QuickSearch.h"
 #include "foundation/Web.h"
+#include "opening/DesktopLauncher.h"
+#include "opening/FileActions.h"
 
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -58,7 +62,23 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(paren
             [this](const Media& media, const QString& folder, qint32 id) {
                 select_File(media, folder, id);
             });
+    m_presence = new QuorvaneApp::PresenceMonitor(this);
+    connect(m_presence, &QuorvaneApp::PresenceMonitor::placesChanged, this,
+            &MainWindow::showPresence);
+    DesktopLauncher* launcher = m_state.launcher;
+    if (!launcher) {
+        m_ownLauncher = std::make_unique<DesktopLauncher>();
+        launcher = m_ownLauncher.get();
+    }
+    Asker* asker = m_asker;
+    m_fileActions = new FileActions(
+        main(), *m_presence, *launcher,
+        [asker](QWidget* parent, const QString& title, const QString& text) {
+            return asker->askYesNo(parent, title, text);
+        },
+        this);
     m_mediaBar->build();
+    followMedia();
     if (!m_state.settings.LastGroupSelected.trimmed().isEmpty())
         m_mediaBar->expandGroupTitled(m_state.settings.LastGroupSelected);
     if (m_state.showMediumAtStart)
@@ -68,7 +88,19 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(paren
     QGuiApplication::restoreOverrideCursor();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Before the launcher and the presence it uses.
+    delete m_fileActions;
+}
+
+QuorvaneApp::CatalogueWorker& MainWindow::worker() {
+    if (m_state.worker)
+        return *m_state.worker;
+    if (!m_ownWorker)
+        m_ownWorker = std::make_unique<QuorvaneApp::CatalogueWorker>(
+            QuorvaneApp::ConnectionSettings::of(main().database()));
+    return *m_ownWorker;
+}
 
 FileTableModel* MainWindow::fileModel() const {
     return m_fileGrid->fileModel();
@@ -177,7 +209,29 @@ void MainWindow::UpdateCaption() {
 void MainWindow::refreshMediaBar() {
     m_mediaBar->build();
     updateWelcome();
+    followMedia();
     UpdateCaption();
+}
+
+void MainWindow::followMedia() {
+    // One query when the bar is built; a change of the mount table only
+    // computes places again, on the monitor's thread.
+    if (const auto media = QuorvaneApp::readMediaLocations(main()))
+        m_presence->setMedia(*media);
+    showPresence();
+}
+
+void MainWindow::followMedium(qint32 mediaId) {
+    if (const auto medium = QuorvaneApp::readMediumLocation(main(), mediaId))
+        m_presence->addMedium(*medium);
+}
+
+void MainWindow::showPresence() {
+    QHash<qint32, MediaBar::Connection> connected;
+    for (auto it = m_presence->places().cbegin(); it != m_presence->places().cend(); ++it)
+        if (it->Connected)
+            connected.insert(it.key(), {it->MountPoint, it->Folder});
+    m_mediaBar->setConnected(connected);
 }
 
 // --- members other windows use ---
@@ -198,6 +252,7 @@ void MainWindow::Bar_CreateBarGroup(const QString& MediaGroup) {
 void MainWindow::Bar_CreateSub(const Media& media) {
     m_mediaBar->Bar_CreateSub(media);
     updateWelcome();
+    followMedium(media.id);
 }
 
 void MainWindow::Bar_RemoveBarGroupEmpty() {

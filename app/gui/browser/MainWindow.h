@@ -23,10 +23,19 @@ namespace NX_ExplorerBar {
 class ExplorerBar;
 }
 
+namespace QuorvaneApp {
+class CatalogueWorker;
+class JobContext;
+class PresenceMonitor;
+struct DeleteOutcome;
+} // namespace QuorvaneApp
+
 namespace QuorvaneGui {
 
 class Asker;
 class CataloguingWindows;
+class DesktopLauncher;
+class FileActions;
 class DriveInfo;
 class Find;
 class NewCatalog;
@@ -103,9 +112,16 @@ public:
     using ReportViewer = std::function<void(const ReportFiles& report)>;
     void setReportViewer(ReportViewer viewer);
 
+    // The thread of this window's catalogue jobs: the program's, else one of its own.
+    QuorvaneApp::CatalogueWorker& worker();
+
     const QuorvaneSDK::Media& currentMedium() const { return m_current; }
     QuorvaneSDK::Main& catalogue() { return *m_state.main; }
     MediaBar* mediaBar() const { return m_mediaBar; }
+    // Which media are connected now (the media bar shows it).
+    QuorvaneApp::PresenceMonitor* presence() const { return m_presence; }
+    // Open, Show in folder, Copy path of the rows of this window and its find windows.
+    FileActions* fileActions() const { return m_fileActions; }
     FolderTree* folderTree() const { return m_tree; }
     ReportGrid* fileGrid() const { return m_fileGrid; }
     ReportGrid* containedGrid() const { return m_containedGrid; }
@@ -123,6 +139,9 @@ public:
 signals:
     // The exit sequence has run: the program ends.
     void exitRequested();
+    // A delete job has ended, before the view is read again: the files it
+    // deleted of those asked, whether it was stopped, and why it failed.
+    void deleteFinished(qint64 deleted, qint64 asked, bool stopped, const QString& error);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -131,6 +150,10 @@ private:
     void finishExit();
     void rememberShownMedium();
     void updateWelcome();
+    // The presence monitor follows every catalogued medium, or one more.
+    void followMedia();
+    void followMedium(qint32 mediaId);
+    void showPresence();
     void buildLayout();
     void buildStatusBar();
     void buildMenus();
@@ -147,10 +170,17 @@ private:
     // The file's row in the list shown, else its stored record.
     QuorvaneSDK::FileQuorvane listedOrStoredFile(qint32 fileId);
     void setShownFileName(int row, const QString& name);
+    using DeleteWork = std::function<QuorvaneApp::DeleteOutcome(QuorvaneApp::JobContext&)>;
+    using DeleteDone = std::function<void(const QuorvaneApp::DeleteOutcome&)>;
+    // Runs a delete on the worker behind a progress box with a stop button;
+    // `done` follows on this thread with what was deleted, when anything was.
+    void runDelete(const QString& what, DeleteWork work, DeleteDone done);
+    void deleteFileKeys(const QList<qint32>& keys);
     QuorvaneSDK::Main& main() { return *m_state.main; }
 
     ProgramState& m_state;
     std::unique_ptr<Asker> m_ownAsker;
+    std::unique_ptr<QuorvaneApp::CatalogueWorker> m_ownWorker;
     Asker* m_asker;
     QuorvaneSDK::Media m_current;
     qint32 m_lastArchive = 0;
@@ -158,6 +188,9 @@ private:
 
     NX_ExplorerBar::ExplorerBar* m_bar = nullptr;
     MediaBar* m_mediaBar = nullptr;
+    QuorvaneApp::PresenceMonitor* m_presence = nullptr;
+    std::unique_ptr<DesktopLauncher> m_ownLauncher;
+    FileActions* m_fileActions = nullptr;
     QTabWidget* m_tabs = nullptr;
     QTreeView* m_treeView = nullptr;
     FolderTree* m_tree = nullptr;

@@ -1,5 +1,5 @@
 // The main window's work on the file lists: the selection summary, an
-// archive's entries, the context menus, deleting and renaming files.
+// archive's entries, the context menus and renaming files.
 
 #include "MainWindow.h"
 
@@ -14,9 +14,9 @@
 #include "common/CellText.h"
 #include "common/GridSortProxy.h"
 #include "common/ReportGrid.h"
+#include "opening/FileActions.h"
 #include "properties/FileProperty.h"
 
-#include <QGuiApplication>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
@@ -162,6 +162,12 @@ QMenu* MainWindow::buildFileMenu() {
         }
     }
     const qint32 archiveId = rows.size() == 1 ? fileModel()->record(rows.first()).id : 0;
+    m_fileActions->addActions(menu,
+                              rows.size() == 1
+                                  ? std::optional(FileTarget::of(fileModel()->record(rows.first())))
+                                  : std::nullopt,
+                              this);
+    menu->addSeparator();
     menu->addAction(QStringLiteral("Open Contained files"), this,
                     [this, archiveId] { showContainedFiles(archiveId, true); })
         ->setEnabled(hasContained);
@@ -198,6 +204,12 @@ QMenu* MainWindow::buildContainedMenu() {
     const QList<qint32> chosen = m_containedGrid->selectedIds();
     const qint32 focused = m_containedGrid->focusedId();
     const qint32 entry = chosen.contains(focused) ? focused : chosen.value(0);
+    std::optional<FileTarget> target;
+    for (const QuorvaneSDK::FileQuorvaneCompressed& e : containedModel()->records())
+        if (e.id == entry && e.id > 0 && e.ParentFile.id > 0)
+            target = FileTarget::of(e);
+    m_fileActions->addEntryActions(menu, target, this);
+    menu->addSeparator();
     menu->addAction(QStringLiteral("Properties"), this,
                     [this, entry] { FileProperty::openContained(main(), entry, this); })
         ->setEnabled(entry > 0);
@@ -215,42 +227,6 @@ void MainWindow::rereadView() {
         m_tree->buildWholeTree();
         m_tree->selectFolder(folder);
     }
-}
-
-void MainWindow::deleteSelectedFiles() {
-    const QList<int> rows = selectedFileRows();
-    if (rows.isEmpty())
-        return;
-    if (!m_asker->askYesNo(this, QStringLiteral("Quorvane"),
-                           QStringLiteral("Delete selected ") + QString::number(rows.size()) +
-                               QStringLiteral(" file(s)?")))
-        return;
-    QList<qint32> ids;
-    for (int row : rows)
-        ids << fileModel()->record(row).id;
-    try {
-        for (qint32 id : ids)
-            main().delete_Files(id);
-    } catch (const std::exception&) {
-        // The database layer has reported it; the list shows what is left.
-    }
-    rereadView();
-}
-
-void MainWindow::deleteAllFiles() {
-    const int n = fileModel()->rowCount();
-    if (n == 0 || !m_asker->askYesNo(this, QStringLiteral("Quorvane"),
-                                     QStringLiteral("Delete all ") + QString::number(n) +
-                                         QStringLiteral(" file(s) in the current view?")))
-        return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        for (const FileQuorvane& f : fileModel()->records())
-            main().delete_Files(f.id);
-    } catch (const std::exception&) {
-    }
-    rereadView();
-    QGuiApplication::restoreOverrideCursor();
 }
 
 bool MainWindow::renameFile(qint32 fileId, const QString& name) {

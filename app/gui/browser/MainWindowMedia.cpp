@@ -1,5 +1,5 @@
 // The main window's work on media: the task items, the medium's context
-// menu, deleting and renaming a medium, and leaving the program.
+// menu, renaming a medium, and leaving the program.
 
 #include "MainWindow.h"
 
@@ -76,6 +76,7 @@ QMenu* MainWindow::buildMediumMenu(qint32 mediaId) {
 
 Find* MainWindow::openFind() {
     auto* find = new Find(main(), this);
+    find->setFileActions(m_fileActions);
     connect(find, &Find::fileChosen, this,
             [this](const Media& media, const QString& folder, qint32 id) {
                 select_File(media, folder, id);
@@ -144,32 +145,6 @@ void MainWindow::printMedium(qint32 mediaId) {
         m_reportViewer(report);
     else
         report.showPreview(this);
-}
-
-void MainWindow::deleteMedium(qint32 mediaId) {
-    if (mediaId == 0) {
-        showNotice(QStringLiteral("Please select at least one catalog to be deleted!"), 10,
-                   MessageType::Warning);
-        return;
-    }
-    try {
-        const Media medium = main().get_Media(QString(), QString(), mediaId, false);
-        if (!m_asker->askYesNo(this, QStringLiteral("Quorvane"),
-                               QStringLiteral("Delete the disc ") + medium.Label +
-                                   QStringLiteral(" with all related files?")))
-            return;
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        main().delete_Media(mediaId);
-        m_mediaBar->Bar_RemoveSub(mediaId);
-        if (m_current.id == mediaId)
-            clearBrowser();
-        updateWelcome();
-        QGuiApplication::restoreOverrideCursor();
-    } catch (const std::exception&) {
-        // The database layer has reported it.
-        QGuiApplication::restoreOverrideCursor();
-    }
-    UpdateCaption();
 }
 
 void MainWindow::renameMedium(qint32 mediaId) {

@@ -16,6 +16,7 @@ PannelloDiControllo* MainWindow::openControlPanel() {
         }
     auto* panel = new PannelloDiControllo(m_state.settings, main().database(), this);
     panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setWorker(&worker());
     // A new database setting takes effect at the next start: the program ends.
     connect(panel, &PannelloDiControllo::endProgramRequested, this, &MainWindow::exitSequence,
             Qt::QueuedConnection);

@@ -22,6 +22,9 @@ namespace {
 
 const char* const kMediumIdProperty = "quorvaneMediumId";
 const char* const kCountedProperty = "quorvaneMediumCounted";
+const char* const kTypeProperty = "quorvaneMediumType";
+const char* const kMountProperty = "quorvaneMountPoint";
+const char* const kFolderProperty = "quorvaneMediumFolder";
 
 struct TaskItem {
     const char* key;
@@ -200,6 +203,7 @@ void MediaBar::Bar_CreateSub(const Media& media) {
                                mediumToolTip(media)});
     QToolButton* button = s->itemButton(s->itemCount() - 1);
     button->setProperty(kMediumIdProperty, media.id);
+    button->setProperty(kTypeProperty, int(media.Type));
     button->installEventFilter(this);
 }
 
@@ -212,7 +216,7 @@ bool MediaBar::eventFilter(QObject* watched, QEvent* event) {
             try {
                 const Media counted = m_main.get_Media(QString(), QString(), id, true);
                 if (counted.id == id)
-                    button->setToolTip(mediumToolTip(counted));
+                    showToolTip(button, mediumToolTip(counted));
             } catch (const std::exception&) {
                 // The database layer has reported it; the tooltip stays without counts.
             }
@@ -274,6 +278,57 @@ void MediaBar::Bar_RemoveBarGroupEmpty() {
             return;
         }
     }
+}
+
+void MediaBar::setConnected(const QHash<qint32, Connection>& connected) {
+    // One pass over the items; only those whose state changed are redrawn.
+    for (int b = 0; b < m_bar->sectionCount(); ++b) {
+        ExplorerBarSection* s = m_bar->section(b);
+        for (int i = 0; i < s->itemCount(); ++i) {
+            const qint32 id = tagId(s->item(i).tag);
+            QToolButton* button = s->itemButton(i);
+            if (id <= 0 || !button)
+                continue;
+            const Connection now = connected.value(id);
+            const QString was = button->property(kMountProperty).toString();
+            if (was == now.mountPoint && button->property(kFolderProperty).toString() == now.folder)
+                continue;
+            button->setProperty(kMountProperty, now.mountPoint);
+            button->setProperty(kFolderProperty, now.folder);
+            if (was.isEmpty() != now.mountPoint.isEmpty()) {
+                const QIcon plain = BrowserIcons::mediaType(
+                    QuorvaneSDK::MediaType(button->property(kTypeProperty).toInt()));
+                s->setItemIcon(i,
+                               now.mountPoint.isEmpty() ? plain : BrowserIcons::connected(plain));
+            }
+            showToolTip(button, button->toolTip().section(QLatin1Char('\n'), 0, 0));
+        }
+    }
+}
+
+QString MediaBar::connectedAt(qint32 MediaID) const {
+    for (int b = 0; MediaID > 0 && b < m_bar->sectionCount(); ++b) {
+        const ExplorerBarSection* s = m_bar->section(b);
+        for (int i = 0; i < s->itemCount(); ++i)
+            if (tagId(s->item(i).tag) == MediaID)
+                return s->itemButton(i)->property(kMountProperty).toString();
+    }
+    return QString();
+}
+
+QString MediaBar::connectedText(const QString& mountPoint, const QString& folder) {
+    if (mountPoint.isEmpty())
+        return QString();
+    QString text = QStringLiteral("Connected, mounted at %1").arg(mountPoint);
+    if (!folder.isEmpty() && folder != mountPoint)
+        text += QStringLiteral(" (the medium is %1)").arg(folder);
+    return text;
+}
+
+void MediaBar::showToolTip(QToolButton* button, const QString& ownText) {
+    const QString line = connectedText(button->property(kMountProperty).toString(),
+                                       button->property(kFolderProperty).toString());
+    button->setToolTip(line.isEmpty() ? ownText : ownText + QLatin1Char('\n') + line);
 }
 
 bool MediaBar::expandGroupTitled(const QString& title) {

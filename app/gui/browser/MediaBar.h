@@ -6,8 +6,11 @@
 
 #include "foundation/Records.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
+
+class QToolButton;
 
 namespace NX_ExplorerBar {
 class ExplorerBar;
@@ -50,6 +53,20 @@ public:
     // it is next asked for.
     void forgetCounts(qint32 MediaID);
 
+    // Where a connected medium is: the mount point and the medium's folder.
+    struct Connection {
+        QString mountPoint;
+        QString folder;
+    };
+    // The media connected now, by id (the others are not): a dot on their
+    // items' icons, and the mount point (and the medium's folder, when that
+    // lies deeper) in their tooltips.
+    void setConnected(const QHash<qint32, Connection>& connected);
+    // The mount point an item shows ("" not connected or no such item).
+    QString connectedAt(qint32 MediaID) const;
+    // The tooltip's line for a medium connected at mountPoint.
+    static QString connectedText(const QString& mountPoint, const QString& folder);
+
     // Expands the first group bar whose trimmed title equals `title`
     // trimmed, ignoring letter case; false when there is none.
     bool expandGroupTitled(const QString& title);
@@ -88,6 +105,8 @@ private:
     QString freeItemKey(const NX_ExplorerBar::ExplorerBarSection* section,
                         const QString& label) const;
     void onItemClicked(NX_ExplorerBar::ExplorerBarSection* section, const QString& key);
+    // The tooltip of a medium's button: its own text and the connected line.
+    static void showToolTip(QToolButton* button, const QString& ownText);
 
     NX_ExplorerBar::ExplorerBar* m_bar;
     QuorvaneSDK::Main& m_main;

@@ -14,12 +14,20 @@ namespace QuorvaneSDK {
 class Main;
 }
 
+namespace QuorvaneApp {
+class CatalogueWorker;
+}
+
 namespace QuorvaneGui {
 
 class Asker;
+class DesktopLauncher;
 
 struct ProgramState {
     QuorvaneSDK::Main* main = nullptr;
+    // The thread that runs the windows' catalogue jobs on a connection of
+    // its own (the main window makes one when none is given).
+    QuorvaneApp::CatalogueWorker* worker = nullptr;
     QuorvaneSDK::SetUp settings;
     QString versionText;
     QString soundFile;
@@ -30,6 +38,8 @@ struct ProgramState {
     // Whether the main window opens a medium as it starts (the program
     // does; tests of other things start on an empty view).
     bool showMediumAtStart = false;
+    // What opens and shows real files (default: the desktop's programs).
+    DesktopLauncher* launcher = nullptr;
     // Takes the settings back at exit (the program writes them to Quorvane.ini).
     std::function<bool(QuorvaneSDK::SetUp&)> saveSettings;
 };

@@ -23,12 +23,15 @@
 #include "settings/PannelloDiControllo.h"
 
 #include "ExplorerBar.h"
+#include "PresenceMonitor.h"
 #include "catalogue/Main.h"
+#include "opening/FileActions.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <algorithm>
 #include <functional>
@@ -263,6 +267,54 @@ void addFindAndPrintSteps(Tour& tour, MainWindow* w, const QString& folder) {
     });
 }
 
+// The media bar with the connected media marked (the tooltip of one names
+// its mount point), and the notice of a medium to connect after its file
+// was asked to open.
+void addConnectedMediaSteps(Tour& tour, MainWindow* w) {
+    tour.add(100, [w] {
+        w->tabs()->setCurrentIndex(0);
+        QToolButton* shown = nullptr;
+        NX_ExplorerBar::ExplorerBar* bar = w->mediaBar()->bar();
+        for (int i = 0; i < bar->sectionCount(); ++i) {
+            NX_ExplorerBar::ExplorerBarSection* s = bar->section(i);
+            if (s->tag() != QLatin1String(MediaBar::kGroupTag))
+                continue;
+            s->setExpanded(true);
+            for (int item = 0; item < s->itemCount() && !shown; ++item)
+                if (!w->mediaBar()->connectedAt(s->item(item).tag.toInt()).isEmpty())
+                    shown = s->itemButton(item);
+        }
+        // As the pointer asks for it: the counts are read, then it shows.
+        if (shown)
+            QTimer::singleShot(300, shown, [shown] {
+                const QPoint at(24, shown->height() / 2);
+                QHelpEvent help(QEvent::ToolTip, at, shown->mapToGlobal(at));
+                QApplication::sendEvent(shown, &help);
+            });
+    });
+    tour.add(900, [&tour] { tour.shoot(QStringLiteral("08-connected-media")); });
+    tour.add(100, [w] {
+        QToolTip::hideText();
+        const auto& places = w->presence()->places();
+        for (auto it = places.cbegin(); it != places.cend(); ++it) {
+            if (it->Connected)
+                continue;
+            w->PopulateFirstLevelDirsFiles(it.key());
+            w->folderTree()->buildWholeTree();
+            openFolderWithFiles(*w);
+            if (w->fileGrid()->rowsShown() == 0)
+                continue;
+            w->fileGrid()->selectRow(0);
+            for (QAction* a : w->buildFileMenu()->actions())
+                if (a->text() == QLatin1String("Open"))
+                    a->trigger();
+            return;
+        }
+    });
+    tour.add(700, [&tour] { tour.shoot(QStringLiteral("09-connect-notice")); });
+    tour.add(100, [w] { w->fileActions()->cancelWaiting(); });
+}
+
 // The cataloguing windows: the new-catalogue dialog on the folder the
 // screenshot script made for it, the scanning window running and finished,
 // the drive information window's two tabs, and both progress controls.
@@ -415,6 +467,7 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     addFindAndPrintSteps(*tour, w, folder);
     addCataloguingSteps(tour, w, folder);
     addSettingsSteps(*tour, w, folder);
+    addConnectedMediaSteps(*tour, w);
     tour->add(100, [w] {
         w->tabs()->setCurrentIndex(0);
         for (QAction* a : w->menuBar()->findChild<QMenu*>(QStringLiteral("menu_Help"))->actions())

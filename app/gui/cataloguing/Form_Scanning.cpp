@@ -146,7 +146,7 @@ void Form_Scanning::AddFiles() {
     ResetCounters();
     setCursor(Qt::BusyCursor);
     m_elapsedTimer->start();
-    m_runner->start(m_request, connectionOf(m_context.main->database()));
+    m_runner->start(m_request, QuorvaneApp::ConnectionSettings::of(m_context.main->database()));
 }
 
 void Form_Scanning::ResetCounters() {

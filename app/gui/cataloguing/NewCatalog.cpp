@@ -4,6 +4,7 @@
 #include "Notify.h"
 
 #include "NX_DiskFileInfo_.h"
+#include "ScanJob.h"
 #include "catalogue/Main.h"
 #include "common/GroupPicker.h"
 #include "common/WindowStyle.h"
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QToolButton>
 
@@ -191,10 +191,7 @@ void NewCatalog::folderChosen(const QString& path) {
             volume = m_labelSource ? m_labelSource(path) : QString();
         } catch (const std::exception&) {
         }
-        m_label->setText(
-            !volume.trimmed().isEmpty()
-                ? volume
-                : QStringLiteral("[NoLabel_%1]").arg(QRandomGenerator::global()->bounded(10000)));
+        m_label->setText(QuorvaneApp::ScanJob::labelOrDefault(volume));
     }
     const bool hasPath = !path.isEmpty();
     if (hasPath)

@@ -10,17 +10,6 @@ namespace QuorvaneGui {
 using QuorvaneApp::ScanOutcome;
 using QuorvaneApp::ScanProgressInfo;
 
-QuorvaneApp::ConnectionSettings connectionOf(const QuorvaneSDK::Database& db) {
-    QuorvaneApp::ConnectionSettings s;
-    s.engine = db.get_DBPredefinito();
-    s.hostPath = db.get_DBHostPath();
-    s.databaseName = db.get_DBName();
-    s.userName = db.get_DBUserName();
-    s.password = db.get_DBPassword();
-    s.logSql = db.get_LogSql();
-    return s;
-}
-
 // Told on the run's thread; hands each report to the runner's thread
 // without waiting (a report still queued when the runner goes is dropped).
 class ScanRunner::Relay : public QuorvaneApp::ScanJob::Listener {

@@ -19,9 +19,6 @@ class Database;
 
 namespace QuorvaneGui {
 
-// How to reach the catalogue `db` works on, for a connection of another thread.
-QuorvaneApp::ConnectionSettings connectionOf(const QuorvaneSDK::Database& db);
-
 class ScanRunner : public QObject {
     Q_OBJECT
 public:

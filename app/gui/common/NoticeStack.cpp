@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
 #include <QWidget>
 
@@ -12,12 +13,25 @@ namespace QuorvaneGui {
 namespace {
 constexpr int kMargin = 12;
 constexpr int kGap = 6;
+
+// The stack of each host window (user-interface thread only).
+QHash<const QWidget*, NoticeStack*>& stacks() {
+    static QHash<const QWidget*, NoticeStack*> byHost;
+    return byHost;
+}
 } // namespace
+
+NoticeStack* NoticeStack::of(const QWidget* host) {
+    // A host that went and a new window at its address: not its stack.
+    NoticeStack* stack = host ? stacks().value(host) : nullptr;
+    return stack && stack->host() == host ? stack : nullptr;
+}
 
 NoticeStack::NoticeStack(QObject* parent) : QObject(parent) {
 }
 
 NoticeStack::~NoticeStack() {
+    stacks().removeIf([this](const auto& entry) { return entry.value() == this; });
     for (const QPointer<PopUpNotice>& n : m_notices) {
         if (n) {
             disconnect(n, nullptr, this, nullptr);
@@ -30,9 +44,12 @@ NoticeStack::~NoticeStack() {
 void NoticeStack::setHost(QWidget* host) {
     if (m_host)
         m_host->removeEventFilter(this);
+    stacks().removeIf([this](const auto& entry) { return entry.value() == this; });
     m_host = host;
-    if (m_host)
+    if (m_host) {
         m_host->installEventFilter(this);
+        stacks().insert(m_host, this);
+    }
     place();
 }
 

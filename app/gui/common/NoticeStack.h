@@ -24,6 +24,9 @@ public:
     // The window whose corner holds the notices (nullptr: the screen's).
     void setHost(QWidget* host);
     QWidget* host() const { return m_host; }
+    // The stack whose notices sit in host's corner (nullptr: none), so that
+    // every notice of a window joins one stack.
+    static NoticeStack* of(const QWidget* host);
 
     // Shows a notice. The same text of the same kind while it is still
     // shown is not stacked twice: the shown one starts its time again.

@@ -1,11 +1,13 @@
 #include "find/Find.h"
 
 #include "catalogue/Main.h"
+#include "common/GridSortProxy.h"
 #include "common/ReportGrid.h"
 #include "common/WindowStyle.h"
 #include "find/FindCriteriaPanel.h"
 #include "find/FindSearch.h"
 #include "foundation/ErrorReport.h"
+#include "opening/FileActions.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -114,10 +116,31 @@ void Find::showResult(const FindResult& result) {
     emit searchFinished(count);
 }
 
+void Find::setFileActions(FileActions* actions) {
+    m_fileActions = actions;
+}
+
+QMenu* Find::buildResultMenu(const QPoint& pos) {
+    // The last menu goes when the next one is made: an entry it triggers
+    // may still be running when it closes.
+    delete findChild<QMenu*>(QStringLiteral("menu_results"), Qt::FindDirectChildrenOnly);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("menu_results"));
+    if (m_fileActions) {
+        const QModelIndex index = m_grid->indexAt(pos);
+        std::optional<FileTarget> target;
+        if (index.isValid())
+            target = FileTarget::of(
+                m_grid->fileModel()->record(m_grid->sortProxy()->mapToSource(index).row()));
+        m_fileActions->addActions(menu, target, this);
+        menu->addSeparator();
+    }
+    menu->addAction(m_chooseColumns);
+    return menu;
+}
+
 void Find::showResultMenu(const QPoint& pos) {
-    QMenu menu(this);
-    menu.addAction(m_chooseColumns);
-    menu.exec(m_grid->viewport()->mapToGlobal(pos));
+    buildResultMenu(pos)->popup(m_grid->viewport()->mapToGlobal(pos));
 }
 
 void Find::chooseRow(int row) {

@@ -7,8 +7,10 @@
 #include "find/FindCriteria.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QAction;
+class QMenu;
 class QSplitter;
 
 namespace QuorvaneSDK {
@@ -17,6 +19,7 @@ class Main;
 
 namespace QuorvaneGui {
 
+class FileActions;
 class FindCriteriaPanel;
 class FindSearch;
 class ReportGrid;
@@ -35,6 +38,12 @@ public:
     ReportGrid* results() const { return m_grid; }
     QAction* chooseColumnsAction() const { return m_chooseColumns; }
     bool isSearching() const;
+    // Open, Show in folder and Copy path in the results' menu (the main
+    // window's; none: the menu has only the columns).
+    void setFileActions(FileActions* actions);
+    // The results' menu for the row at pos (in the grid's viewport); tests
+    // look at it and trigger its entries.
+    QMenu* buildResultMenu(const QPoint& pos);
 
     // What "Search now" does: builds the request from the form and starts it.
     void searchNow();
@@ -66,6 +75,7 @@ private:
     ReportGrid* m_grid;
     QAction* m_chooseColumns;
     FindSearch* m_search;
+    QPointer<FileActions> m_fileActions;
     bool m_focused = false;
 };
 

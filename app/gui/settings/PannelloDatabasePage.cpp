@@ -6,6 +6,7 @@
 #include "settings/ConfiguraSqlServer.h"
 
 #include "CatalogueSession.h"
+#include "CatalogueWorker.h"
 
 #include "catalogue/CatalogueMaintenance.h"
 #include "common/Icons.h"
@@ -23,6 +24,10 @@
 
 namespace QuorvaneGui {
 
+using QuorvaneApp::JobContext;
+using QuorvaneApp::JobResult;
+using QuorvaneSDK::CatalogueCounts;
+using QuorvaneSDK::CatalogueMaintenance;
 using QuorvaneSDK::MessageType;
 using QuorvaneSDK::PreviewPurge;
 using QuorvaneSDK::SqlSyntax;
@@ -156,21 +161,53 @@ void PannelloDiControllo::fillDatabaseList() {
         shown->setToolTip(connection);
 }
 
-void PannelloDiControllo::refreshSummary() {
-    QString text = QStringLiteral("In use: ") + QuorvaneApp::describeCatalogue(m_db);
-    std::optional<QuorvaneSDK::CatalogueCounts> counts;
-    {
-        BusyCursor busy;
-        counts = QuorvaneSDK::CatalogueMaintenance(m_db).get_CatalogueCounts();
-    }
-    const QLocale locale;
-    if (counts)
-        text += QStringLiteral("\n\n%1 media\n%2 files\n%3 files inside archives")
-                    .arg(locale.toString(counts->media), locale.toString(counts->files),
-                         locale.toString(counts->containedFiles));
+QuorvaneApp::CatalogueWorker& PannelloDiControllo::worker() {
+    if (m_worker)
+        return *m_worker;
+    if (!m_ownWorker)
+        m_ownWorker = std::make_unique<QuorvaneApp::CatalogueWorker>(
+            QuorvaneApp::ConnectionSettings::of(m_db));
+    return *m_ownWorker;
+}
+
+void PannelloDiControllo::jobRunning(bool started, bool maintenance) {
+    m_running += started ? 1 : -1;
+    if (m_running > 0)
+        setCursor(Qt::BusyCursor);
     else
-        text += QStringLiteral("\n\nThe catalogue cannot be read now.");
-    m_summary->setText(text);
+        unsetCursor();
+    if (!maintenance)
+        return;
+    m_maintaining += started ? 1 : -1;
+    const bool busy = m_maintaining > 0;
+    for (const char* name : {"ButtonPlus_DeletePreviewText", "ButtonPlus_DeletePreviewImage",
+                             "ButtonPlus_DeletePreviewANY"})
+        findChild<QPushButton*>(QLatin1String(name))->setEnabled(!busy);
+    if (busy)
+        m_compact->setEnabled(false);
+    else
+        fillDatabaseList(); // the compaction button as the stored type allows
+}
+
+void PannelloDiControllo::refreshSummary() {
+    const QString head = QStringLiteral("In use: ") + QuorvaneApp::describeCatalogue(m_db);
+    m_summary->setText(head + QStringLiteral("\n\nReading the catalogue..."));
+    jobRunning(true, false);
+    worker().post(
+        QString(),
+        [](JobContext& job) { return CatalogueMaintenance(job.database()).get_CatalogueCounts(); },
+        this,
+        [this, head](const JobResult<std::optional<CatalogueCounts>>& r) {
+            jobRunning(false, false);
+            const QLocale locale;
+            if (const std::optional<CatalogueCounts>& counts = r.value)
+                m_summary->setText(
+                    head + QStringLiteral("\n\n%1 media\n%2 files\n%3 files inside archives")
+                               .arg(locale.toString(counts->media), locale.toString(counts->files),
+                                    locale.toString(counts->containedFiles)));
+            else
+                m_summary->setText(head + QStringLiteral("\n\nThe catalogue cannot be read now."));
+        });
 }
 
 void PannelloDiControllo::chooseDatabase(SqlSyntax engine) {
@@ -204,32 +241,41 @@ void PannelloDiControllo::Manutenzione() {
                            QStringLiteral("Please close all Quorvane instances before proceed: do "
                                           "you wish to start maintenance right now?")))
         return;
-    bool done = false;
-    {
-        BusyCursor busy;
-        done = m_db.CompactRepairDatabase();
-    }
-    // A failure has been reported by the database layer; it is not told as done.
-    if (done)
-        popUp(QStringLiteral("Activity ultimated."));
-    else
-        popUp(QStringLiteral("The maintenance did not complete: the catalogue is as it was."),
-              MessageType::Warning);
+    jobRunning(true, true);
+    worker().post(
+        QString(), [](JobContext& job) { return job.database().CompactRepairDatabase(); }, this,
+        [this](const JobResult<bool>& r) {
+            jobRunning(false, true);
+            // A failure has been reported by the database layer; it is not told as done.
+            if (r.value)
+                popUp(QStringLiteral("Activity ultimated."));
+            else
+                popUp(
+                    QStringLiteral("The maintenance did not complete: the catalogue is as it was."),
+                    MessageType::Warning);
+        });
+}
+
+void PannelloDiControllo::purgePreviews(PreviewPurge what) {
+    jobRunning(true, true);
+    worker().post(
+        QString(),
+        [what](JobContext& job) {
+            return CatalogueMaintenance(job.database()).purge_Previews(what);
+        },
+        this, [this](const JobResult<std::optional<qint64>>&) { jobRunning(false, true); });
 }
 
 void PannelloDiControllo::purgeAnyPreviews() {
-    BusyCursor busy;
-    QuorvaneSDK::CatalogueMaintenance(m_db).purge_Previews(PreviewPurge::Any);
+    purgePreviews(PreviewPurge::Any);
 }
 
 void PannelloDiControllo::purgeImagePreviews() {
-    BusyCursor busy;
-    QuorvaneSDK::CatalogueMaintenance(m_db).purge_Previews(PreviewPurge::Images);
+    purgePreviews(PreviewPurge::Images);
 }
 
 void PannelloDiControllo::purgeTextPreviews() {
-    BusyCursor busy;
-    QuorvaneSDK::CatalogueMaintenance(m_db).purge_Previews(PreviewPurge::Texts);
+    purgePreviews(PreviewPurge::Texts);
 }
 
 } // namespace QuorvaneGui

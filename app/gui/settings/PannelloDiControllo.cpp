@@ -2,6 +2,7 @@
 
 #include "settings/LampButton.h"
 
+#include "CatalogueWorker.h"
 #include "common/WindowStyle.h"
 
 #include "foundation/Impostazioni.h"

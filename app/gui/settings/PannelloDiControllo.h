@@ -14,6 +14,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -24,6 +25,11 @@ class QToolButton;
 
 namespace QuorvaneSDK {
 class Database;
+enum class PreviewPurge;
+} // namespace QuorvaneSDK
+
+namespace QuorvaneApp {
+class CatalogueWorker;
 }
 
 namespace QuorvaneGui {
@@ -62,6 +68,13 @@ public:
     // only what the settings say, and a button to read the catalogue).
     void showDatabasePage();
 
+    // The purges, the compaction and the summary run on this thread with a
+    // connection of its own, so the panel never waits for the catalogue:
+    // the program's (given before use), else one the panel makes.
+    void setWorker(QuorvaneApp::CatalogueWorker* worker) { m_worker = worker; }
+    // Whether work the panel started on the catalogue is still running.
+    bool busy() const { return m_running > 0; }
+
     // How the dialog of a database type is shown: by default modal; true
     // when the user stored new settings. Tests replace it.
     using DatabaseDialogRunner =
@@ -91,9 +104,18 @@ private:
     bool& optionField(int index);
     void fillDatabaseList();
     void endProgram();
+    QuorvaneApp::CatalogueWorker& worker();
+    void purgePreviews(QuorvaneSDK::PreviewPurge what);
+    // One more (or one less) job of the panel running: the busy cursor
+    // follows, and for a purge or compaction the maintenance buttons.
+    void jobRunning(bool started, bool maintenance);
 
     QuorvaneSDK::SetUp& m_settings;
     QuorvaneSDK::Database& m_db;
+    QuorvaneApp::CatalogueWorker* m_worker = nullptr;
+    std::unique_ptr<QuorvaneApp::CatalogueWorker> m_ownWorker;
+    int m_running = 0;
+    int m_maintaining = 0;
     bool m_onlySetUp = false;
     bool m_ending = false;
     bool m_endRequested = false;

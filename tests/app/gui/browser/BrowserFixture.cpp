@@ -1,6 +1,10 @@
 #include "BrowserFixture.h"
 
+#include "CatalogueWorker.h"
 #include "catalogue/Main.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace QuorvaneTest {
 
@@ -78,6 +82,18 @@ qint64 BrowserTest::fileCount(qint32 mediaId) {
     return scalar(QStringLiteral("SELECT COUNT(*) FROM Files WHERE IDMedia = %1 AND FileName <> "
                                  "'##nullfile##'")
                       .arg(mediaId));
+}
+
+} // namespace QuorvaneTest
+
+namespace QuorvaneTest {
+
+void BrowserTest::waitForJobs() {
+    QElapsedTimer timer;
+    timer.start();
+    while (window().worker().isBusy() && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(window().worker().isBusy());
 }
 
 } // namespace QuorvaneTest

@@ -47,6 +47,8 @@ protected:
     // A folder row (the scan's virtual file).
     void addFolderRow(qint32 mediaId, const QString& folder);
     qint64 fileCount(qint32 mediaId);
+    // Waits until the window's catalogue jobs have ended and their results are shown.
+    void waitForJobs();
 
     ScriptedAsker asker;
     RecordingPresenter presenter;

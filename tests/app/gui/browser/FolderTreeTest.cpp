@@ -199,6 +199,7 @@ TEST_P(FolderTreeTest, AMediumScannedFromAFolderShowsThatFolderAsItsRoot) {
     window().fileGrid()->selectRow(0);
     asker.yesNo = {true};
     window().deleteSelectedFiles();
+    waitForJobs();
     EXPECT_EQ(tree().currentKey(), QStringLiteral("/Photos/2024/summer"));
     EXPECT_EQ(window().fileModel()->rowCount(), 0);
 }
@@ -234,10 +235,12 @@ TEST_P(FolderTreeTest, ADeleteKeepsTheFolderWhenTheLabelIsAlsoAFolderName) {
     window().fileGrid()->selectRow(window().fileGrid()->rowOfId(x));
     asker.yesNo = {true, true};
     window().deleteSelectedFiles();
+    waitForJobs();
     EXPECT_EQ(tree().currentFolderName(), QStringLiteral("/docs/"));
     ASSERT_EQ(window().fileModel()->rowCount(), 1);
     EXPECT_EQ(window().fileModel()->record(0).Name, QStringLiteral("y.txt"));
     window().deleteAllFiles();
+    waitForJobs();
     EXPECT_EQ(fileCount(id), 3); // a.txt of the root and the two letters stay
 }
 

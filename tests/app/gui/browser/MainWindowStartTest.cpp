@@ -81,9 +81,8 @@ TEST_P(MainWindowStartTest, WithoutMediaAWelcomeStandsWhereTheListIsUntilOneIsMa
     const qint32 id = addMedia(QStringLiteral("First"), QString(), QStringLiteral("Discs"));
     window().Bar_CreateSub(medium(id));
     EXPECT_TRUE(welcome->isHidden());
-    // The last medium deleted: it is back.
-    asker.yesNo.push_back(true);
-    window().deleteMedium(id);
+    // The last medium gone from the bar (as a delete takes it): it is back.
+    window().Bar_RemoveSub(id);
     EXPECT_FALSE(welcome->isHidden());
 }
 

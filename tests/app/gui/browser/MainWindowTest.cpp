@@ -78,6 +78,7 @@ TEST_P(MainWindowTest, DeletingAMediumAsksAndNoKeepsIt) {
     window().PopulateFirstLevelDirsFiles(id);
     asker.yesNo = {false};
     window().deleteMedium(id);
+    waitForJobs();
     EXPECT_EQ(asker.questions,
               QStringList{QStringLiteral("Quorvane|Delete the disc Disc with all related files?")});
     EXPECT_EQ(main().get_Media(QString(), QString(), id, false).id, id);
@@ -92,6 +93,7 @@ TEST_P(MainWindowTest, DeletingTheCurrentMediumEmptiesTreeAndLists) {
     ASSERT_EQ(window().fileModel()->rowCount(), 1);
     asker.yesNo = {true};
     window().deleteMedium(id);
+    waitForJobs();
     EXPECT_EQ(main().get_Media(QString(), QString(), id, false).id, 0);
     EXPECT_EQ(fileCount(id), 0);
     EXPECT_EQ(fileCount(other), 3);
@@ -152,12 +154,14 @@ TEST_P(MainWindowTest, DeletingSelectedFilesAsksWithTheCount) {
     selectRows({0, 1});
     asker.yesNo = {false};
     window().deleteSelectedFiles();
+    waitForJobs();
     EXPECT_EQ(asker.questions, QStringList{QStringLiteral("Quorvane|Delete selected 2 file(s)?")});
     EXPECT_EQ(fileCount(id), 3);
 
     selectRows({1});
     asker.yesNo = {true};
     window().deleteSelectedFiles();
+    waitForJobs();
     EXPECT_EQ(fileCount(id), 2);
     // The view is read again, in the folder the user was in.
     EXPECT_EQ(window().folderTree()->currentKey(), QStringLiteral("/Disc/docs/letters"));
@@ -171,8 +175,10 @@ TEST_P(MainWindowTest, DeletingAllFilesOfTheViewAsksWithTheRowsShown) {
     selectRows({0});
     asker.yesNo = {false, true};
     window().deleteAllFiles();
+    waitForJobs();
     EXPECT_EQ(fileCount(id), 3);
     window().deleteAllFiles();
+    waitForJobs();
     EXPECT_EQ(asker.questions,
               (QStringList{QStringLiteral("Quorvane|Delete all 2 file(s) in the current view?"),
                            QStringLiteral("Quorvane|Delete all 2 file(s) in the current view?")}));
@@ -335,16 +341,23 @@ TEST_P(MainWindowTest, TheFileMenuEnablesItsEntriesBySelection) {
     window().fileGrid()->clearSelection();
     QMenu* none = window().buildFileMenu();
     EXPECT_EQ(entriesOf(none),
-              (QStringList{"Open Contained files (off)", "Delete (off)", "Delete all (off)",
+              (QStringList{"Open (off)", "Show in folder (off)", "Copy path (off)",
+                           "Open Contained files (off)", "Delete (off)", "Delete all (off)",
                            "Rename (off)", "Add new disk", "Search", "Print", "Properties (off)",
                            "Choice columns"}));
+    // The real file's entries are for one row.
     selectRows({0, 1});
     EXPECT_EQ(
         entriesOf(window().buildFileMenu()),
-        (QStringList{"Open Contained files (off)", "Delete", "Delete all", "Rename (off)",
+        (QStringList{"Open (off)", "Show in folder (off)", "Copy path (off)",
+                     "Open Contained files (off)", "Delete", "Delete all", "Rename (off)",
                      "Add new disk", "Search", "Print", "Properties (off)", "Choice columns"}));
+    selectRows({0});
+    EXPECT_EQ(entriesOf(window().buildFileMenu()).mid(0, 3),
+              (QStringList{"Open", "Show in folder", "Copy path"}));
     EXPECT_EQ(entriesOf(window().buildContainedMenu()),
-              (QStringList{"Properties (off)", "Choice columns"}));
+              (QStringList{"Open (off)", "Show the archive in its folder (off)", "Properties (off)",
+                           "Choice columns"}));
     QMenu* medium = window().buildMediumMenu(id);
     EXPECT_EQ(entriesOf(medium),
               (QStringList{"Delete the disk Disc", "Print Disc", "Show properties for Disc",

@@ -202,6 +202,7 @@ TEST_P(MediaBarTest, TheTooltipCountsTheFilesLeftAfterADelete) {
     ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Disc/docs/letters/")));
     asker.yesNo = {true};
     window().deleteAllFiles();
+    waitForJobs();
     ASSERT_EQ(fileCount(id), 1);
     EXPECT_EQ(tip(), QStringLiteral("click here to see the 4 file(s) contained in 3 dir(s)"));
 }

@@ -5,6 +5,7 @@
 
 #include "BrowserFixture.h"
 
+#include "CatalogueWorker.h"
 #include "FolderTree.h"
 #include "FolderTreeModel.h"
 #include "MediaBar.h"
@@ -139,6 +140,13 @@ protected:
     }
 
     void clickMedium() { emit m_window->mediaBar()->mediumClicked(m_medium); }
+    // The window's catalogue jobs have ended and their results are shown.
+    void waitForJobs() {
+        QElapsedTimer timer;
+        timer.start();
+        while (m_window->worker().isBusy() && timer.elapsed() < 10000)
+            idle(10);
+    }
     FolderTree& tree() { return *m_window->folderTree(); }
 
     PrivatePgServer m_server;
@@ -173,6 +181,7 @@ TEST_F(ServerGoneTest, EveryActionGivesOneNoticeAndTheWindowWorksAgainWhenTheSer
     expectOneNotice("deleting a medium", [&] {
         m_asker.yesNo = {true};
         m_window->deleteMedium(m_medium);
+        waitForJobs();
     });
     expectOneNotice("renaming a medium", [&] {
         m_asker.texts = {QStringLiteral("New label")};
@@ -218,6 +227,7 @@ TEST_F(ServerGoneTest, ActionsOnListedFilesGiveOneNoticeEach) {
     expectOneNotice("deleting a file", [&] {
         m_asker.yesNo = {true};
         m_window->deleteSelectedFiles();
+        waitForJobs();
     });
     // Nothing was lost while the server was away.
     QString error;

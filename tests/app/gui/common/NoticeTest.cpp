@@ -120,6 +120,27 @@ TEST(PopUpNotice, FollowsTheWindowWhenItIsResized) {
     EXPECT_EQ(n->geometry().bottom(), host.window.height() - 1 - 12);
 }
 
+TEST(PopUpNotice, EachWindowHasOneStackThatOthersFind) {
+    HostWindow first, second;
+    EXPECT_EQ(NoticeStack::of(&first.window), nullptr);
+    {
+        NoticeStack stack;
+        stack.setHost(&first.window);
+        EXPECT_EQ(NoticeStack::of(&first.window), &stack);
+        stack.setHost(&second.window);
+        EXPECT_EQ(NoticeStack::of(&first.window), nullptr);
+        EXPECT_EQ(NoticeStack::of(&second.window), &stack);
+    }
+    EXPECT_EQ(NoticeStack::of(&second.window), nullptr);
+    // A host that goes leaves no stack to a window made at its address.
+    NoticeStack stack;
+    auto* gone = new QWidget;
+    stack.setHost(gone);
+    delete gone;
+    EXPECT_EQ(NoticeStack::of(gone), nullptr);
+    EXPECT_EQ(NoticeStack::of(nullptr), nullptr);
+}
+
 TEST(GuiPresenter, SdkNoticesShowInTheMainWindowsCorner) {
     HostWindow host;
     InstalledPresenter p(&host.window);

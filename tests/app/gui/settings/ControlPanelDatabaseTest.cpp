@@ -6,8 +6,11 @@
 #include "settings/PannelloDiControllo.h"
 
 #include "catalogue/FolderRow.h"
+#include "engine/UseWatch.h"
 #include "foundation/Impostazioni.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 
 using namespace QuorvaneSDK;
@@ -40,11 +44,28 @@ protected:
         m_panel->setMessageShower(boxes.shower());
     }
     void TearDown() override {
+        if (!IsSkipped())
+            setUseWatch(db(), {});
         m_panel.reset();
         CatalogueTest::TearDown();
     }
 
     PannelloDiControllo& panel() { return *m_panel; }
+    // Waits until the panel's catalogue work has ended and its result is shown.
+    void waitForJobs() {
+        QElapsedTimer timer;
+        timer.start();
+        while (m_panel->busy() && timer.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(m_panel->busy());
+    }
+    // Counts the statements of the test's (the panel's) connection on this thread.
+    void watchThisThread() {
+        setUseWatch(db(), [this] {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                ++statementsHere;
+        });
+    }
     template <class T>
     T* control(const char* name) {
         return m_panel->findChild<T*>(QLatin1String(name));
@@ -86,6 +107,7 @@ protected:
     QuorvaneSDK::SetUp settings;
     QTemporaryDir m_dir;
     std::unique_ptr<PannelloDiControllo> m_panel;
+    int statementsHere = 0;
 };
 
 TEST_P(ControlPanelDatabaseTest, TheListMarksTheStoredTypeAndMaintenanceIsForSQLiteOnly) {
@@ -137,7 +159,12 @@ TEST_P(ControlPanelDatabaseTest, MaintenanceInSetUpModeNeedsSQLiteAndAYes) {
     const qint32 disc = addMedia(QStringLiteral("Kept"));
     addFile(disc, QStringLiteral("/"), QStringLiteral("a.txt"));
     presenter.answerYes = true;
+    watchThisThread();
     panel().Manutenzione();
+    EXPECT_FALSE(control<QPushButton>("ButtonPlus_AccessCompactRepair")->isEnabled());
+    waitForJobs();
+    EXPECT_EQ(statementsHere, 0);
+    EXPECT_TRUE(control<QPushButton>("ButtonPlus_AccessCompactRepair")->isEnabled());
     EXPECT_EQ(popUpTexts().last(), QStringLiteral("Activity ultimated."));
     EXPECT_TRUE(QFileInfo::exists(backup));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Files WHERE FileName = 'a.txt'")), 1);
@@ -149,16 +176,24 @@ TEST_P(ControlPanelDatabaseTest, PurgeButtonsRemoveTheirKindOfPreview) {
     ASSERT_EQ(previews(Preview::Text), 1);
     ASSERT_EQ(previews(Preview::Image), 1);
 
+    watchThisThread();
     control<QPushButton>("ButtonPlus_DeletePreviewText")->click();
+    EXPECT_FALSE(control<QPushButton>("ButtonPlus_DeletePreviewText")->isEnabled());
+    waitForJobs();
+    EXPECT_EQ(statementsHere, 0);
+    EXPECT_TRUE(control<QPushButton>("ButtonPlus_DeletePreviewText")->isEnabled());
+    setUseWatch(db(), {});
     EXPECT_EQ(previews(Preview::Text), 0);
     EXPECT_EQ(previews(Preview::Image), 1);
 
     addPreviews(addFile(disc, QStringLiteral("/"), QStringLiteral("b.jpg")));
     control<QPushButton>("ButtonPlus_DeletePreviewImage")->click();
+    waitForJobs();
     EXPECT_EQ(previews(Preview::Text), 1);
     EXPECT_EQ(previews(Preview::Image), 0);
 
     control<QPushButton>("ButtonPlus_DeletePreviewANY")->click();
+    waitForJobs();
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PreviewFile")), 0);
     // Asks nothing and reports nothing.
     EXPECT_TRUE(presenter.questions.isEmpty());
@@ -174,7 +209,11 @@ TEST_P(ControlPanelDatabaseTest, TheSummaryCountsTheCatalogueWhenThePageIsShown)
     addEntry(archive, QStringLiteral("inner.txt"));
     auto* summary = control<QLabel>("Label_DatabaseSummary");
     EXPECT_TRUE(summary->text().isEmpty());
+    watchThisThread();
     control<QTabWidget>("SmartTab_Options")->setCurrentIndex(1);
+    EXPECT_TRUE(summary->text().endsWith(QStringLiteral("Reading the catalogue...")));
+    waitForJobs();
+    EXPECT_EQ(statementsHere, 0);
     EXPECT_TRUE(summary->text().contains(isPostgres() ? QStringLiteral("PostgreSQL database")
                                                       : QStringLiteral("SQLite file")))
         << summary->text().toStdString();
