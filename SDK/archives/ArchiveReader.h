@@ -13,7 +13,21 @@
 
 namespace QuorvaneSDK {
 
-enum class ArchiveFormat { None, Zip, Rar4, Rar5 };
+enum class ArchiveFormat {
+    None,
+    Zip,
+    Rar4,
+    Rar5,
+    // Read through libarchive.
+    SevenZip,
+    Tar,
+    TarGz,
+    TarBz2,
+    TarXz,
+    TarZst,
+    Cab,
+    Iso9660,
+};
 
 // One entry as the format's listing reports it.
 struct ArchiveEntry {
@@ -44,15 +58,24 @@ public:
 
     virtual ~ArchiveReader() = default;
 
-    // The reader for the file's format, judged by its first bytes; null when
-    // the file is none of the formats (or cannot be read).
+    // The reader for the file's format, judged by its content alone; null
+    // when the file is none of the formats (a compressed stream that holds
+    // no tar archive included) or cannot be read.
     static std::unique_ptr<ArchiveReader> open(const QString& path);
-    // The format whose signature `head` (the first bytes of a file) starts with.
+    // The format whose signature `head` (the first bytes of a file, up to
+    // kHeadBytes) shows. A compressed stream is named for the tar archive it
+    // may hold; open() looks inside.
     static ArchiveFormat formatOf(QByteArrayView head);
+    // Enough of a file's head for every signature (an ISO 9660 image is
+    // told by its first volume descriptor, 32 KiB in).
+    static constexpr qint64 kHeadBytes = 0x8001 + 5;
+    // True when the name's extension is one archives are given. Only a
+    // hint that the file is worth opening: open() decides by content.
+    static bool mayBeArchiveName(const QString& fileName);
 
     ArchiveFormat format() const { return m_format; }
     QString path() const { return m_path; }
-    // Zip or RAR, as contained files record it.
+    // The format as contained files record it.
     virtual CompressorType compressionType() const = 0;
 
     // The comment the catalogue keeps with the archive's own row (words,

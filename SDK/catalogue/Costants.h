@@ -9,7 +9,8 @@ namespace QuorvaneSDK {
 
 class Costants {
 public:
-    // "ZIP", "RAR", or "n/a" for any other value.
+    // "ZIP", "RAR", "7Z", "TAR", "TAR.GZ", "TAR.BZ2", "TAR.XZ", "TAR.ZST",
+    // "CAB", "ISO", or "n/a" for any other value.
     QString lookUp_CompressorType(CompressorType value) const;
     QString lookUp_CompressorType(qint32 value) const;
 };

@@ -65,6 +65,10 @@ QString soundFile(const QString& name) {
 
 } // namespace
 
+void writeLogLine(const QString& line, const QString& logName) {
+    appendToLog(logName, line.simplified());
+}
+
 QString buildErrorReport(const ErrorReportData& d) {
     const QString rule93(93, QLatin1Char('-'));
     const QString rule80(80, QLatin1Char('='));

@@ -32,6 +32,9 @@ QString buildErrorReport(const ErrorReportData& data);
 QString ShowErrorReport(const ErrorReportData& data,
                         const QString& logName = QStringLiteral("QuorvaneSDK"));
 
+// Appends one dated line to <base>/<logName>.log. Never throws.
+void writeLogLine(const QString& line, const QString& logName = QStringLiteral("QuorvaneSDK"));
+
 // The pop-up notice: Normal and Warning show Message for Secs seconds (a
 // Warning asked for 10 seconds is shown for 30, and Secs is set to 30);
 // Error shows the fixed support text for 32 seconds and puts Message on

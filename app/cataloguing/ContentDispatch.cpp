@@ -8,6 +8,7 @@
 #include "archives/ArchiveText.h"
 #include "catalogue/CatalogueError.h"
 #include "catalogue/Main.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/Helpers.h"
 
 #include <QFile>
@@ -22,8 +23,12 @@ namespace {
 // The file-access error the content analysis passes over.
 constexpr qint32 kFileAccessError = 75;
 
-bool isArchive(TypesFile type) {
-    return type == TypesFile::ZIPArchiveFile || type == TypesFile::RARArchiveFile;
+// Worth opening as an archive: the file-type rules saw a ZIP or RAR head,
+// or the name has an archive's extension. The reader is then picked by the
+// content alone (ArchiveReader::open), which may find no archive at all.
+bool mayBeArchive(TypesFile type, const QString& path) {
+    return type == TypesFile::ZIPArchiveFile || type == TypesFile::RARArchiveFile ||
+           ArchiveReader::mayBeArchiveName(path);
 }
 } // namespace
 
@@ -36,7 +41,7 @@ void ContentDispatch::dispatch(const QString& path,
                                const std::optional<NX_TextExtractor::FileType>& known,
                                const std::optional<MP3Tags>& mp3) {
     const NX_TextExtractor::FileType type = known ? *known : m_main.get_FileType(path);
-    if (m_settings.ScanCompressedFiles && isArchive(type.Type)) {
+    if (m_settings.ScanCompressedFiles && mayBeArchive(type.Type, path)) {
         if (const std::unique_ptr<ArchiveReader> reader = ArchiveReader::open(path))
             listArchive(*reader);
     }
@@ -48,16 +53,34 @@ void ContentDispatch::listArchive(ArchiveReader& reader) {
         const qint32 archiveId = m_main.get_LastIDFile();
         storeArchiveComment(reader.catalogueComment(), archiveId);
         const FileQuorvane parent = m_main.get_File(archiveId);
-        reader.list([&](const ArchiveEntry& entry) {
+        int encrypted = 0;
+        const bool listed = reader.list([&](const ArchiveEntry& entry) {
             if (!m_owner.isScanning())
                 return false;
-            if (!entry.IsFolder)
-                handleContained(containedRecord(entry, reader, parent), reader, entry);
+            if (entry.IsFolder)
+                return true;
+            encrypted += entry.IsEncrypted ? 1 : 0;
+            handleContained(containedRecord(entry, reader, parent), reader, entry);
             return true;
         });
+        reportListing(reader, listed, encrypted);
     } catch (const CatalogueError&) {
         // The archive's own row stays; its entries could not be recorded.
     }
+}
+
+void ContentDispatch::reportListing(const ArchiveReader& reader, bool listed, int encrypted) {
+    if (encrypted > 0)
+        writeLogLine(QStringLiteral("%1: %2 encrypted entries listed, not extracted")
+                         .arg(reader.path())
+                         .arg(encrypted));
+    if (!listed)
+        writeLogLine(QStringLiteral("%1: the archive cannot be read: %2")
+                         .arg(reader.path(), reader.lastError()));
+    else if (!reader.lastError().isEmpty() && m_owner.isScanning())
+        writeLogLine(QStringLiteral("%1: the archive was read only in part (%2); the entries "
+                                    "before that point were recorded")
+                         .arg(reader.path(), reader.lastError()));
 }
 
 void ContentDispatch::storeArchiveComment(const QString& comment, qint32 archiveId) {
@@ -112,7 +135,8 @@ void ContentDispatch::handleContained(FileQuorvaneCompressed record, ArchiveRead
         m_owner.NewFileArchivedScanned(record.Name);
         if (double(m_settings.ScanCompressedFilesMaxSize) < record.Size / 1000.0)
             return;
-        if (!m_work.isValid() || record.Name == QLatin1String(".") ||
+        // Encrypted data is never unpacked (there is no password to ask for).
+        if (entry.IsEncrypted || !m_work.isValid() || record.Name == QLatin1String(".") ||
             record.Name == QLatin1String(".."))
             return;
         // Asked for by its whole stored path, so that entries inside folders

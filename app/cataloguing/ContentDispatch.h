@@ -1,7 +1,8 @@
 #pragma once
 // What a run derives from a file after its row is written: the entries of
-// ZIP and RAR archives (stored as contained files, small ones extracted into
-// the run's work folder and analysed), word index, previews and MP3 tags.
+// archives (ZIP, RAR, 7z, tar, cab, ISO 9660; stored as contained files,
+// small ones extracted into the run's work folder and analysed), word index,
+// previews and MP3 tags.
 
 #include "foundation/Records.h"
 
@@ -54,6 +55,10 @@ public:
 private:
     // Every entry of the archive the reader was picked for.
     void listArchive(QuorvaneSDK::ArchiveReader& reader);
+    // After a listing: encrypted entries (listed, never extracted) and the
+    // fault of an archive read only in part, each noted in the log in one
+    // line. The run passes over a damaged archive as over damaged content.
+    void reportListing(const QuorvaneSDK::ArchiveReader& reader, bool listed, int encrypted);
     // Words and text preview of an archive's comment, under the archive's row.
     void storeArchiveComment(const QString& comment, qint32 archiveId);
     static QuorvaneSDK::FileQuorvaneCompressed

@@ -16,6 +16,8 @@ const QList<Command>& commands() {
         {"locate", "where a catalogued file is now, when its medium is connected", runLocate},
         {"open", "open a catalogued file (or archive entry) with the desktop's application",
          runOpen},
+        {"stats", "kinds of file, largest files and folders of a medium or the catalogue",
+         runStats},
         {"checksums", "read the content checksums of a connected medium's files", runChecksums},
         {"duplicates", "files held more than once across the media", runDuplicates},
         {"unique", "the files of a medium that no other medium holds", runUnique},

@@ -27,6 +27,7 @@ int runDb(const QStringList& args);
 int runSettings(const QStringList& args);
 int runLocate(const QStringList& args);
 int runOpen(const QStringList& args);
+int runStats(const QStringList& args);
 int runChecksums(const QStringList& args);
 int runDuplicates(const QStringList& args);
 int runUnique(const QStringList& args);

@@ -1,5 +1,7 @@
 #include "RecordJson.h"
 
+#include "catalogue/Costants.h"
+
 #include <QDateTime>
 
 namespace QuorvaneApp {
@@ -55,6 +57,8 @@ QJsonObject fileJson(const FileQuorvane& f) {
 }
 
 QJsonObject containedJson(const FileQuorvaneCompressed& e) {
+    // The format's name beside its code, as the grids show it.
+    const QString format = Costants().lookUp_CompressorType(e.CompressionType);
     return QJsonObject{{QStringLiteral("id"), e.id},
                        {QStringLiteral("Name"), e.Name},
                        {QStringLiteral("FolderName"), e.FolderName},
@@ -69,6 +73,7 @@ QJsonObject containedJson(const FileQuorvaneCompressed& e) {
                        {QStringLiteral("Comment"), e.Comment},
                        {QStringLiteral("IDParentFile"), e.IDParentFile},
                        {QStringLiteral("CompressionType"), static_cast<qint32>(e.CompressionType)},
+                       {QStringLiteral("CompressorType"), format},
                        {QStringLiteral("OptionalDescription"), e.OptionalDescription}};
 }
 

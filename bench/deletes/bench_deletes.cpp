@@ -14,6 +14,7 @@
 #include "CatalogueDeletes.h"
 #include "CatalogueWorker.h"
 #include "engine/BatchScope.h"
+#include "engine/SchemaUpgrade.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -94,6 +95,10 @@ int main(int argc, char** argv) {
     std::printf("%-11s %-34s %10s %16s %8s\n", "engine", "way", "total ms", "longest stall ms",
                 "ratio");
     return QuorvaneBench::forEachEngine(home.path(), [files](const char* engine, Database& db) {
+        if (!SchemaUpgrade(db).run().ok()) {
+            std::printf("%-11s the catalogue could not be set up\n", engine);
+            return;
+        }
         Main main(db);
         const qint32 medium = QuorvaneBench::addBenchMedium(main);
         const QList<qint32> before = addFolder(main, db, medium, QStringLiteral("/before/"), files);

@@ -4,7 +4,10 @@
 #include "engine/BatchScope.h"
 #include "engine/SchemaUpgrade.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <cstdio>
 
 using namespace QuorvaneSDK;
@@ -150,6 +153,30 @@ bool makeBigCatalogue(Database& db, const CatalogueShape& shape) {
     const bool ok = w.finish();
     std::fprintf(stderr, "  made in %.1f s\n", timer.elapsed() / 1000.0);
     return ok;
+}
+
+QString keptSqliteCatalogue(const CatalogueShape& shape) {
+    QString folder = qEnvironmentVariable("QUORVANE_BENCH_DATA");
+    if (folder.isEmpty())
+        folder = QDir(QCoreApplication::applicationDirPath())
+                     .absoluteFilePath(QStringLiteral("../../bench-data"));
+    QDir().mkpath(folder);
+    const QString path =
+        QDir(folder).absoluteFilePath(QStringLiteral("mainwindow-%1.sqlite").arg(shape.files));
+    if (QFileInfo::exists(path))
+        return path;
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    std::fprintf(stderr, "SQLite: making %s\n", qPrintable(path));
+    bool ok = Database::createCatalogueFile(part);
+    {
+        Database db;
+        db.set_DBPredefinito(SqlSyntax::Access2000);
+        db.set_HostPath(part);
+        ok = ok && makeBigCatalogue(db, shape);
+        db.closeConnection();
+    }
+    return ok && QFile::rename(part, path) ? path : QString();
 }
 
 } // namespace QuorvaneBench

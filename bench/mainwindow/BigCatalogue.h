@@ -29,4 +29,8 @@ inline const QString kLargeFolder = QStringLiteral("/photos/");
 // when a write failed.
 bool makeBigCatalogue(QuorvaneSDK::Database& db, const CatalogueShape& shape);
 
+// The SQLite file of that catalogue, made once and kept (build/bench-data,
+// or $QUORVANE_BENCH_DATA); "" when it could not be made.
+QString keptSqliteCatalogue(const CatalogueShape& shape);
+
 } // namespace QuorvaneBench

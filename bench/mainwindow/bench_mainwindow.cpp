@@ -38,38 +38,6 @@ using namespace QuorvaneBench;
 
 namespace {
 
-QString dataFolder() {
-    const QString given = qEnvironmentVariable("QUORVANE_BENCH_DATA");
-    if (!given.isEmpty())
-        return given;
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral("../../bench-data"));
-}
-
-// The SQLite catalogue of `files` files, made when missing.
-QString sqliteCatalogue(const CatalogueShape& shape) {
-    QDir().mkpath(dataFolder());
-    const QString path =
-        QDir(dataFolder())
-            .absoluteFilePath(QStringLiteral("mainwindow-%1.sqlite").arg(shape.files));
-    if (QFileInfo::exists(path))
-        return path;
-    const QString part = path + QStringLiteral(".part");
-    QFile::remove(part);
-    std::fprintf(stderr, "SQLite: making %s\n", qPrintable(path));
-    bool ok = Database::createCatalogueFile(part);
-    {
-        Database db;
-        db.set_DBPredefinito(SqlSyntax::Access2000);
-        db.set_HostPath(part);
-        ok = ok && makeBigCatalogue(db, shape);
-        db.closeConnection();
-    }
-    if (!ok || !QFile::rename(part, path))
-        return QString();
-    return path;
-}
-
 using Results = QMap<QString, double>;
 
 Results runWindow(const QStringList& arguments, const QString& home) {
@@ -177,7 +145,7 @@ int main(int argc, char** argv) {
         shape.largeFolderFiles = shape.files / 10;
     }
 
-    const QString sqlite = sqliteCatalogue(shape);
+    const QString sqlite = keptSqliteCatalogue(shape);
     if (sqlite.isEmpty()) {
         std::fprintf(stderr, "SQLite: the catalogue could not be made\n");
         return 1;

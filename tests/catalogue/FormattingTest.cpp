@@ -1,5 +1,6 @@
 #include "catalogue/Formatting.h"
 #include "catalogue/Costants.h"
+#include "foundation/CompressorTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,10 @@ TEST(Costants, NamesTheArchiveFormats) {
     Costants c;
     EXPECT_EQ(c.lookUp_CompressorType(CompressorType::Zip), QStringLiteral("ZIP"));
     EXPECT_EQ(c.lookUp_CompressorType(CompressorType::RAR), QStringLiteral("RAR"));
-    EXPECT_EQ(c.lookUp_CompressorType(2), QStringLiteral("n/a"));
+    EXPECT_EQ(c.lookUp_CompressorType(2), QStringLiteral("7Z"));
+    EXPECT_EQ(c.lookUp_CompressorType(CompressorTypes::TarZst), QStringLiteral("TAR.ZST"));
+    EXPECT_EQ(c.lookUp_CompressorType(9), QStringLiteral("ISO"));
+    EXPECT_EQ(c.lookUp_CompressorType(10), QStringLiteral("n/a"));
     EXPECT_EQ(c.lookUp_CompressorType(-1), QStringLiteral("n/a"));
 }
 

@@ -80,7 +80,9 @@ TEST_P(WordIndexWritersTest, ACallOutsideABatchMeetsAWriterInItsBatch) {
     if (childReady) {
         EXPECT_NO_THROW(main().set_Words({"alpha", "beta"}, file));
     }
-    EXPECT_TRUE(child.waitForFinished(60000));
+    // The child may have ended already: waitUntil lets its events run, and
+    // waitForFinished of a process already seen to end says false.
+    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(60000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();

@@ -1,5 +1,6 @@
 #include "FuzzSeeds.h"
 
+#include "ArchiveFixtures.h"
 #include "CompoundFileWriter.h"
 #include "ImageFixture.h"
 #include "Mp3Fixture.h"
@@ -7,6 +8,7 @@
 #include "ZipTestWriter.h"
 
 #include <QFile>
+#include <zlib.h>
 
 namespace QuorvaneFuzzTest {
 
@@ -57,6 +59,38 @@ QList<Seed> rarSeeds() {
         {QStringLiteral("rar5-hostile.rar"), makeRar5(hostile)},
         {QStringLiteral("rar5-encrypted-headers.rar"), makeRar5(entries, {}, true)},
     };
+}
+
+// A gzip stream of the bytes (zlib with the gzip wrapper).
+QByteArray gzipped(const QByteArray& bytes) {
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(int(deflateBound(&z, uLong(bytes.size()))) + 32, Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    z.avail_in = uInt(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int r = deflate(&z, Z_FINISH);
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return r == Z_STREAM_END ? out : QByteArray();
+}
+
+QList<Seed> archiveSeeds() {
+    const QByteArray plain = makeTar({{"docs/", "", '5'},
+                                      {"docs/readme.txt", "read me please"},
+                                      {"link", "docs/readme.txt", '2'},
+                                      {"root.txt", QByteArray(300, 'x')}});
+    const QByteArray hostile = makeTar({{"../../etc/passwd", "root:x:0:0\n"},
+                                        {"/abs/file", "a"},
+                                        {"C:\\win\\file", "w"},
+                                        {"lying.bin", "tiny", '0', 5000}});
+    return {{QStringLiteral("plain.tar"), plain},
+            {QStringLiteral("hostile.tar"), hostile},
+            {QStringLiteral("plain.tar.gz"), gzipped(plain)},
+            {QStringLiteral("zeros.tar.gz"),
+             gzipped(makeTar({{"zeros.bin", QByteArray(1 << 20, '\0')}, {"after.txt", "a"}}))}};
 }
 
 QList<Seed> mp3Seeds() {
@@ -149,6 +183,8 @@ QList<Seed> seedsFor(const QString& target) {
         return zipSeeds();
     if (target == QLatin1String("fuzz_rar_listing"))
         return rarSeeds();
+    if (target == QLatin1String("fuzz_archive_listing"))
+        return archiveSeeds();
     if (target == QLatin1String("fuzz_mp3"))
         return mp3Seeds();
     if (target == QLatin1String("fuzz_thumbnail"))

@@ -135,6 +135,7 @@ QIcon task(const QString& key) {
          "i"},
         {"Print", {"document-print", "document-print-symbolic"}, QColor(0x50, 0x50, 0x50), "P"},
         {"Excel", {"x-office-spreadsheet", nullptr}, QColor(0x20, 0x80, 0x40), "X"},
+        {"Statistics", {"utilities-system-monitor", nullptr}, QColor(0x90, 0x50, 0xb0), "S"},
         {"Delete", {"edit-delete", "edit-delete-symbolic"}, QColor(0xb0, 0x30, 0x30), "x"},
         {"Find", {"edit-find", "edit-find-symbolic"}, QColor(0x30, 0x60, 0xb0), "F"},
         {"Refresh", {"view-refresh", "view-refresh-symbolic"}, QColor(0x30, 0x90, 0x90), "R"},

@@ -5,6 +5,7 @@
 #include "BrowserIcons.h"
 #include "FolderTree.h"
 #include "MediaBar.h"
+#include "Notices.h"
 #include "StatusPanel.h"
 
 #include "CatalogueWorker.h"
@@ -35,11 +36,11 @@ using QuorvaneSDK::Media;
 namespace {
 
 // The tasks whose windows this program has; the others join with their windows.
-const QStringList kTasksAvailable = {QStringLiteral("New"),     QStringLiteral("Update"),
-                                     QStringLiteral("Info"),    QStringLiteral("Print"),
-                                     QStringLiteral("Excel"),   QStringLiteral("Delete"),
-                                     QStringLiteral("Find"),    QStringLiteral("Refresh"),
-                                     QStringLiteral("Options"), QStringLiteral("Exit")};
+const QStringList kTasksAvailable = {
+    QStringLiteral("New"),     QStringLiteral("Update"), QStringLiteral("Info"),
+    QStringLiteral("Print"),   QStringLiteral("Excel"),  QStringLiteral("Statistics"),
+    QStringLiteral("Delete"),  QStringLiteral("Find"),   QStringLiteral("Refresh"),
+    QStringLiteral("Options"), QStringLiteral("Exit")};
 
 } // namespace
 
@@ -175,6 +176,20 @@ void MainWindow::buildMenus() {
     m_findAction = manager->addAction(QStringLiteral("Find"), this, &MainWindow::openFind);
     m_findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     manager->addAction(QStringLiteral("Info"), this, [this] { openDriveInfo(m_current.id); });
+    manager
+        ->addAction(QStringLiteral("Statistics of the medium"), this,
+                    [this] {
+                        if (m_current.id == 0)
+                            showNotice(QStringLiteral("Please select at least one drive!"), 10,
+                                       QuorvaneSDK::MessageType::Warning);
+                        else
+                            openStatistics(m_current.id);
+                    })
+        ->setObjectName(QStringLiteral("action_MediumStatistics"));
+    manager
+        ->addAction(QStringLiteral("Statistics of the catalogue"), this,
+                    [this] { openStatistics(0); })
+        ->setObjectName(QStringLiteral("action_CatalogueStatistics"));
     m_printAction =
         manager->addAction(QStringLiteral("Print"), this, [this] { printMedium(m_current.id); });
     m_printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));

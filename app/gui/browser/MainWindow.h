@@ -46,6 +46,7 @@ class ReportGrid;
 class FileTableModel;
 class ContainedFileTableModel;
 class StatusPanel;
+class StatisticsWindow;
 
 class PannelloDiControllo;
 
@@ -95,6 +96,11 @@ public:
     NewCatalog* openNewCatalog(bool update);
     // A new drive information window for the medium (none for id 0).
     DriveInfo* openDriveInfo(qint32 mediaId);
+    // The statistics window of a medium, or of the catalogue for id 0; what
+    // is double clicked there is shown here.
+    StatisticsWindow* openStatistics(qint32 mediaId);
+    // Shows a catalogued folder (and selects the file, when idFile > 0).
+    bool showInBrowser(qint32 mediaId, const QString& folderName, qint32 idFile = 0);
     // The new-catalogue dialog, the scanning window and the drive windows.
     CataloguingWindows* cataloguing();
     // The medium shown at start: the one open at the last exit, else the

@@ -36,6 +36,7 @@ public:
         m_window.raise();
         m_window.activateWindow();
     }
+    void openStatistics(qint32 MediaID) override { m_window.openStatistics(MediaID); }
 
 private:
     MainWindow& m_window;

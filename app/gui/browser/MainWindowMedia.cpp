@@ -35,6 +35,8 @@ void MainWindow::onTask(const QString& key) {
         openDriveInfo(m_current.id);
     else if (key == QLatin1String("Excel"))
         exportMedium(m_current.id);
+    else if (key == QLatin1String("Statistics"))
+        openStatistics(m_current.id);
     else if (key == QLatin1String("Print"))
         printMedium(m_current.id);
     else if (key == QLatin1String("Find"))
@@ -68,6 +70,8 @@ QMenu* MainWindow::buildMediumMenu(qint32 mediaId) {
     menu->addAction(QStringLiteral("Show properties for ") + label, this,
                     [this, mediaId] { openDriveInfo(mediaId); });
     menu->addAction(QStringLiteral("Rename"), this, [this, mediaId] { renameMedium(mediaId); });
+    menu->addAction(QStringLiteral("Statistics of ") + label, this,
+                    [this, mediaId] { openStatistics(mediaId); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("About Quorvane"), this,
                     [this] { AboutWindow::showFor(this, m_state); });

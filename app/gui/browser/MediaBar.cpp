@@ -38,6 +38,8 @@ const TaskItem kTaskItems[] = {
     {"Info", "&Info", "Info about current catalog"},
     {"Print", "&Print", "Print current catalog"},
     {"Excel", "Export", "Export the current medium's files to a CSV file"},
+    {"Statistics", "Statistics",
+     "Where the space goes: the current medium, or the catalogue when none is selected"},
     {"Delete", "Delete", "Delete selected catalog"},
     {"Find", "&Find", "Look for a file?"},
     {"Refresh", "Refresh", "Refresh current view"},

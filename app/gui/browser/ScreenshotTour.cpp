@@ -21,6 +21,7 @@
 #include "settings/ConfiguraAccess.h"
 #include "settings/ConfiguraSqlServer.h"
 #include "settings/PannelloDiControllo.h"
+#include "statistics/StatisticsWindow.h"
 
 #include "ExplorerBar.h"
 #include "PresenceMonitor.h"
@@ -364,6 +365,36 @@ void addCataloguingSteps(Tour* tour, MainWindow* w, const QString& picturesFolde
     });
 }
 
+// The statistics of the medium (space map, kinds, largest) and of the catalogue.
+void addStatisticsSteps(Tour* tour, MainWindow* w) {
+    const auto showTab = [](int tab) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<StatisticsWindow*>(top); s && s->isVisible())
+                s->findChild<QTabWidget*>(QStringLiteral("Tab_Statistics"))->setCurrentIndex(tab);
+    };
+    const auto closeAll = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<StatisticsWindow*>(top); s && s->isVisible())
+                s->close();
+    };
+    tour->add(100, [w] { w->openStatistics(w->currentMedium().id); });
+    tour->add(700, [tour] { tour->shoot(QStringLiteral("05i-statistics-space-map")); });
+    tour->add(100, [showTab] { showTab(1); });
+    tour->add(400, [tour] { tour->shoot(QStringLiteral("05j-statistics-kinds")); });
+    tour->add(100, [showTab] { showTab(2); });
+    tour->add(400, [tour] { tour->shoot(QStringLiteral("05k-statistics-largest")); });
+    tour->add(100, [w, closeAll] {
+        closeAll();
+        w->openStatistics(0);
+    });
+    tour->add(700, [tour] { tour->shoot(QStringLiteral("05l-catalogue-statistics")); });
+    tour->add(100, [showTab] { showTab(1); });
+    tour->add(400, [tour] { tour->shoot(QStringLiteral("05m-catalogue-totals")); });
+    tour->add(100, [showTab] { showTab(2); });
+    tour->add(400, [tour] { tour->shoot(QStringLiteral("05n-catalogue-growth")); });
+    tour->add(100, closeAll);
+}
+
 } // namespace
 
 std::unique_ptr<QObject> shootStartBoxes(const QString& folder) {
@@ -466,6 +497,7 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     });
     addFindAndPrintSteps(*tour, w, folder);
     addCataloguingSteps(tour, w, folder);
+    addStatisticsSteps(tour, w);
     addSettingsSteps(*tour, w, folder);
     addConnectedMediaSteps(*tour, w);
     tour->add(100, [w] {

@@ -34,6 +34,8 @@ public:
     virtual void showFirstTab() = 0;
     // The main window comes to the front.
     virtual void showMainWindow() = 0;
+    // The statistics window of a medium (Drive info's button).
+    virtual void openStatistics(qint32 MediaID) { (void)MediaID; }
 };
 
 struct CataloguingContext {

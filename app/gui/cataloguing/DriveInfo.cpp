@@ -169,6 +169,14 @@ QWidget* DriveInfo::buildStatistics() {
     layout->addLayout(form);
     layout->addLayout(circles);
     layout->addStretch();
+    auto* more = new QPushButton(QStringLiteral("Space map and kinds of file..."), page);
+    more->setObjectName(QStringLiteral("Command_Statistics"));
+    more->setToolTip(QStringLiteral("Where the space of this medium goes"));
+    connect(more, &QPushButton::clicked, this, [this] {
+        if (m_context.links && m_media.id > 0)
+            m_context.links->openStatistics(m_media.id);
+    });
+    layout->addWidget(more, 0, Qt::AlignRight);
     return page;
 }
 

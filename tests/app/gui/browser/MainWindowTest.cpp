@@ -361,7 +361,7 @@ TEST_P(MainWindowTest, TheFileMenuEnablesItsEntriesBySelection) {
     QMenu* medium = window().buildMediumMenu(id);
     EXPECT_EQ(entriesOf(medium),
               (QStringList{"Delete the disk Disc", "Print Disc", "Show properties for Disc",
-                           "Rename", "About Quorvane"}));
+                           "Rename", "Statistics of Disc", "About Quorvane"}));
 }
 
 TEST_P(MainWindowTest, ClosingTheWindowAsksAndNoKeepsItOpen) {

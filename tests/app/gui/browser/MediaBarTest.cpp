@@ -58,12 +58,12 @@ TEST_P(MediaBarTest, BuildsTheTaskBarAndOneBarPerGroupWithItsCountText) {
     for (int i = 0; i < tasks->itemCount(); ++i)
         taskKeys << tasks->item(i).key;
     // Only the tasks whose windows exist, in the bar's order.
-    EXPECT_EQ(taskKeys, (QStringList{"New", "Update", "Info", "Print", "Excel", "Delete", "Find",
-                                     "Refresh", "Options", "Exit"}));
+    EXPECT_EQ(taskKeys, (QStringList{"New", "Update", "Info", "Print", "Excel", "Statistics",
+                                     "Delete", "Find", "Refresh", "Options", "Exit"}));
     EXPECT_EQ(tasks->item(0).text, QStringLiteral("&New"));
     EXPECT_EQ(tasks->item(3).text, QStringLiteral("&Print"));
     EXPECT_EQ(tasks->item(4).text, QStringLiteral("Export"));
-    EXPECT_EQ(tasks->item(6).text, QStringLiteral("&Find"));
+    EXPECT_EQ(tasks->item(7).text, QStringLiteral("&Find"));
 
     ExplorerBarSection* games = group(QStringLiteral("Games"));
     EXPECT_EQ(games->title(), QStringLiteral(" Games"));

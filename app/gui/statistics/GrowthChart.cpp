@@ -1,0 +1,102 @@
+#include "statistics/GrowthChart.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+namespace QuorvaneGui {
+
+using namespace QuorvaneSDK;
+
+GrowthChart::GrowthChart(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("GrowthChart"));
+}
+
+void GrowthChart::setPoints(const QList<GrowthPoint>& points) {
+    m_points = points;
+    update();
+}
+
+void GrowthChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPalette& pal = palette();
+    p.fillRect(rect(), pal.color(QPalette::Base));
+    const QLocale locale;
+    if (m_points.isEmpty()) {
+        p.setPen(pal.color(QPalette::Text));
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("No dated media yet"));
+        return;
+    }
+    const QFontMetrics fm = p.fontMetrics();
+    const GrowthPoint& last = m_points.last();
+    const QString topLabel = locale.formattedDataSize(last.Bytes);
+    const QRectF plot(12 + fm.horizontalAdvance(topLabel), 12 + fm.height(),
+                      width() - 36 - fm.horizontalAdvance(topLabel),
+                      height() - 24 - 3 * fm.height());
+    if (plot.width() < 20 || plot.height() < 20)
+        return;
+    // A margin of days on both sides, so the first step and the last stand clear of the axes.
+    const qint64 days = last.Day.toJulianDay() - m_points.first().Day.toJulianDay();
+    const qint64 margin = std::max<qint64>(1, days / 10);
+    const qint64 first = m_points.first().Day.toJulianDay() - margin;
+    const double span = double(days + 2 * margin);
+    const auto xOf = [&](const GrowthPoint& g) {
+        return plot.left() + plot.width() * double(g.Day.toJulianDay() - first) / span;
+    };
+    const auto yOf = [&](double v, double top) {
+        return plot.bottom() - plot.height() * (top > 0 ? v / top : 0);
+    };
+    // Axes and the scale's ends.
+    p.setPen(pal.color(QPalette::Mid));
+    p.drawLine(plot.bottomLeft(), plot.bottomRight());
+    p.drawLine(plot.bottomLeft(), plot.topLeft());
+    p.setPen(pal.color(QPalette::Text));
+    p.drawText(QRectF(0, plot.top() - fm.height() / 2.0, plot.left() - 4, fm.height()),
+               Qt::AlignRight | Qt::AlignVCenter, topLabel);
+    // The dates of the steps, as many as fit without overlapping.
+    double freeFrom = plot.left() - 1e9;
+    for (const GrowthPoint& g : m_points) {
+        const QString day = locale.toString(g.Day, QLocale::ShortFormat);
+        const double w = fm.horizontalAdvance(day);
+        const double x = std::clamp(xOf(g) - w / 2, 0.0, width() - w);
+        if (x < freeFrom)
+            continue;
+        p.drawText(QRectF(x, plot.bottom() + 4, w + 2, fm.height()), Qt::AlignLeft, day);
+        freeFrom = x + w + 12;
+    }
+    // Bytes: a filled step line (the totals change only on the media's dates).
+    const QColor bytesColour(33, 150, 243);
+    QPainterPath bytes;
+    bytes.moveTo(plot.left(), plot.bottom());
+    double prevY = plot.bottom();
+    for (const GrowthPoint& g : m_points) {
+        const double x = xOf(g);
+        bytes.lineTo(x, prevY);
+        prevY = yOf(double(g.Bytes), double(last.Bytes));
+        bytes.lineTo(x, prevY);
+    }
+    bytes.lineTo(plot.right(), prevY);
+    bytes.lineTo(plot.right(), plot.bottom());
+    bytes.closeSubpath();
+    QColor fill = bytesColour;
+    fill.setAlpha(90);
+    p.setBrush(fill);
+    p.setPen(QPen(bytesColour, 2));
+    p.drawPath(bytes);
+    // Files: points on their own scale.
+    const QColor filesColour(229, 57, 53);
+    p.setPen(QPen(filesColour, 1.5));
+    p.setBrush(filesColour);
+    for (const GrowthPoint& g : m_points)
+        p.drawEllipse(QPointF(xOf(g), yOf(double(g.Files), double(last.Files))), 3, 3);
+    // Legend.
+    p.setPen(pal.color(QPalette::Text));
+    p.drawText(QRectF(plot.left() + 6, 2, plot.width(), fm.height()), Qt::AlignLeft,
+               QStringLiteral("%1 in %2 files on %3 media")
+                   .arg(locale.formattedDataSize(last.Bytes), locale.toString(last.Files),
+                        locale.toString(last.Media)));
+}
+
+} // namespace QuorvaneGui
