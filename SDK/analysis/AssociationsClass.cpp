@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMutex>
 #include <QMimeDatabase>
 #include <QStandardPaths>
 
@@ -38,6 +39,10 @@ void ensureIconTheme() {
 QImage themeIcon(const QMimeType& type) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return {};
+    // Qt's icon loader keeps shared caches without locks; searches on two
+    // worker threads at once (two find windows) crashed inside it.
+    static QMutex loaderLock;
+    const QMutexLocker lock(&loaderLock);
     ensureIconTheme();
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull())

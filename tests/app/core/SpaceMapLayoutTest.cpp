@@ -43,8 +43,9 @@ TEST(SpaceMapLayoutTest, SquarifyGivesAreasInProportionWithoutOverlap) {
             total += s;
         for (qsizetype i = 0; i < sizes.size(); ++i) {
             EXPECT_NEAR(area(rects[i]), area(box) * sizes[i] / total, 1e-6 * area(box));
-            if (sizes[i] > 0)
+            if (sizes[i] > 0) {
                 EXPECT_TRUE(inside(rects[i], box));
+            }
         }
         expectNoOverlap(rects);
     }
@@ -123,8 +124,9 @@ TEST(SpaceMapLayoutTest, AWholeMediumGivesNoMoreTilesThanThePictureHolds) {
     EXPECT_LE(double(tiles.size()), 2 * area(box) / options.MinArea);
     for (const SpaceTile& t : tiles) {
         EXPECT_TRUE(inside(t.Rect, box));
-        if (t.Parent >= 0)
+        if (t.Parent >= 0) {
             EXPECT_TRUE(inside(t.Rect, tiles[t.Parent].Rect));
+        }
     }
     // Zooming into a folder lays out only what it holds.
     const qint32 d0 = tree.folder("/d0/");
