@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QMutex>
 #include <QMimeDatabase>
+#include <QMutex>
 #include <QStandardPaths>
 
 namespace QuorvaneSDK {

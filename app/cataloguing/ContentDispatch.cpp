@@ -39,18 +39,20 @@ ContentDispatch::ContentDispatch(Main& main, const SetUp& settings, ContentStore
 
 void ContentDispatch::dispatch(const QString& path,
                                const std::optional<NX_TextExtractor::FileType>& known,
-                               const std::optional<MP3Tags>& mp3) {
+                               const std::optional<MP3Tags>& mp3, qint32 fileId) {
+    m_fileId = fileId;
     const NX_TextExtractor::FileType type = known ? *known : m_main.get_FileType(path);
     if (m_settings.ScanCompressedFiles && mayBeArchive(type.Type, path)) {
         if (const std::unique_ptr<ArchiveReader> reader = ArchiveReader::open(path))
             listArchive(*reader);
     }
     handleContent(path, Targets::File, type, mp3);
+    m_fileId = 0;
 }
 
 void ContentDispatch::listArchive(ArchiveReader& reader) {
     try {
-        const qint32 archiveId = m_main.get_LastIDFile();
+        const qint32 archiveId = rowId(Targets::File);
         storeArchiveComment(reader.catalogueComment(), archiveId);
         const FileQuorvane parent = m_main.get_File(archiveId);
         int encrypted = 0;
@@ -152,7 +154,9 @@ void ContentDispatch::handleContained(FileQuorvaneCompressed record, ArchiveRead
 }
 
 qint32 ContentDispatch::rowId(Targets Target) {
-    return Target == Targets::File ? m_main.get_LastIDFile() : m_main.get_LastIDFileCompressed();
+    if (Target == Targets::File)
+        return m_fileId > 0 ? m_fileId : m_main.get_LastIDFile();
+    return m_main.get_LastIDFileCompressed();
 }
 
 void ContentDispatch::handle_FileContent(const QString& FileName, Targets Target) {

@@ -43,10 +43,12 @@ public:
     // The file whose row was just written; `path` opens it (its real bytes).
     // `type`, when given, is the kind the file-type rules gave it already, so
     // the file is opened only when its kind asks for more; `mp3`, when given,
-    // holds its MP3 tags read already (IDFile aside).
+    // holds its MP3 tags read already (IDFile aside). `fileId`, when above
+    // 0, is the file's row (one kept and analysed again); else the row just
+    // appended.
     void dispatch(const QString& path,
                   const std::optional<NX_TextExtractor::FileType>& type = std::nullopt,
-                  const std::optional<QuorvaneSDK::MP3Tags>& mp3 = std::nullopt);
+                  const std::optional<QuorvaneSDK::MP3Tags>& mp3 = std::nullopt, qint32 fileId = 0);
     // Content of a file on disk whose row (of the target's kind) is the newest.
     void handle_FileContent(const QString& FileName, QuorvaneSDK::Targets Target);
     // MP3 tags are read unless a run turns them off (on by default).
@@ -81,6 +83,7 @@ private:
     WorkFolder& m_work;
     DispatchOwner& m_owner;
     bool m_readMp3Tags = true;
+    qint32 m_fileId = 0; // the row of the file being dispatched; 0: the one appended last
 };
 
 } // namespace QuorvaneCataloguing

@@ -150,6 +150,10 @@ void ScanEngine::AddFiles() {
     m_audioCd = false;
     m_freshMedium = false;
     m_walkMs = m_indexMs = 0;
+    m_excludedFiles = m_excludedFolders = 0;
+    m_excludedBytes = 0;
+    m_report = ChangeReport{};
+    m_changesApplied = false;
 
     // Drive information: what cannot be read stays empty.
     const NX_DiskFileInfo::MediaInfo info = m_volumeInfo(m_pathToStart);
@@ -187,15 +191,26 @@ void ScanEngine::AddFiles() {
         return;
     }
 
-    if (!m_audioCd)
-        recordIdentity();
-
     ResetCounters();
     QElapsedTimer phase;
     phase.start();
-    walkStart();
+    const bool byChanges = m_updateToMedia && m_byChanges && !m_audioCd;
+    if (byChanges) {
+        updateByChanges();
+    } else {
+        // An audio disc has no files to compare: its tracks are written again.
+        if (m_updateToMedia && m_byChanges)
+            m_main.set_Media(m_media);
+        if (!m_audioCd)
+            recordIdentity();
+        settleExcludes(true);
+        markIncomplete();
+        walkStart();
+    }
     finalProgress();
     m_walkMs = phase.restart();
+    if (m_adding && !stopAsked() && (!byChanges || m_changesApplied))
+        MediumScanStore(m_main.database()).setIncomplete(m_media.id, false);
     // Once per run rather than per row: searches stay right without it (new
     // rows are scanned directly), only slower until the index catches up.
     m_main.refresh_SearchIndex();
@@ -237,6 +252,9 @@ bool ScanEngine::settleUpdatedMedium() {
         m_media = Media{};
         return false;
     }
+    // By changes: nothing is written before the host saw what changed.
+    if (m_byChanges)
+        return true;
     const bool clean = m_host.askYesNo(
         QStringLiteral("The unity ") + m_media.Label +
         QStringLiteral(" is already archived: do you want to clean previous archived info (Yes) "
@@ -291,6 +309,30 @@ void ScanEngine::recordIdentity() {
         if (const std::optional<MediumIdentity> before = store.identity(m_media.id))
             identity = mergedIdentity(*before, identity);
     store.setIdentity(identity);
+}
+
+// The rules of the run: those given (stored with the medium), else for an
+// update those stored with it; the global rules on top unless the medium's
+// say otherwise.
+void ScanEngine::settleExcludes(bool storeThem) {
+    MediumScanStore store(m_main.database());
+    m_excludes = m_givenExcludes.value_or(MediumExcludes{});
+    if (m_givenExcludes || !m_updateToMedia) {
+        if (storeThem)
+            store.setExcludes(m_media.id, m_excludes);
+    } else if (const std::optional<MediumExcludes> stored = store.excludes(m_media.id))
+        m_excludes = *stored;
+    m_rules = ExcludeRules();
+    m_rules.setIgnoreCase(m_excludes.ignoreCase);
+    if (m_excludes.globalExcludes)
+        m_rules.add(m_globalExcludes);
+    m_rules.add(m_excludes.rules);
+}
+
+// Until the run ends, whatever stops it (a stop, a fault, the program
+// killed) leaves the medium marked as not completely catalogued.
+void ScanEngine::markIncomplete() {
+    MediumScanStore(m_main.database()).setIncomplete(m_media.id, true);
 }
 
 qint32 ScanEngine::storedMediumId() {

@@ -5,11 +5,14 @@
 // dispatch. The host answers questions, shows pop-ups and gets progress;
 // a stop (set_AddingProcess(false)) is honoured at the next entry.
 
+#include "ChangeReport.h"
 #include "ContentDispatch.h"
+#include "ExcludeRules.h"
 #include "ScanHost.h"
 
 #include "MediaInfo.h"
 #include "VolumePlace.h"
+#include "catalogue/MediumScanStore.h"
 #include "foundation/Records.h"
 
 #include <QByteArray>
@@ -19,6 +22,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace QuorvaneSDK {
 class Main;
@@ -60,6 +64,18 @@ public:
     // A flag another thread may set to end the run; it is tested at every
     // entry, as set_AddingProcess(false) is.
     void setStopFlag(const std::atomic<bool>* flag) { m_stopFlag = flag; }
+    // The global exclude rules (Quorvane.ini's, or the defaults).
+    void setGlobalExcludes(const QStringList& rules) { m_globalExcludes = rules; }
+    // The medium's own rules given for this run; they are stored with it.
+    // Not given: an update follows the rules stored with the medium, a new
+    // medium the global rules alone.
+    void setMediumExcludes(std::optional<QuorvaneSDK::MediumExcludes> excludes) {
+        m_givenExcludes = std::move(excludes);
+    }
+    // An update (UpdateToMedia) by changes: the tree is walked and compared
+    // with the stored rows, the host sees the report (confirmChanges), and
+    // only what changed is written; no question about cleaning is asked.
+    void setUpdateByChanges(bool byChanges) { m_byChanges = byChanges; }
 
     void setInfo(const QString& DriveLabel, const QString& DriveGroup,
                  const QString& DriveDescription, const QString& PathToStart,
@@ -83,6 +99,16 @@ public:
     // Folders entered (each has its virtual row), the start folder included.
     qint32 foldersScanned() const { return m_folderCounter; }
     int batchCommits() const { return m_batchCommits; }
+    // The medium's rules the run followed, and what they passed over: files
+    // and folders met (a folder is not entered, so what it holds is not
+    // counted) and the files' sizes.
+    const QuorvaneSDK::MediumExcludes& mediumExcludes() const { return m_excludes; }
+    // An update by changes: what it found, and whether the host let it apply.
+    const ChangeReport& changeReport() const { return m_report; }
+    bool changesApplied() const { return m_changesApplied; }
+    qint32 excludedFiles() const { return m_excludedFiles; }
+    qint32 excludedFolders() const { return m_excludedFolders; }
+    double excludedBytes() const { return m_excludedBytes; }
     // Milliseconds of the walk (rows written and committed) and of bringing
     // the name index up to date after it.
     qint64 walkMs() const { return m_walkMs; }
@@ -100,6 +126,18 @@ private:
     qint32 storedMediumId();
     QString startFolder() const;
     void recordIdentity();
+    void settleExcludes(bool store);
+    void markIncomplete();
+    struct ChangePlan;
+    void updateByChanges();
+    bool planChanges(ChangePlan& plan);
+    void reportChanges(const ChangePlan& plan);
+    void applyChanges(const ChangePlan& plan);
+    void applyProgress(const QString& folder, const QString& name);
+    void openRun();
+    void closeRun();
+    QString startCataloguePath() const;
+    void excludedEntry(const TreeItem& item);
     void walkStart();
     // A sub-folder is opened through its parent's descriptor by its name;
     // the start folder (no parent: -1) by its path.
@@ -115,9 +153,16 @@ private:
         bool cleared = false;
     };
     void walkTree(const QString& start, const QString& startCataloguePath);
+    static WalkFolder folderOf(const std::vector<WalkFolder>& path, const TreeItem& item,
+                               const QString& start, const QString& startCataloguePath);
     void enterFolder(WalkFolder& folder, int openError);
     void processFile(const WalkFolder& folder, const TreeItem& item);
-    void analyse(const QByteArray& rawPath, const QString& name, const TreeItem& item);
+    const QuorvaneSDK::FileQuorvane& buildRow(const WalkFolder& folder, const TreeItem& item,
+                                              const QString& name);
+    void analyseFile(const WalkFolder& folder, const TreeItem& item, const QString& name,
+                     qint32 fileId = 0);
+    void analyse(const QByteArray& rawPath, const QString& name, const TreeItem& item,
+                 qint32 fileId = 0);
     void catalogueAudioTracks();
     void writeVirtualRow(const QString& shownPath, const QString& catalogueName,
                          bool deleteOld = true);
@@ -156,6 +201,15 @@ private:
     qint64 m_walkMs = 0, m_indexMs = 0;
     bool m_readMp3Tags = true;
     const std::atomic<bool>* m_stopFlag = nullptr;
+    QStringList m_globalExcludes;
+    std::optional<QuorvaneSDK::MediumExcludes> m_givenExcludes;
+    QuorvaneSDK::MediumExcludes m_excludes;
+    ExcludeRules m_rules;
+    bool m_byChanges = false;
+    bool m_changesApplied = false;
+    ChangeReport m_report;
+    qint32 m_excludedFiles = 0, m_excludedFolders = 0;
+    double m_excludedBytes = 0;
     bool m_readFiles = true;         // some content analysis wants the files opened
     QuorvaneSDK::FileQuorvane m_row; // reused for every file
 

@@ -3,6 +3,8 @@
 // questions, pop-ups, an error path, and progress. The scanning window, the
 // command line (answers from its flags) and tests implement it.
 
+#include "ChangeReport.h"
+
 #include "foundation/Enums.h"
 
 #include <QString>
@@ -34,6 +36,12 @@ public:
     virtual void reportProblem(const QString& text) { (void)text; }
     // Progress after each processed file or archive entry.
     virtual void progress(const ScanProgress& progress) { (void)progress; }
+    // An update by changes found these changes; nothing was written yet.
+    // True applies them, false ends the run without writing.
+    virtual bool confirmChanges(const ChangeReport& report) {
+        (void)report;
+        return true;
+    }
     // ScanningInProcess changed (the window's button: "C&ancel" / "&OK").
     virtual void scanningChanged(bool scanning) { (void)scanning; }
     // The run's end: "Finish at hh:mm:ss"; medium id 0 when none was stored.

@@ -54,6 +54,24 @@ quint32 attributeWord(const EntryFacts& facts, QByteArrayView name) {
 
 void ScanEngine::walkStart() {
     ArchiveText::StableLocalTimeZone stableZone;
+    openRun();
+    if (m_audioCd) {
+        catalogueAudioTracks();
+    } else {
+        walkTree(startFolder(), startCataloguePath());
+    }
+    closeRun();
+}
+
+QString ScanEngine::startCataloguePath() const {
+    const QString start = startFolder();
+    return m_mountPoint.isEmpty()
+               ? (start.endsWith(QLatin1Char('/')) ? start : start + QLatin1Char('/'))
+               : catalogueFolderName(m_mountPoint, start);
+}
+
+// What writing rows and analysing files needs, for one run.
+void ScanEngine::openRun() {
     m_descriptions = std::make_unique<DescriptionCache>();
     m_work = std::make_unique<WorkFolder>();
     DispatchOwner& owner = *this;
@@ -64,18 +82,9 @@ void ScanEngine::walkStart() {
                                 m_settings.ImportPreviewText || m_settings.ImportPreviewImage));
     m_batch = std::make_unique<ScanBatch>(m_main.database());
     m_enteredFolders.clear();
+}
 
-    if (m_audioCd) {
-        catalogueAudioTracks();
-    } else {
-        const QString start = startFolder();
-        const QString catalogueName =
-            m_mountPoint.isEmpty()
-                ? (start.endsWith(QLatin1Char('/')) ? start : start + QLatin1Char('/'))
-                : catalogueFolderName(m_mountPoint, start);
-        walkTree(start, catalogueName);
-    }
-
+void ScanEngine::closeRun() {
     m_batch->finish();
     m_batchCommits = m_batch->commits();
     m_batch.reset();
@@ -107,7 +116,8 @@ void ScanEngine::walkTree(const QString& start, const QString& startCataloguePat
     // and so do the tags of the MP3s.
     TreeReader reader(QFile::encodeName(start),
                       {m_settings.ScanSubFolders, m_settings.ScanOnlyFolders, m_readFiles,
-                       m_readFiles && m_stores && m_readMp3Tags});
+                       m_readFiles && m_stores && m_readMp3Tags,
+                       m_rules.isEmpty() ? nullptr : &m_rules});
     // The folders from the start down to the one whose entries come now.
     std::vector<WalkFolder> path;
     while (std::optional<std::vector<TreeItem>> items = reader.next()) {
@@ -119,22 +129,12 @@ void ScanEngine::walkTree(const QString& start, const QString& startCataloguePat
                 return;
             }
             if (item.kind == TreeItem::Kind::Folder) {
-                WalkFolder folder;
-                if (item.depth == 0) {
-                    folder = {QFile::encodeName(start), start, startCataloguePath, {}, false};
-                } else {
-                    const WalkFolder& parent = path[size_t(item.depth - 1)];
-                    const QString shownName = QString::fromUtf8(item.name);
-                    folder = {parent.raw + item.name,
-                              parent.shown + shownName,
-                              parent.cataloguePath + shownName + QLatin1Char('/'),
-                              {},
-                              false};
-                }
-                folder.catalogueName = CleanSqlText(folder.cataloguePath);
+                WalkFolder folder = folderOf(path, item, start, startCataloguePath);
                 enterFolder(folder, item.openError);
                 path.resize(size_t(item.depth) + 1);
                 path.back() = std::move(folder);
+            } else if (item.kind == TreeItem::Kind::Excluded) {
+                excludedEntry(item);
             } else if (item.kind == TreeItem::Kind::Gone) {
                 // Gone since it was listed: there is nothing left to describe.
                 m_host.reportProblem(path[size_t(item.depth)].shown + QString::fromUtf8(item.name) +
@@ -144,6 +144,25 @@ void ScanEngine::walkTree(const QString& start, const QString& startCataloguePat
             }
         }
     }
+}
+
+ScanEngine::WalkFolder ScanEngine::folderOf(const std::vector<WalkFolder>& path,
+                                            const TreeItem& item, const QString& start,
+                                            const QString& startCataloguePath) {
+    WalkFolder folder;
+    if (item.depth == 0) {
+        folder = {QFile::encodeName(start), start, startCataloguePath, {}, false};
+    } else {
+        const WalkFolder& parent = path[size_t(item.depth - 1)];
+        const QString shownName = QString::fromUtf8(item.name);
+        folder = {parent.raw + item.name,
+                  parent.shown + shownName,
+                  parent.cataloguePath + shownName + QLatin1Char('/'),
+                  {},
+                  false};
+    }
+    folder.catalogueName = CleanSqlText(folder.cataloguePath);
+    return folder;
 }
 
 // A folder met: its old rows go (only when it could be opened, so that a
@@ -173,9 +192,38 @@ void ScanEngine::enterFolder(WalkFolder& folder, int openError) {
         folder.shown += QLatin1Char('/');
 }
 
+void ScanEngine::excludedEntry(const TreeItem& item) {
+    if (S_ISDIR(item.facts.mode)) {
+        ++m_excludedFolders;
+        return;
+    }
+    ++m_excludedFiles;
+    m_excludedBytes += double(item.facts.size);
+}
+
 // The hot path of a run: one call per file.
 void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
     const QString name = QString::fromUtf8(item.name);
+    const FileQuorvane& row = buildRow(folder, item, name);
+    fileScanned(folder.shown, name, row.Size);
+    if (!m_freshMedium && !folder.cleared)
+        m_main.delete_File(m_media.id, row.FolderName, row.Name);
+    m_main.set_Files(m_row);
+    wroteRows(1);
+    analyseFile(folder, item, name);
+}
+
+// Only regular files are opened: links are never followed, and FIFOs,
+// sockets and devices could block or have side effects.
+void ScanEngine::analyseFile(const WalkFolder& folder, const TreeItem& item, const QString& name,
+                             qint32 fileId) {
+    if (m_readFiles && item.known && S_ISREG(item.facts.mode))
+        analyse(folder.raw + item.name, name, item, fileId);
+}
+
+// The row of a file (m_row, reused for every file).
+const FileQuorvane& ScanEngine::buildRow(const WalkFolder& folder, const TreeItem& item,
+                                         const QString& name) {
     FileQuorvane& row = m_row;
     row.FolderName = folder.catalogueName;
     row.Name = CleanSqlText(name);
@@ -194,23 +242,15 @@ void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
     }
     row.Description = m_descriptions->description(row.Extension);
     row.Media.id = m_media.id;
-
-    fileScanned(folder.shown, name, row.Size);
-    if (!m_freshMedium && !folder.cleared)
-        m_main.delete_File(m_media.id, row.FolderName, row.Name);
-    m_main.set_Files(row);
-    wroteRows(1);
-
-    // Only regular files are opened: links are never followed, and FIFOs,
-    // sockets and devices could block or have side effects.
-    if (m_readFiles && item.known && S_ISREG(item.facts.mode))
-        analyse(folder.raw + item.name, name, item);
+    return row;
 }
 
-void ScanEngine::analyse(const QByteArray& rawPath, const QString& name, const TreeItem& item) {
+void ScanEngine::analyse(const QByteArray& rawPath, const QString& name, const TreeItem& item,
+                         qint32 fileId) {
     const QString path = QFile::decodeName(rawPath);
     if (QFile::encodeName(path) == rawPath) {
-        m_dispatch->dispatch(path, item.typed ? std::optional(item.type) : std::nullopt, item.mp3);
+        m_dispatch->dispatch(path, item.typed ? std::optional(item.type) : std::nullopt, item.mp3,
+                             fileId);
         return;
     }
     // A name that is not valid text: reach the file through a link with a
@@ -226,9 +266,10 @@ void ScanEngine::analyse(const QByteArray& rawPath, const QString& name, const T
         return;
     // The rules see the name the file is opened by, as they always did.
     m_dispatch->dispatch(
-        alias, item.headRead
-                   ? std::optional(NX_TextExtractor::Extractor::classifyHead(item.head, alias))
-                   : std::nullopt);
+        alias,
+        item.headRead ? std::optional(NX_TextExtractor::Extractor::classifyHead(item.head, alias))
+                      : std::nullopt,
+        std::nullopt, fileId);
     unlink(aliasBytes.constData());
 }
 

@@ -1,5 +1,7 @@
 #include "TreeReader.h"
 
+#include "ExcludeRules.h"
+
 #include "catalogue/Mp3TagStore.h"
 
 #include <NX_TextExtractor/Extractor.h>
@@ -216,7 +218,7 @@ std::optional<std::vector<TreeItem>> TreeReader::next() {
 
 void TreeReader::run(QByteArray start) {
     try {
-        readFolder(-1, start, QByteArray(), 0);
+        readFolder(-1, start, QByteArray(), 0, QByteArray());
         flush();
     } catch (...) {
         // Out of memory: the walk ends where it got to.
@@ -247,8 +249,8 @@ void TreeReader::flush() {
         m_changed.notify_all();
 }
 
-void TreeReader::readFolder(int parentFd, const QByteArray& path, const QByteArray& name,
-                            int depth) {
+void TreeReader::readFolder(int parentFd, const QByteArray& path, const QByteArray& name, int depth,
+                            const QByteArray& relative) {
     DirCloser folder{openFolder(parentFd, path, name)};
     TreeItem opened;
     opened.kind = TreeItem::Kind::Folder;
@@ -297,8 +299,22 @@ void TreeReader::readFolder(int parentFd, const QByteArray& path, const QByteArr
             const bool isFolder = known ? S_ISDIR(s.stx_mode) : entry.type == DT_DIR;
             if (isFolder && pass == 0) {
                 folders.add(list.name(entry), DT_DIR);
+            } else if (m_options.excludes && (isFolder || !m_options.onlyFolders) &&
+                       m_options.excludes->excluded(std::string_view(relative), list.name(entry),
+                                                    isFolder)) {
+                TreeItem excluded;
+                excluded.kind = TreeItem::Kind::Excluded;
+                excluded.depth = depth;
+                excluded.known = known;
+                excluded.name = entryName;
+                if (known)
+                    excluded.facts = factsOf(s);
+                else if (isFolder)
+                    excluded.facts.mode = S_IFDIR;
+                deliver(std::move(excluded));
             } else if (isFolder) {
-                readFolder(folderFd, QByteArray(), entryName, depth + 1);
+                readFolder(folderFd, QByteArray(), entryName, depth + 1,
+                           relative + entryName + '/');
             } else if (!m_options.onlyFolders) {
                 TreeItem file;
                 file.kind = TreeItem::Kind::File;

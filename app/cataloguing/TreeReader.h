@@ -46,9 +46,10 @@ struct EntryFacts {
 
 struct TreeItem {
     enum class Kind : quint8 {
-        Folder, // a folder met: opened (openError 0) or not
-        File,   // an entry that is not a folder, with its facts when known
-        Gone,   // an entry gone between the listing and the look at it
+        Folder,   // a folder met: opened (openError 0) or not
+        File,     // an entry that is not a folder, with its facts when known
+        Gone,     // an entry gone between the listing and the look at it
+        Excluded, // an entry the exclude rules pass over (a folder is not entered)
     };
     Kind kind = Kind::File;
     bool known = false;    // File: facts hold what statx said
@@ -63,6 +64,8 @@ struct TreeItem {
     std::optional<QuorvaneSDK::MP3Tags> mp3; // File: tags read with the head (IDFile 0)
 };
 
+class ExcludeRules;
+
 class TreeReader {
 public:
     struct Options {
@@ -75,6 +78,9 @@ public:
         bool fileTypes = false;
         // With fileTypes: also reads the MP3 tags of the files typed MP3.
         bool mp3Tags = false;
+        // Entries these rules exclude come as Excluded items (with their
+        // facts); an excluded folder is not opened. Must outlive the reader.
+        const ExcludeRules* excludes = nullptr;
     };
 
     // Starts reading at `start` (an absolute path) at once.
@@ -91,7 +97,9 @@ public:
 
 private:
     void run(QByteArray start);
-    void readFolder(int parentFd, const QByteArray& path, const QByteArray& name, int depth);
+    // relative: the folder's path below the start, ending in "/" ("" for it).
+    void readFolder(int parentFd, const QByteArray& path, const QByteArray& name, int depth,
+                    const QByteArray& relative);
     void deliver(TreeItem item);
     void flush();
 

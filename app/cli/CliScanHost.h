@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+
 namespace QuorvaneCli {
 
 class CliScanHost : public QuorvaneApp::ScanJob::Listener {
@@ -16,6 +18,13 @@ public:
 
     void progress(const QuorvaneApp::ScanProgressInfo& info) override;
     void problem(const QString& text) override;
+    // Told the changes an update found, before they are applied.
+    std::function<void(const QuorvaneCataloguing::ChangeReport&)> onChanges;
+    bool confirmChanges(const QuorvaneCataloguing::ChangeReport& report) override {
+        if (onChanges)
+            onChanges(report);
+        return true;
+    }
 
     // Removes the progress line (at the end of the run).
     void clearProgress();

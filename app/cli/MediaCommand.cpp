@@ -11,6 +11,7 @@
 
 #include "MediaPresence.h"
 #include "catalogue/MediumIdentityStore.h"
+#include "catalogue/MediumScanStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,10 +32,12 @@ const char* const kHelp = "Usage: quorvane-cli media [list] [--json]\n"
                           "       quorvane-cli media delete ID [--yes]\n"
                           "\n"
                           "list    the catalogued media with their statistics, by label\n"
-                          "show    one medium with its statistics\n"
+                          "show    one medium with its statistics and exclude rules\n"
                           "        both say whether each medium is connected now and where\n"
                           "        (found by its volume identity wherever it is mounted, or,\n"
-                          "        without one, by its stored path)\n"
+                          "        without one, by its stored path) and whether its last\n"
+                          "        scan finished (an incomplete medium lacks what that scan\n"
+                          "        did not reach)\n"
                           "rename  give a medium another label (no other medium may have it)\n"
                           "group   put a medium into a group (\"\" takes it out of its group)\n"
                           "delete  remove a medium and everything catalogued on it; asks for\n"
@@ -79,15 +82,34 @@ private:
     MediaPresence m_presence;
 };
 
+QJsonObject excludesJson(const MediumExcludes& e) {
+    return QJsonObject{{QStringLiteral("Rules"), QJsonArray::fromStringList(e.rules)},
+                       {QStringLiteral("GlobalRules"), e.globalExcludes},
+                       {QStringLiteral("IgnoreCase"), e.ignoreCase}};
+}
+
+QString excludesText(const MediumExcludes& e) {
+    QString text =
+        e.rules.isEmpty() ? QStringLiteral("none of its own") : e.rules.join(QStringLiteral("  "));
+    text += e.globalExcludes ? QStringLiteral("; the global rules too")
+                             : QStringLiteral("; not the global rules");
+    if (e.ignoreCase)
+        text += QStringLiteral("; without regard to case");
+    return text;
+}
+
 int list(const ParsedArgs& a) {
     CliSession session;
     const MediaList media = session.main().get_Medias(true);
     const Presence presence(session);
+    const QSet<qint32> incomplete =
+        MediumScanStore(session.db()).incompleteMedia().value_or(QSet<qint32>());
     if (a.has(QStringLiteral("json"))) {
         QJsonArray array;
         for (const Media& m : media) {
             QJsonObject o = mediaJson(m, true);
             presence.addTo(o, m.id);
+            o.insert(QStringLiteral("Incomplete"), incomplete.contains(m.id));
             array.append(o);
         }
         printJson(QJsonDocument(array));
@@ -100,10 +122,11 @@ int list(const ParsedArgs& a) {
              QString::number(m.Statistics.NumberOfFiles, 'f', 0),
              QString::number(m.Statistics.NumberOfDirectories, 'f', 0),
              sizeText(session.main(), m.Statistics.FilesSize * 1024000.0),
-             presence.place(m.id).Connected ? presence.place(m.id).Folder : QStringLiteral("-")});
+             presence.place(m.id).Connected ? presence.place(m.id).Folder : QStringLiteral("-"),
+             incomplete.contains(m.id) ? QStringLiteral("incomplete") : QStringLiteral("-")});
     printTable({QStringLiteral("ID"), QStringLiteral("LABEL"), QStringLiteral("GROUP"),
                 QStringLiteral("TYPE"), QStringLiteral("FILES"), QStringLiteral("FOLDERS"),
-                QStringLiteral("SIZE"), QStringLiteral("CONNECTED AT")},
+                QStringLiteral("SIZE"), QStringLiteral("CONNECTED AT"), QStringLiteral("SCAN")},
                rows);
     return ExitOk;
 }
@@ -112,9 +135,14 @@ int show(const ParsedArgs& a, qint32 id) {
     CliSession session;
     const Media m = requireMedia(session, id);
     const Presence presence(session, id);
+    MediumScanStore scans(session.db());
+    const bool incomplete = scans.isIncomplete(id);
+    const MediumExcludes excludes = scans.excludes(id).value_or(MediumExcludes{});
     if (a.has(QStringLiteral("json"))) {
         QJsonObject o = mediaJson(m, true);
         presence.addTo(o, id);
+        o.insert(QStringLiteral("Incomplete"), incomplete);
+        o.insert(QStringLiteral("Excludes"), excludesJson(excludes));
         printJson(QJsonDocument(o));
         return ExitOk;
     }
@@ -146,6 +174,10 @@ int show(const ParsedArgs& a, qint32 id) {
         {QStringLiteral("Mount point:"),
          place.MountPoint.isEmpty() ? QStringLiteral("-") : place.MountPoint},
         {QStringLiteral("Identity:"), presence.identity(id)},
+        {QStringLiteral("Last scan:"),
+         incomplete ? QStringLiteral("incomplete (stopped before the end; an update completes it)")
+                    : QStringLiteral("complete")},
+        {QStringLiteral("Exclude rules:"), excludesText(excludes)},
     };
     QString text;
     for (const QStringList& r : rows)

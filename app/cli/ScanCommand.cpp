@@ -9,12 +9,17 @@
 #include "Commands.h"
 #include "Output.h"
 
+#include "ChangeReportOutput.h"
+#include "ExcludeSettings.h"
 #include "RecordJson.h"
 #include "ScanJob.h"
 
 #include "foundation/Impostazioni.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 #include <atomic>
 #include <csignal>
@@ -29,7 +34,8 @@ namespace {
 
 const char* const kHelp =
     "Usage: quorvane-cli scan PATH [--label L] [--group G] [--description D] [--json]\n"
-    "       quorvane-cli scan PATH --update ID (--clean | --append) [--json]\n"
+    "       quorvane-cli scan PATH --update ID (--changes [--dry-run] | --clean | --append)\n"
+    "         [--json]\n"
     "         [--archives|--no-archives] [--words|--no-words]\n"
     "         [--text-previews|--no-text-previews] [--image-previews|--no-image-previews]\n"
     "         [--subfolders|--no-subfolders] [--only-folders|--files] [--mp3|--no-mp3]\n"
@@ -39,7 +45,14 @@ const char* const kHelp =
     "volume's label, or \"[NoLabel_n]\"), group G, description D. With --update,\n"
     "the files go into medium ID, which keeps its label, group and description:\n"
     "--clean removes what was catalogued of it first, --append keeps the folders\n"
-    "not read again (the folders read are replaced).\n"
+    "not read again (the folders read are replaced). --changes compares the tree\n"
+    "with what is catalogued (by folder and name; a file of unchanged size and\n"
+    "modification time keeps its row, tags, words, previews and archive\n"
+    "entries), prints what was added, changed, removed and moved, then writes\n"
+    "only that: new and changed files are analysed, a file found in another\n"
+    "folder with the same name, size and time keeps its row. --dry-run prints\n"
+    "the changes and writes nothing. A medium whose scan was stopped is marked\n"
+    "incomplete ('quorvane-cli media'); an update completes it.\n"
     "\n"
     "The switches decide for this run only (archive listing, word index, text\n"
     "and image previews, sub-folders, folders without their files); without\n"
@@ -49,6 +62,17 @@ const char* const kHelp =
     "--checksums reads the content checksum (XXH3-128) of every file once the\n"
     "tree is catalogued (see 'quorvane-cli checksums', which goes on with a\n"
     "reading that was stopped).\n"
+    "\n"
+    "Exclude rules (the syntax of .gitignore: *.tmp, cache/ for folders only,\n"
+    "**/.git, /build from the medium's root, !keep.tmp to take back, # comments)\n"
+    "pass entries over; an excluded folder is not entered. The global rules of\n"
+    "Quorvane.ini (section [Exclude]; by default lost+found/, .Trash-*/,\n"
+    "$RECYCLE.BIN/, System Volume Information/ and a few more) apply unless\n"
+    "--no-default-excludes is given. --exclude (repeatable) and --exclude-from\n"
+    "(one rule a line; its rules come before those of --exclude) are the\n"
+    "medium's own rules: they are stored with it, and an update that gives no\n"
+    "exclude option follows them again; one that gives any replaces them.\n"
+    "--exclude-ignore-case matches letters without regard to case.\n"
     "\n"
     "On a terminal a progress line is shown on stderr; at the end a summary on\n"
     "stdout (--json: one JSON document). Files the run passes over are told on\n"
@@ -91,10 +115,16 @@ QList<OptionSpec> scanOptions() {
                               {QStringLiteral("description"), true},
                               {QStringLiteral("update"), true},
                               {QStringLiteral("clean")},
+                              {QStringLiteral("changes")},
+                              {QStringLiteral("dry-run")},
                               {QStringLiteral("append")},
                               {QStringLiteral("json")},
                               {QStringLiteral("mp3")},
                               {QStringLiteral("no-mp3")},
+                              {QStringLiteral("exclude"), true},
+                              {QStringLiteral("exclude-from"), true},
+                              {QStringLiteral("no-default-excludes")},
+                              {QStringLiteral("exclude-ignore-case")},
                               {QStringLiteral("checksums")}};
     for (const Switch& s : kSwitches) {
         options.append({QLatin1String(s.on)});
@@ -127,21 +157,45 @@ SetUp settingsOfRun(const ParsedArgs& a) {
 void checkUpdateOptions(const ParsedArgs& a, QuorvaneApp::ScanRequest& r) {
     const bool clean = a.has(QStringLiteral("clean"));
     const bool append = a.has(QStringLiteral("append"));
+    r.dryRun = a.has(QStringLiteral("dry-run"));
+    r.byChanges = a.has(QStringLiteral("changes")) || r.dryRun;
     if (!a.has(QStringLiteral("update"))) {
-        if (clean || append)
-            throw UsageError(QStringLiteral("--clean and --append go with --update ID"));
+        if (clean || append || r.byChanges)
+            throw UsageError(
+                QStringLiteral("--changes, --dry-run, --clean and --append go with --update ID"));
         return;
     }
     r.updateId = parseId(a.value(QStringLiteral("update")), QStringLiteral("--update"));
-    if (clean == append)
-        throw UsageError(
-            QStringLiteral("--update needs --clean (catalogue the medium afresh) or --append "
-                           "(keep the folders not read again)"));
+    if (int(clean) + int(append) + int(r.byChanges) != 1)
+        throw UsageError(QStringLiteral(
+            "--update needs one of --changes (write only what changed), --clean (catalogue the "
+            "medium afresh) or --append (keep the folders not read again)"));
     for (const char* kept : {"label", "group", "description"})
         if (a.has(QLatin1String(kept)))
             throw UsageError(QStringLiteral("--update keeps the medium's label, group and "
                                             "description; change them with 'quorvane-cli media'"));
     r.cleanOnUpdate = clean;
+}
+
+// The medium's rules when the command gives any exclude option.
+void parseExcludes(const ParsedArgs& a, QuorvaneApp::ScanRequest& r) {
+    const QStringList options{QStringLiteral("exclude"), QStringLiteral("exclude-from"),
+                              QStringLiteral("no-default-excludes"),
+                              QStringLiteral("exclude-ignore-case")};
+    if (std::none_of(options.begin(), options.end(), [&](const QString& o) { return a.has(o); }))
+        return;
+    MediumExcludes e;
+    for (const QString& file : a.lists.value(QStringLiteral("exclude-from"))) {
+        QString error;
+        const std::optional<QStringList> lines = QuorvaneApp::readExcludeFile(file, &error);
+        if (!lines)
+            throw WorkError(error);
+        e.rules += *lines;
+    }
+    e.rules += a.lists.value(QStringLiteral("exclude"));
+    e.globalExcludes = !a.has(QStringLiteral("no-default-excludes"));
+    e.ignoreCase = a.has(QStringLiteral("exclude-ignore-case"));
+    r.excludes = e;
 }
 
 ScanCommand parseScan(const QStringList& args) {
@@ -164,8 +218,18 @@ ScanCommand parseScan(const QStringList& args) {
         throw UsageError(QStringLiteral("--mp3 and --no-mp3 exclude each other"));
     r.readMp3Tags = !a.has(QStringLiteral("no-mp3"));
     checkUpdateOptions(a, r);
+    parseExcludes(a, r);
     r.settings = settingsOfRun(a);
     return c;
+}
+
+QJsonObject excludedJson(const QuorvaneApp::ScanOutcome& o) {
+    return QJsonObject{{QStringLiteral("Files"), o.excludedFiles},
+                       {QStringLiteral("Folders"), o.excludedFolders},
+                       {QStringLiteral("Bytes"), o.excludedBytes},
+                       {QStringLiteral("Rules"), QJsonArray::fromStringList(o.excludes.rules)},
+                       {QStringLiteral("GlobalRules"), o.excludes.globalExcludes},
+                       {QStringLiteral("IgnoreCase"), o.excludes.ignoreCase}};
 }
 
 void printSummary(const QuorvaneApp::ScanOutcome& o, bool json,
@@ -180,7 +244,12 @@ void printSummary(const QuorvaneApp::ScanOutcome& o, bool json,
                             {QStringLiteral("IndexSeconds"), o.indexSeconds},
                             {QStringLiteral("Problems"), o.problems},
                             {QStringLiteral("Errors"), o.errors},
-                            {QStringLiteral("Stopped"), o.stopped}};
+                            {QStringLiteral("Stopped"), o.stopped},
+                            {QStringLiteral("Excluded"), excludedJson(o)}};
+        if (o.changes) {
+            summary.insert(QStringLiteral("Changes"), changeReportJson(*o.changes));
+            summary.insert(QStringLiteral("ChangesApplied"), o.changesApplied);
+        }
         if (checksums)
             summary.insert(QStringLiteral("Checksums"), checksumJson(*checksums));
         printJson(QJsonDocument(summary));
@@ -193,6 +262,11 @@ void printSummary(const QuorvaneApp::ScanOutcome& o, bool json,
                  .arg(o.counts.folders)
                  .arg(o.counts.archivedFiles)
                  .arg(o.seconds, 0, 'f', 1));
+    if (o.excludedFiles > 0 || o.excludedFolders > 0)
+        printOut(QStringLiteral("passed over by the exclude rules: %1 files (%2 bytes), %3 folders")
+                     .arg(o.excludedFiles)
+                     .arg(qint64(o.excludedBytes))
+                     .arg(o.excludedFolders));
     if (checksums)
         printOut(QStringLiteral("checksums of %1 files read (%2) in %3 s")
                      .arg(checksums->last.files)
@@ -202,8 +276,14 @@ void printSummary(const QuorvaneApp::ScanOutcome& o, bool json,
 
 // The run, with Ctrl-C stopping it at the next entry (what was written is
 // committed); a second Ctrl-C ends the program.
-QuorvaneApp::ScanOutcome runJob(QuorvaneApp::ScanJob& job, CliSession& session) {
+QuorvaneApp::ScanOutcome runJob(QuorvaneApp::ScanJob& job, CliSession& session, bool json) {
     CliScanHost host(isatty(STDERR_FILENO) == 1);
+    // The report goes out before anything is written (JSON: with the summary).
+    if (!json)
+        host.onChanges = [&host](const QuorvaneCataloguing::ChangeReport& report) {
+            host.clearProgress();
+            printOut(changeReportText(report));
+        };
     job.setListener(&host);
     const QuorvaneApp::ScanOutcome o = job.run(session);
     host.clearProgress();
@@ -231,7 +311,7 @@ int runScan(const QStringList& args) {
     } release;
     CliSession session;
     using Result = QuorvaneApp::ScanOutcome::Result;
-    const QuorvaneApp::ScanOutcome o = runJob(job, session);
+    const QuorvaneApp::ScanOutcome o = runJob(job, session, c.json);
     switch (o.result) {
     case Result::BadStart:
     case Result::UnknownMedium:
@@ -248,11 +328,15 @@ int runScan(const QStringList& args) {
     // Checksums are read once the tree is catalogued completely.
     std::optional<QuorvaneApp::ChecksumOutcome> checksums;
     const bool complete = o.fault.isEmpty() && o.errors == 0 && !o.stopped;
-    if (c.checksums && complete) {
+    if (c.checksums && complete && !r.dryRun) {
         g_job.store(nullptr);
         checksums = runChecksumJob(session, o.media.id);
     }
+    if (!c.json && r.dryRun && o.changes)
+        printOut(changeReportText(*o.changes));
     printSummary(o, c.json, checksums);
+    if (!c.json && r.dryRun && o.changes)
+        printOut(QStringLiteral("dry run: nothing was written"));
     if (!o.fault.isEmpty())
         throw WorkError(QStringLiteral("the scan of %1 stopped: %2; what was committed stays in "
                                        "medium %3, and 'quorvane-cli scan %1 --update %3 "

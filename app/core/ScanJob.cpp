@@ -1,6 +1,7 @@
 #include "ScanJob.h"
 
 #include "CatalogueSession.h"
+#include "ExcludeSettings.h"
 #include "ScanJobHost.h"
 
 #include "NX_DiskFileInfo_.h"
@@ -109,11 +110,15 @@ ScanOutcome ScanJob::run(CatalogueSession& session) {
         label = defaultLabel(*start);
 
     ScanJobHost host(m_request.cleanOnUpdate, m_stop, m_gate, m_listener, m_progressMs);
+    host.setDryRun(m_request.dryRun);
     ScanEngine engine(main, host);
     host.attach(&engine);
     engine.setStopFlag(&m_stop);
     engine.setSettings(m_request.settings);
     engine.setReadMp3Tags(m_request.readMp3Tags);
+    engine.setGlobalExcludes(m_request.globalExcludes.value_or(globalExcludeRules()));
+    engine.setMediumExcludes(m_request.excludes);
+    engine.setUpdateByChanges(m_request.byChanges);
     engine.setInfo(label, m_request.group, m_request.description, *start, m_request.updateId > 0,
                    m_request.updateId);
     if (m_stop.load()) {
@@ -141,6 +146,14 @@ ScanOutcome ScanJob::run(CatalogueSession& session) {
     o.errors = host.errorCount();
     o.fault = host.fault();
     o.stopped = m_stop.load();
+    o.excludes = engine.mediumExcludes();
+    o.excludedFiles = engine.excludedFiles();
+    o.excludedFolders = engine.excludedFolders();
+    o.excludedBytes = engine.excludedBytes();
+    if (m_request.byChanges && m_request.updateId > 0 && o.media.id != 0) {
+        o.changes = engine.changeReport();
+        o.changesApplied = engine.changesApplied();
+    }
     if (o.media.id == 0) {
         o.result = ScanOutcome::Result::NoMedium;
         o.reason = !o.fault.isEmpty()          ? o.fault

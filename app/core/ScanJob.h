@@ -18,6 +18,8 @@
 #include "Failure.h"
 #include "PauseGate.h"
 
+#include "ChangeReport.h"
+#include "catalogue/MediumScanStore.h"
 #include "foundation/Records.h"
 
 #include <QStringList>
@@ -43,12 +45,22 @@ struct ScanOverrides {
 QuorvaneSDK::SetUp runSettings(const QuorvaneSDK::SetUp& base, const ScanOverrides& overrides);
 
 struct ScanRequest {
-    QString path;                // the folder to catalogue (or an audio disc's device)
-    QString label;               // new medium; empty: the volume's label or "[NoLabel_n]"
-    QString group, description;  // new medium
-    qint32 updateId = 0;         // above 0: catalogue again into this medium
-    bool cleanOnUpdate = false;  // with updateId: remove what was catalogued first (else append)
-    bool readMp3Tags = true;     // false: MP3 tags are not read
+    QString path;               // the folder to catalogue (or an audio disc's device)
+    QString label;              // new medium; empty: the volume's label or "[NoLabel_n]"
+    QString group, description; // new medium
+    qint32 updateId = 0;        // above 0: catalogue again into this medium
+    bool cleanOnUpdate = false; // with updateId: remove what was catalogued first (else append)
+    // With updateId: compare the tree with the stored rows and write only
+    // what changed (cleanOnUpdate is not used); with dryRun only report it.
+    bool byChanges = false;
+    bool dryRun = false;
+    bool readMp3Tags = true; // false: MP3 tags are not read
+    // The medium's exclude rules for this run (stored with it); nullopt: an
+    // update follows those stored with the medium, a new medium the global
+    // rules alone.
+    std::optional<QuorvaneSDK::MediumExcludes> excludes;
+    // The global rules; nullopt: those of Quorvane.ini.
+    std::optional<QStringList> globalExcludes;
     QuorvaneSDK::SetUp settings; // see runSettings()
 };
 
@@ -84,6 +96,15 @@ struct ScanOutcome {
     Failure failure;      // NoCatalogue
     bool started = false; // false when stopped before the engine began
     bool stopped = false; // stop() was called (whatever else ended the run)
+    // The medium's rules the run followed, and what the rules passed over
+    // (an excluded folder counts once; what it holds is not looked at).
+    QuorvaneSDK::MediumExcludes excludes;
+    qint32 excludedFiles = 0, excludedFolders = 0;
+    double excludedBytes = 0;
+    // An update by changes: what it found, and whether it was applied
+    // (false for a dry run, a refusal, or a stop before the report).
+    std::optional<QuorvaneCataloguing::ChangeReport> changes;
+    bool changesApplied = false;
 };
 
 class ScanJob {
@@ -96,6 +117,12 @@ public:
         virtual void progress(const ScanProgressInfo& info) { (void)info; }
         // An entry passed over, or a catalogue error (each text once, at most five).
         virtual void problem(const QString& text) { (void)text; }
+        // An update by changes found these changes (nothing written yet);
+        // true applies them. Not asked on a dry run.
+        virtual bool confirmChanges(const QuorvaneCataloguing::ChangeReport& report) {
+            (void)report;
+            return true;
+        }
     };
 
     explicit ScanJob(ScanRequest request);

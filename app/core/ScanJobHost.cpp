@@ -38,6 +38,12 @@ bool ScanJobHost::askYesNo(const QString&) {
     return m_clean;
 }
 
+bool ScanJobHost::confirmChanges(const QuorvaneCataloguing::ChangeReport& report) {
+    if (m_dryRun)
+        return false;
+    return !m_listener || m_listener->confirmChanges(report);
+}
+
 void ScanJobHost::showPopUp(const QString& text, int, MessageType kind) {
     // Warnings are the engine's reasons for ending a run without a medium;
     // errors are entries it passed over (a damaged archive).

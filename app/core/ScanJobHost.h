@@ -26,11 +26,14 @@ class ScanJobHost : public QuorvaneCataloguing::ScanHost {
 public:
     ScanJobHost(bool cleanOnUpdate, const std::atomic<bool>& stop, PauseGate& gate,
                 ScanJob::Listener* listener, int progressMs);
+    // A dry run: a change report is refused without asking the listener.
+    void setDryRun(bool dryRun) { m_dryRun = dryRun; }
     ~ScanJobHost() override;
 
     void attach(QuorvaneCataloguing::ScanEngine* engine) { m_engine = engine; }
 
     bool askYesNo(const QString& text) override;
+    bool confirmChanges(const QuorvaneCataloguing::ChangeReport& report) override;
     void showPopUp(const QString& text, int secs, QuorvaneSDK::MessageType kind) override;
     void reportProblem(const QString& text) override;
     void progress(const QuorvaneCataloguing::ScanProgress& progress) override;
@@ -49,6 +52,7 @@ private:
     void tell(const QString& text);
 
     bool m_clean;
+    bool m_dryRun = false;
     const std::atomic<bool>& m_stop;
     PauseGate& m_gate;
     ScanJob::Listener* m_listener;

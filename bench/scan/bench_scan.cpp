@@ -6,7 +6,12 @@
 //   2  the default scan (MP3 tags read, nothing else) into SQLite;
 //   3  1 into a scratch PostgreSQL database (QUORVANE_TEST_PG* server);
 //   4  `quorvane-cli scan` with archives, words, previews and MP3 tags over
-//      the media tree, on SQLite (and PostgreSQL).
+//      the media tree, on SQLite (and PostgreSQL);
+//   6  1 with 20 exclude rules;
+//   7  `scan --update ID --changes` of the unchanged tree (1's switches);
+//   8  7 after 1% of the files changed, 1% added, 1% removed, 1% moved
+//      (its rows compared with a clean scan of the changed tree);
+//   9  7 over the media tree with 4's switches (content analysis on).
 // Files per second for each, the time per file against B's, the peak memory
 // of each scan process, the goal of the row and whether it is met, and
 // whether the rows stored are those an earlier build stored (a digest per
@@ -18,6 +23,7 @@
 #include "CliRun.h"
 #include "RowDigest.h"
 #include "TreeGenerator.h"
+#include "UpdateBench.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,6 +90,27 @@ const QStringList kDefault{"--no-archives",       "--no-words",   "--no-text-pre
                            "--no-image-previews", "--subfolders", "--files"};
 const QStringList kAnalysis{"--archives",       "--words",      "--text-previews",
                             "--image-previews", "--subfolders", "--files"};
+
+// Twenty rules of the kinds people write, which pass over nothing in the tree.
+QStringList withTwentyRules(QStringList switches) {
+    for (const char* rule :
+         {"*.bak",        "*.swp", "*~",        "node_modules/", ".git/",     "**/.cache", "/build",
+          "__pycache__/", "*.o",   "*.obj",     "Thumbs.db",     ".DS_Store", "*.tmp",     "/tmp/",
+          "**/dist/**",   "*.iso", "!keep.iso", "core.[0-9]*",   "target/",   "*.class"})
+        switches << "--exclude" << rule;
+    return switches;
+}
+
+Measure fromUpdate(const UpdateRun& u) {
+    Measure m;
+    m.seconds = u.seconds;
+    m.files = u.files;
+    m.peakKb = u.peakKb;
+    m.failure = u.failure;
+    m.rows = u.rows;
+    m.ok = u.failure.isEmpty() && u.files > 0;
+    return m;
+}
 
 // Sets up a fresh home on the engine (not timed); returns false with a reason.
 using HomeSetup = std::function<bool(const QString& home, QString& why)>;
@@ -296,6 +323,16 @@ int main(int argc, char** argv) {
     for (const QString& name : scratchDatabases)
         dropScratchDatabase(*server, name);
 
+    const Measure rules =
+        cliScans(o, tree, withTwentyRules(kMetadataOnly), sqlite, sqliteDigest, "metadata-rules");
+    std::fprintf(stderr, "bench_scan: updates by changes\n");
+    const Measure unchanged =
+        fromUpdate(unchangedUpdate(o.cli, o.data, tree, kMetadataOnly, o.runs));
+    const Measure changed = fromUpdate(changedUpdate(o.cli, o.data, tree, kMetadataOnly, 1));
+    Measure analysisUnchanged;
+    if (o.analysis)
+        analysisUnchanged = fromUpdate(unchangedUpdate(o.cli, o.data, media, kAnalysis, o.runs));
+
     std::printf("\nScan: %d files in %d folders (depth 1-8), warm page cache, median of %d runs\n",
                 o.files, o.folders, o.runs);
     std::printf("%-42s %7s %9s %8s %7s %8s  %-26s %-4s\n", "run", "files", "files/s", "seconds",
@@ -315,6 +352,12 @@ int main(int argc, char** argv) {
         if (server)
             printRow("5  content analysis, PostgreSQL (media)", analysisPg, &b, {400});
     }
+    printRow("6  1 + 20 exclude rules, SQLite", rules, &b, {0, 1.05, &scanSqlite, "1"});
+    printRow("7  update by changes, unchanged, SQLite", unchanged, &b, {0, 1.5, &scanSqlite, "1"});
+    printRow("8  update by changes, 4% changed, SQLite", changed, &b, {0, 2.0, &unchanged, "7"});
+    if (o.analysis)
+        printRow("9  update by changes, media, analysis on", analysisUnchanged, &b,
+                 {0, 0.2, &analysisSqlite, "4"});
     std::printf("(vs B: time per file over baseline B's (rows 4-5 run on the media tree); "
                 "files/s counts files, not folders)\n");
     return 0;

@@ -223,6 +223,8 @@ TEST_P(SchemaContentTest, EveryRelationCascades) {
     const QStringList expected = lowerSorted({
         "Files.IDMedia->Media.IDMedia:" + cascade,
         "MediaIdentity.IDMedia->Media.IDMedia:" + cascade,
+        "MediaScanState.IDMedia->Media.IDMedia:" + cascade,
+        "MediaExcludeRules.IDMedia->Media.IDMedia:" + cascade,
         "FileChecksums.IDFile->Files.IDFile:" + cascade,
         "FilesContained.IDFile->Files.IDFile:" + cascade,
         "Mp3TagsFile.IDFile->Files.IDFile:" + cascade,

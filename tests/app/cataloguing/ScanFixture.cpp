@@ -118,6 +118,9 @@ void ScanTest::scan(const QString& label, bool update, qint32 updateId, ContentS
     if (!catalogueStores)
         m_engine->setContentStores(stores);
     m_engine->setCdDriveAccess(cdAccess);
+    m_engine->setGlobalExcludes(globalExcludes);
+    m_engine->setMediumExcludes(excludes);
+    m_engine->setUpdateByChanges(byChanges);
     if (volumePlace)
         m_engine->setVolumePlaceSource(volumePlace);
     const QString mount = mountPoint.isEmpty() ? root : mountPoint, type = volumeType, sn = serial,

@@ -25,6 +25,8 @@ namespace QuorvaneTest {
 class RecordingHost : public QuorvaneCataloguing::ScanHost {
 public:
     bool answerYes = false;
+    bool applyChanges = true; // the answer to the change report
+    QList<QuorvaneCataloguing::ChangeReport> reports;
     QStringList questions;
     QStringList popUps;
     QStringList problems;
@@ -37,6 +39,10 @@ public:
     bool askYesNo(const QString& text) override;
     void showPopUp(const QString& text, int secs, QuorvaneSDK::MessageType kind) override;
     void reportProblem(const QString& text) override { problems.append(text); }
+    bool confirmChanges(const QuorvaneCataloguing::ChangeReport& report) override {
+        reports.append(report);
+        return applyChanges;
+    }
     void progress(const QuorvaneCataloguing::ScanProgress& p) override;
     void finished(qint32, const QString& caption) override;
 };
@@ -87,6 +93,11 @@ protected:
     QString volumeType = QStringLiteral("Fixed");
     QuorvaneSDK::CdDriveAccess* cdAccess = nullptr; // optical drives (default: the real ones)
     bool catalogueStores = false; // true: the catalogue API's own word, preview and tag stores
+    // Exclude rules of the next scan: the global ones, and the medium's own
+    // (unset: an update follows those stored with the medium).
+    QStringList globalExcludes;
+    bool byChanges = false; // updates compare and write only what changed
+    std::optional<QuorvaneSDK::MediumExcludes> excludes;
     // Where the identity of the medium comes from (unset: the real mounts).
     QuorvaneCataloguing::ScanEngine::VolumePlaceSource volumePlace;
 

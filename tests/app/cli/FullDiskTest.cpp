@@ -114,9 +114,9 @@ TEST_P(FullDisk, FullTmpfsStopsTheRunAndKeepsACatalogueThatOpens) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a tmpfs needs root";
     // A fresh catalogue with its write-ahead log and name indexes takes a
-    // few hundred KB (512 KB no longer held the first run), the whole tree
-    // about 1 MB.
-    const QString catalogue = catalogueOnTmpfs(640);
+    // few hundred KB (512 KB, then 640 KB with the scan-state and checksum
+    // tables, no longer held the first run), the whole tree about 1 MB.
+    const QString catalogue = catalogueOnTmpfs(768);
     ASSERT_FALSE(catalogue.isEmpty()) << "cannot mount a tmpfs here";
     useCatalogue(catalogue, true);
     fillAndRecover(catalogue, 0);
