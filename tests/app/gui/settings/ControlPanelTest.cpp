@@ -9,7 +9,9 @@
 #include "engine/Database.h"
 #include "foundation/Impostazioni.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -225,6 +227,12 @@ TEST_F(ControlPanelTest, InSetUpModeTheDatabasePageReadsTheCatalogueOnlyWhenAske
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->isVisible());
     read->click();
+    // The counts are read on the catalogue worker: wait for its answer.
+    QElapsedTimer timer;
+    timer.start();
+    while (!summary->text().contains(QStringLiteral("cannot be read now")) &&
+           timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(summary->text().contains(QStringLiteral("cannot be read now")))
         << summary->text().toStdString();
     EXPECT_FALSE(QFileInfo::exists(missing));
