@@ -82,6 +82,9 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(paren
     followMedia();
     if (!m_state.settings.LastGroupSelected.trimmed().isEmpty())
         m_mediaBar->expandGroupTitled(m_state.settings.LastGroupSelected);
+    if (m_state.showMediumAtStart)
+        showMediumAtStart();
+    updateWelcome();
     UpdateCaption();
     QGuiApplication::restoreOverrideCursor();
 }
@@ -187,6 +190,8 @@ void MainWindow::buildMenus() {
         ->addAction(QStringLiteral("Statistics of the catalogue"), this,
                     [this] { openStatistics(0); })
         ->setObjectName(QStringLiteral("action_CatalogueStatistics"));
+    manager->addAction(QStringLiteral("Duplicates"), this, &MainWindow::openDuplicates)
+        ->setObjectName(QStringLiteral("action_Duplicates"));
     m_printAction =
         manager->addAction(QStringLiteral("Print"), this, [this] { printMedium(m_current.id); });
     m_printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -220,6 +225,7 @@ void MainWindow::UpdateCaption() {
 
 void MainWindow::refreshMediaBar() {
     m_mediaBar->build();
+    updateWelcome();
     followMedia();
     UpdateCaption();
 }
@@ -249,6 +255,7 @@ void MainWindow::showPresence() {
 
 void MainWindow::Bar_RemoveSub(qint32 MediaID) {
     m_mediaBar->Bar_RemoveSub(MediaID);
+    updateWelcome();
 }
 
 void MainWindow::Bar_ChangeLabelSub(qint32 MediaID) {
@@ -261,6 +268,7 @@ void MainWindow::Bar_CreateBarGroup(const QString& MediaGroup) {
 
 void MainWindow::Bar_CreateSub(const Media& media) {
     m_mediaBar->Bar_CreateSub(media);
+    updateWelcome();
     followMedium(media.id);
 }
 
@@ -287,6 +295,7 @@ void MainWindow::PopulateFirstLevelDirsFiles(qint32 MediaID) {
         m_panels[3]->clear();
     }
     m_tabs->setCurrentIndex(0);
+    updateWelcome();
     QGuiApplication::restoreOverrideCursor();
 }
 
