@@ -85,6 +85,9 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(paren
     followMedia();
     if (!m_state.settings.LastGroupSelected.trimmed().isEmpty())
         m_mediaBar->expandGroupTitled(m_state.settings.LastGroupSelected);
+    if (m_state.showMediumAtStart)
+        showMediumAtStart();
+    updateWelcome();
     UpdateCaption();
     QGuiApplication::restoreOverrideCursor();
 }
@@ -226,6 +229,7 @@ void MainWindow::UpdateCaption() {
 void MainWindow::refreshMediaBar() {
     if (m_mediaBar->build())
         refreshIncomplete();
+    updateWelcome();
     followMedia();
     UpdateCaption();
 }
@@ -255,6 +259,7 @@ void MainWindow::showPresence() {
 
 void MainWindow::Bar_RemoveSub(qint32 MediaID) {
     m_mediaBar->Bar_RemoveSub(MediaID);
+    updateWelcome();
 }
 
 void MainWindow::Bar_ChangeLabelSub(qint32 MediaID) {
@@ -283,6 +288,7 @@ void MainWindow::Bar_CreateSub(const Media& media) {
     m_mediaBar->Bar_CreateSub(media);
     // A scan's end: whether it finished is on the catalogue now.
     refreshIncomplete();
+    updateWelcome();
     followMedium(media.id);
 }
 
@@ -309,6 +315,7 @@ void MainWindow::PopulateFirstLevelDirsFiles(qint32 MediaID) {
         m_panels[3]->clear();
     }
     m_tabs->setCurrentIndex(0);
+    updateWelcome();
     QGuiApplication::restoreOverrideCursor();
 }
 

@@ -62,6 +62,8 @@ QString verifySummary(const VerifyOutcome& o, bool stopped) {
     QString text = o.result == Result::Stopped || stopped
                        ? QStringLiteral("Stopped before the end: what was looked at so far.\n")
                        : QString();
+    if (!o.folder.isEmpty())
+        text += QStringLiteral("In %1: ").arg(o.folder);
     text += o.allOk() ? QStringLiteral("All %1 file(s) are as catalogued").arg(number(o.ok))
                       : QStringLiteral("%1 OK, %2 changed, %3 silent corruption, %4 missing, "
                                        "%5 new, %6 unreadable")
@@ -78,8 +80,17 @@ QString verifySummary(const VerifyOutcome& o, bool stopped) {
 QList<ReportRow> verifyRows(const VerifyOutcome& o) {
     using State = VerifyFinding::State;
     QList<ReportRow> rows;
+    // Paths below the medium's folder (the summary names it).
+    const QString below = o.folder.endsWith(QLatin1Char('/')) ? o.folder : o.folder + '/';
     for (const VerifyFinding& f : o.findings) {
-        ReportRow r{{stateName(f.state), f.path, f.detail}, {}, {}, int(f.state)};
+        QString detail = f.detail;
+        if (detail.isEmpty() && f.state == State::Missing)
+            detail = QStringLiteral("catalogued, no longer on the medium");
+        else if (detail.isEmpty() && f.state == State::New)
+            detail = QStringLiteral("on the medium, not in the catalogue");
+        const QString path =
+            !o.folder.isEmpty() && f.path.startsWith(below) ? f.path.mid(below.size()) : f.path;
+        ReportRow r{{stateName(f.state), path, detail}, {}, {}, int(f.state)};
         if (f.state == State::Corrupted || f.state == State::Missing)
             r.colour = alarmColour();
         if (f.state != State::New)
@@ -120,6 +131,7 @@ JobReportWindow* openChecksumWindow(CatalogueWorker& worker, qint32 mediaId, con
                                     QWidget* parent) {
     auto* w = new JobReportWindow(worker, QStringLiteral("Form_Checksums"),
                                   {QStringLiteral("File passed over")}, parent);
+    w->resize(620, 240); // the table of files passed over is seldom needed
     w->start(
         QStringLiteral("Reading the content checksums of %1...").arg(label),
         [mediaId](JobContext& job) { return computeChecksums(job, mediaId); },

@@ -49,18 +49,27 @@ JobReportWindow::JobReportWindow(CatalogueWorker& worker, const QString& name,
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->setTextElideMode(Qt::ElideMiddle);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->hide();
 
+    // Holds the room of the table while there is none, so the texts stay at the top.
+    m_filler = new QWidget(this);
+    m_filler->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_stop->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_stop->setMinimumWidth(90);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_numbers, 1);
+    buttons->addStretch(1);
     buttons->addWidget(m_stop);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_summary);
     layout->addWidget(m_bar);
-    layout->addLayout(buttons);
+    layout->addWidget(m_numbers);
     layout->addWidget(m_file);
     layout->addWidget(m_table, 1);
+    layout->addWidget(m_filler, 1);
+    layout->addLayout(buttons);
     resize(760, 460);
     applyWindowStyle(this);
 
@@ -100,6 +109,7 @@ void JobReportWindow::begin(const QString& what) {
     m_stop->setText(QStringLiteral("Stop"));
     m_stop->setEnabled(true);
     m_table->hide();
+    m_filler->show();
 }
 
 void JobReportWindow::finish() {
@@ -128,8 +138,14 @@ void JobReportWindow::showReport(const QString& summary, QList<ReportRow> rows) 
     const bool any = !rows.isEmpty();
     m_model->setRows(std::move(rows));
     m_table->setVisible(any);
-    if (any)
+    m_filler->setVisible(!any);
+    if (any) {
+        // The kind fits its texts; the paths get most of the rest.
         m_table->resizeColumnToContents(0);
+        if (m_model->columnCount() > 2)
+            m_table->setColumnWidth(1,
+                                    (m_table->viewport()->width() - m_table->columnWidth(0)) / 2);
+    }
     emit reportShown();
 }
 

@@ -70,6 +70,7 @@ private:
     QLabel* m_file = nullptr;
     QPushButton* m_stop = nullptr;
     QTableView* m_table = nullptr;
+    QWidget* m_filler = nullptr;
     ReportRowsModel* m_model = nullptr;
 };
 

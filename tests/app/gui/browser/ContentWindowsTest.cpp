@@ -266,7 +266,7 @@ TEST_P(ContentWindows, ChecksumsVerifyAndCompareRunFromTheMediumsMenu) {
     EXPECT_TRUE(v->table()->isVisible());
     for (int r = 0; r < v->rows()->rowCount(); ++r)
         if (v->rows()->row(r).cells.at(0) == QStringLiteral("silent corruption")) {
-            EXPECT_TRUE(v->rows()->row(r).cells.at(1).endsWith(QStringLiteral("/photos/b.jpg")));
+            EXPECT_EQ(v->rows()->row(r).cells.at(1), QStringLiteral("photos/b.jpg"));
             EXPECT_EQ(v->rows()->index(r, 0).data(Qt::ForegroundRole).value<QBrush>().color(),
                       alarmColour());
         }
