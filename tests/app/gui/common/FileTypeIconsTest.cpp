@@ -85,11 +85,10 @@ TEST(FileTypeIcons, TheGridShowsThePictureBesideTheNameOnly) {
 
 TEST(FileTypeIcons, ThemeLookupsFromWorkersWhileTheGridDrawsDoNotCollide) {
     // Two find windows search on their workers while a grid asks for pictures.
-    std::atomic<bool> stop{false};
     std::atomic<int> looked{0};
     const auto search = [&] {
         const QStringList extensions{"jpg", "png", "mp3", "zip", "pdf", "txt", "odt", "mkv"};
-        for (int i = 0; !stop && i < 400; ++i) {
+        for (int i = 0; i < 200; ++i) {
             AssociationsClass().get_Info(extensions[i % extensions.size()]);
             ++looked;
         }
@@ -100,12 +99,11 @@ TEST(FileTypeIcons, ThemeLookupsFromWorkersWhileTheGridDrawsDoNotCollide) {
     b->start();
     for (const char* extension : {"gif", "bmp", "wav", "flac", "7z", "tar", "html", "xml"})
         EXPECT_FALSE(fileTypeIcon(QString::fromLatin1(extension)).isNull());
-    stop = true;
     a->wait();
     b->wait();
     delete a;
     delete b;
-    EXPECT_GT(looked, 0);
+    EXPECT_EQ(looked, 400);
 }
 
 } // namespace
