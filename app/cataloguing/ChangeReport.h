@@ -25,6 +25,8 @@ struct ChangeReport {
     qint32 unchanged = 0;
     // Folders that could not be read: what is stored of them stays.
     QStringList unreadableFolders;
+    // A quick update: folders whose files were taken as unchanged unseen.
+    QStringList skippedFolders;
 
     static double bytes(const QList<ChangedEntry>& entries) {
         double sum = 0;

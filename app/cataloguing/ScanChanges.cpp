@@ -59,6 +59,52 @@ QString moveKey(const QString& name, const Facts& f) {
 
 } // namespace
 
+// What a quick update knows of each stored folder: when its row was
+// written, how many entries it had (files and sub-folders) and where its
+// files are in the stored list.
+struct ScanEngine::QuickFolders {
+    struct Folder {
+        qint64 written = 0;
+        qint64 entries = 0;
+    };
+    QHash<QString, Folder> folders;
+    QHash<QString, QList<int>> files;
+};
+
+ScanEngine::QuickFolders ScanEngine::quickFolders(const QList<StoredEntry>& stored) {
+    QuickFolders quick;
+    for (int i = 0; i < stored.size(); ++i) {
+        const StoredEntry& e = stored.at(i);
+        if (e.Name != kVirtualName) {
+            ++quick.folders[e.FolderName].entries;
+            quick.files[e.FolderName].append(i);
+            continue;
+        }
+        quick.folders[e.FolderName].written = e.Modified;
+        // A sub-folder is an entry of its parent ("/a/b/" of "/a/").
+        const qsizetype slash = e.FolderName.lastIndexOf(QLatin1Char('/'), -2);
+        if (slash >= 0)
+            ++quick.folders[e.FolderName.left(slash + 1)].entries;
+    }
+    return quick;
+}
+
+// Called on the reading thread: reads `quick` only.
+std::function<bool(const QByteArray&, qint64, qint64)>
+ScanEngine::quickTest(const QuickFolders& quick, const QString& startCataloguePath) {
+    return
+        [&quick, startCataloguePath](const QByteArray& relative, qint64 modified, qint64 entries) {
+            const QString name = CleanSqlText(startCataloguePath + QString::fromUtf8(relative));
+            const auto it = quick.folders.constFind(name);
+            if (it == quick.folders.cend() || it->written == 0)
+                return false;
+            // Modified before its row was written, with a margin for the coarse
+            // times of some file systems and for a change made while it was read.
+            const qint64 seconds = MediumChangeStore::secondsOf(ClampDate1900(localDate(modified)));
+            return seconds + 2 < it->written && entries == it->entries;
+        };
+}
+
 struct ScanEngine::ChangePlan {
     struct File {
         int folder = 0; // in folders
@@ -74,6 +120,7 @@ struct ScanEngine::ChangePlan {
     QList<StoredEntry> removed;        // files, then
     QList<StoredEntry> removedFolders; // folder rows
     std::vector<int> addedFolders;     // in folders
+    QStringList skippedFolders;        // a quick update's
     QHash<qint32, QString> movedFrom;  // moved row -> its old folder
     qint32 unchanged = 0;
     QStringList unreadable; // catalogue names of folders not read
@@ -125,9 +172,14 @@ bool ScanEngine::planChanges(ChangePlan& plan) {
     };
 
     const QString start = startFolder();
-    TreeReader reader(QFile::encodeName(start),
-                      {m_settings.ScanSubFolders, m_settings.ScanOnlyFolders, false, false,
-                       m_rules.isEmpty() ? nullptr : &m_rules});
+    TreeReader::Options options;
+    options.subFolders = m_settings.ScanSubFolders;
+    options.onlyFolders = m_settings.ScanOnlyFolders;
+    options.excludes = m_rules.isEmpty() ? nullptr : &m_rules;
+    const QuickFolders quick = m_quick ? quickFolders(*stored) : QuickFolders();
+    if (m_quick)
+        options.filesUnchanged = quickTest(quick, startCataloguePath());
+    TreeReader reader(QFile::encodeName(start), options);
     std::vector<int> path; // indices in plan.folders, from the start down
     std::vector<WalkFolder> walkPath;
     QSet<QString> entered;
@@ -151,6 +203,15 @@ bool ScanEngine::planChanges(ChangePlan& plan) {
                 walkPath.back() = folder;
                 path.resize(size_t(item.depth) + 1);
                 path.back() = int(plan.folders.size());
+                if (item.filesSkipped) {
+                    // Its stored files stand as they are, unseen.
+                    plan.skippedFolders.append(folder.catalogueName);
+                    for (int at : quick.files.value(folder.catalogueName))
+                        if (!seen[size_t(at)]) {
+                            seen[size_t(at)] = true;
+                            ++plan.unchanged;
+                        }
+                }
                 plan.folders.push_back(std::move(folder));
                 continue;
             }
@@ -260,6 +321,7 @@ void ScanEngine::reportChanges(const ChangePlan& plan) {
         r.removedFolders.append(s.FolderName);
     r.unchanged = plan.unchanged;
     r.unreadableFolders = plan.unreadable;
+    r.skippedFolders = plan.skippedFolders;
 }
 
 void ScanEngine::applyProgress(const QString& folder, const QString& name) {

@@ -27,6 +27,7 @@
 namespace QuorvaneSDK {
 class Main;
 class CdDriveAccess;
+struct StoredEntry;
 } // namespace QuorvaneSDK
 
 namespace QuorvaneCataloguing {
@@ -76,6 +77,11 @@ public:
     // with the stored rows, the host sees the report (confirmChanges), and
     // only what changed is written; no question about cleaning is asked.
     void setUpdateByChanges(bool byChanges) { m_byChanges = byChanges; }
+    // With it an update by changes takes the files of a folder as unchanged,
+    // without looking at them, when the folder was not modified since its
+    // row was written and holds as many entries as are stored for it. A
+    // file rewritten in place does not touch its folder: quick misses it.
+    void setQuick(bool quick) { m_quick = quick; }
 
     void setInfo(const QString& DriveLabel, const QString& DriveGroup,
                  const QString& DriveDescription, const QString& PathToStart,
@@ -129,6 +135,10 @@ private:
     void settleExcludes(bool store);
     void markIncomplete();
     struct ChangePlan;
+    struct QuickFolders;
+    static QuickFolders quickFolders(const QList<QuorvaneSDK::StoredEntry>& stored);
+    static std::function<bool(const QByteArray&, qint64, qint64)>
+    quickTest(const QuickFolders& quick, const QString& startCataloguePath);
     void updateByChanges();
     bool planChanges(ChangePlan& plan);
     void reportChanges(const ChangePlan& plan);
@@ -206,6 +216,7 @@ private:
     QuorvaneSDK::MediumExcludes m_excludes;
     ExcludeRules m_rules;
     bool m_byChanges = false;
+    bool m_quick = false;
     bool m_changesApplied = false;
     ChangeReport m_report;
     qint32 m_excludedFiles = 0, m_excludedFolders = 0;

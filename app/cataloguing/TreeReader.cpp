@@ -257,13 +257,20 @@ void TreeReader::readFolder(int parentFd, const QByteArray& path, const QByteArr
     opened.depth = depth;
     opened.openError = folder.dir ? 0 : errno;
     opened.name = name;
-    deliver(std::move(opened));
-    if (!folder.dir)
+    if (!folder.dir) {
+        deliver(std::move(opened));
         return;
+    }
     const int folderFd = dirfd(folder.dir);
     FolderListing listing;
     listing.read(folder.dir);
     listing.sort();
+    struct stat own {};
+    opened.filesSkipped =
+        m_options.filesUnchanged && fstat(folderFd, &own) == 0 &&
+        m_options.filesUnchanged(relative, qint64(own.st_mtime), qint64(listing.entries().size()));
+    const bool skipFiles = opened.filesSkipped;
+    deliver(std::move(opened));
     FolderListing folders; // with those the listing could not tell apart
     // Files first; folders after them.
     for (int pass = 0; pass < 2; ++pass) {
@@ -282,6 +289,10 @@ void TreeReader::readFolder(int parentFd, const QByteArray& path, const QByteArr
                 folders.add(list.name(entry), DT_DIR);
                 continue;
             }
+            // Files of a folder left alone: only an entry of unknown kind is
+            // looked at, to find the folders among them.
+            if (pass == 0 && skipFiles && entry.type != DT_UNKNOWN)
+                continue;
             if (m_options.onlyFolders && entry.type != DT_UNKNOWN && entry.type != DT_DIR)
                 continue;
             struct statx s {};
@@ -297,6 +308,8 @@ void TreeReader::readFolder(int parentFd, const QByteArray& path, const QByteArr
                 continue;
             }
             const bool isFolder = known ? S_ISDIR(s.stx_mode) : entry.type == DT_DIR;
+            if (skipFiles && !isFolder)
+                continue;
             if (isFolder && pass == 0) {
                 folders.add(list.name(entry), DT_DIR);
             } else if (m_options.excludes && (isFolder || !m_options.onlyFolders) &&

@@ -29,6 +29,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -57,7 +58,10 @@ struct TreeItem {
     bool typed = false;    // File: type is the kind its head and name give
     int depth = 0;         // Folder: its own depth (the start is 0); else its folder's
     int openError = 0;     // Folder: errno of the failed open
-    QByteArray name;       // the entry's name (empty for the start folder)
+    // Folder: its files were not looked at (Options::filesUnchanged said so);
+    // its sub-folders come as usual.
+    bool filesSkipped = false;
+    QByteArray name; // the entry's name (empty for the start folder)
     EntryFacts facts;
     QByteArray head;
     NX_TextExtractor::FileType type;
@@ -81,6 +85,12 @@ public:
         // Entries these rules exclude come as Excluded items (with their
         // facts); an excluded folder is not opened. Must outlive the reader.
         const ExcludeRules* excludes = nullptr;
+        // Asked on the reading thread for each folder opened, with its path
+        // below the start ("" or ending in "/"), its modification time and
+        // its number of entries: true leaves its files out (their folder
+        // item says so). Must be safe to call from that thread.
+        std::function<bool(const QByteArray& relative, qint64 modified, qint64 entries)>
+            filesUnchanged;
     };
 
     // Starts reading at `start` (an absolute path) at once.

@@ -60,6 +60,8 @@ QString changeReportText(const ChangeReport& r) {
         text += QStringLiteral("moved       %1%2 -> %3\n").arg(e.fromFolder, e.name, e.folder);
     for (const QString& f : r.unreadableFolders)
         text += QStringLiteral("unreadable  %1 (what is stored of it stays)\n").arg(f);
+    for (const QString& f : r.skippedFolders)
+        text += QStringLiteral("not looked  %1 (quick: its files taken as unchanged)\n").arg(f);
     return text;
 }
 
@@ -72,6 +74,7 @@ QJsonObject changeReportJson(const ChangeReport& r) {
         {QStringLiteral("AddedFolders"), QJsonArray::fromStringList(r.addedFolders)},
         {QStringLiteral("RemovedFolders"), QJsonArray::fromStringList(r.removedFolders)},
         {QStringLiteral("UnreadableFolders"), QJsonArray::fromStringList(r.unreadableFolders)},
+        {QStringLiteral("SkippedFolders"), QJsonArray::fromStringList(r.skippedFolders)},
         {QStringLiteral("Unchanged"), r.unchanged},
         {QStringLiteral("AddedBytes"), ChangeReport::bytes(r.added)},
         {QStringLiteral("ChangedBytes"), ChangeReport::bytes(r.changed)},

@@ -34,7 +34,8 @@ namespace {
 
 const char* const kHelp =
     "Usage: quorvane-cli scan PATH [--label L] [--group G] [--description D] [--json]\n"
-    "       quorvane-cli scan PATH --update ID (--changes [--dry-run] | --clean | --append)\n"
+    "       quorvane-cli scan PATH --update ID (--changes [--dry-run] [--quick] | --clean |\n"
+    "         --append)\n"
     "         [--json]\n"
     "         [--archives|--no-archives] [--words|--no-words]\n"
     "         [--text-previews|--no-text-previews] [--image-previews|--no-image-previews]\n"
@@ -51,7 +52,11 @@ const char* const kHelp =
     "entries), prints what was added, changed, removed and moved, then writes\n"
     "only that: new and changed files are analysed, a file found in another\n"
     "folder with the same name, size and time keeps its row. --dry-run prints\n"
-    "the changes and writes nothing. A medium whose scan was stopped is marked\n"
+    "the changes and writes nothing. --quick takes the files of a folder as\n"
+    "unchanged without looking at them when the folder was not modified since it\n"
+    "was catalogued and holds as many entries (the report lists those folders);\n"
+    "a file rewritten in place does not touch its folder, so --quick misses it.\n"
+    "A medium whose scan was stopped is marked\n"
     "incomplete ('quorvane-cli media'); an update completes it.\n"
     "\n"
     "The switches decide for this run only (archive listing, word index, text\n"
@@ -117,6 +122,7 @@ QList<OptionSpec> scanOptions() {
                               {QStringLiteral("clean")},
                               {QStringLiteral("changes")},
                               {QStringLiteral("dry-run")},
+                              {QStringLiteral("quick")},
                               {QStringLiteral("append")},
                               {QStringLiteral("json")},
                               {QStringLiteral("mp3")},
@@ -158,11 +164,12 @@ void checkUpdateOptions(const ParsedArgs& a, QuorvaneApp::ScanRequest& r) {
     const bool clean = a.has(QStringLiteral("clean"));
     const bool append = a.has(QStringLiteral("append"));
     r.dryRun = a.has(QStringLiteral("dry-run"));
-    r.byChanges = a.has(QStringLiteral("changes")) || r.dryRun;
+    r.quick = a.has(QStringLiteral("quick"));
+    r.byChanges = a.has(QStringLiteral("changes")) || r.dryRun || r.quick;
     if (!a.has(QStringLiteral("update"))) {
         if (clean || append || r.byChanges)
-            throw UsageError(
-                QStringLiteral("--changes, --dry-run, --clean and --append go with --update ID"));
+            throw UsageError(QStringLiteral(
+                "--changes, --dry-run, --quick, --clean and --append go with --update ID"));
         return;
     }
     r.updateId = parseId(a.value(QStringLiteral("update")), QStringLiteral("--update"));

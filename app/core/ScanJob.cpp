@@ -119,6 +119,7 @@ ScanOutcome ScanJob::run(CatalogueSession& session) {
     engine.setGlobalExcludes(m_request.globalExcludes.value_or(globalExcludeRules()));
     engine.setMediumExcludes(m_request.excludes);
     engine.setUpdateByChanges(m_request.byChanges);
+    engine.setQuick(m_request.quick);
     engine.setInfo(label, m_request.group, m_request.description, *start, m_request.updateId > 0,
                    m_request.updateId);
     if (m_stop.load()) {

@@ -54,6 +54,9 @@ struct ScanRequest {
     // what changed (cleanOnUpdate is not used); with dryRun only report it.
     bool byChanges = false;
     bool dryRun = false;
+    // With byChanges: folders not modified since catalogued, with as many
+    // entries, keep their files unseen (ScanEngine::setQuick).
+    bool quick = false;
     bool readMp3Tags = true; // false: MP3 tags are not read
     // The medium's exclude rules for this run (stored with it); nullopt: an
     // update follows those stored with the medium, a new medium the global

@@ -121,6 +121,7 @@ void ScanTest::scan(const QString& label, bool update, qint32 updateId, ContentS
     m_engine->setGlobalExcludes(globalExcludes);
     m_engine->setMediumExcludes(excludes);
     m_engine->setUpdateByChanges(byChanges);
+    m_engine->setQuick(quick);
     if (volumePlace)
         m_engine->setVolumePlaceSource(volumePlace);
     const QString mount = mountPoint.isEmpty() ? root : mountPoint, type = volumeType, sn = serial,

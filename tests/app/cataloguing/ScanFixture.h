@@ -97,6 +97,7 @@ protected:
     // (unset: an update follows those stored with the medium).
     QStringList globalExcludes;
     bool byChanges = false; // updates compare and write only what changed
+    bool quick = false;     // with byChanges: folders not modified keep their files unseen
     std::optional<QuorvaneSDK::MediumExcludes> excludes;
     // Where the identity of the medium comes from (unset: the real mounts).
     QuorvaneCataloguing::ScanEngine::VolumePlaceSource volumePlace;

@@ -238,6 +238,47 @@ TEST_P(UpdateByChangesTest, AStopKeepsWhatWasAppliedAndTheNextUpdateFinishes) {
     EXPECT_EQ(digest(media), cleanScanDigest());
 }
 
+// Quick: a folder not modified since its row was written, with as many
+// entries as stored, keeps its files unseen (and the report names it); a
+// folder with a new entry, or another count under an old time, is looked at.
+TEST_P(UpdateByChangesTest, AQuickUpdateLeavesUnmodifiedFoldersUnseenAndSaysWhich) {
+    makeTree();
+    for (const char* folder : {"", "/sub", "/old"})
+        setModified(root + QLatin1String(folder), -100);
+    scan();
+    const qint32 media = engine().media().id;
+    ASSERT_NE(media, 0);
+    // Rewritten in place: its folder's time does not change.
+    writeFile(root + "/sub/c.txt", "charlie and more");
+    writeFile(root + "/new.txt", "november");
+    // A new entry under a time set back: the count tells.
+    writeFile(root + "/old/y.txt", "yankee");
+    setModified(root + "/old", -100);
+
+    byChanges = true;
+    quick = true;
+    scan(QString(), true, media);
+    ASSERT_EQ(host().reports.size(), 1);
+    const ChangeReport quickReport = host().reports.first();
+    EXPECT_EQ(quickReport.skippedFolders, QStringList{"/sub/"});
+    EXPECT_EQ(paths(quickReport.added), (QStringList{"/new.txt", "/old/y.txt"}));
+    EXPECT_TRUE(quickReport.changed.isEmpty());
+    EXPECT_TRUE(quickReport.removed.isEmpty());
+    // a, b, gone, arch.zip, old/x.txt seen; c.txt and moveme.dat unseen.
+    EXPECT_EQ(quickReport.unchanged, 7);
+    EXPECT_EQ(engine().filesScanned(), 7);
+
+    // Without it the rewritten file is found.
+    quick = false;
+    host().reports.clear();
+    scan(QString(), true, media);
+    ASSERT_EQ(host().reports.size(), 1);
+    EXPECT_TRUE(host().reports.first().skippedFolders.isEmpty());
+    EXPECT_EQ(paths(host().reports.first().changed), QStringList{"/sub/c.txt"});
+    EXPECT_TRUE(host().reports.first().added.isEmpty());
+    EXPECT_EQ(digest(media), cleanScanDigest());
+}
+
 } // namespace
 
 QUORVANE_ENGINE_TEST_SUITE(UpdateByChangesTest);

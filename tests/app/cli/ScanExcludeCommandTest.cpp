@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <sys/time.h>
+
 using namespace QuorvaneTest;
 
 namespace {
@@ -143,6 +145,35 @@ TEST_P(ScanExcludeCommand, ChangesArePrintedThenAppliedAndADryRunOnlyPrintsThem)
     // Usage: one mode only, and the modes go with --update.
     EXPECT_EQ(cli({"scan", m_root, "--update", id, "--changes", "--append"}).exitCode, 1);
     EXPECT_EQ(cli({"scan", m_root, "--changes"}).exitCode, 1);
+}
+
+// --quick: the folders whose files were taken as unchanged are listed.
+TEST_P(ScanExcludeCommand, AQuickUpdateSaysWhichFoldersItDidNotLookInto) {
+    // Folders last modified well before they are catalogued.
+    for (const char* folder : {"", "/node_modules", "/src", "/src/node_modules", "/lost+found"}) {
+        const QByteArray path = QFile::encodeName(m_root + QLatin1String(folder));
+        const struct timeval times[2] = {{1600000000, 0}, {1600000000, 0}};
+        ASSERT_EQ(::utimes(path.constData(), times), 0) << folder;
+    }
+    ASSERT_EQ(cli({"scan", m_root, "--label", "Quick"}).exitCode, 0);
+    const QString id = QString::number(scalar("SELECT max(IDMedia) FROM Media"));
+    write(m_root + "/new.txt", "new");
+
+    const CliResult dry = cli({"scan", m_root, "--update", id, "--quick", "--dry-run"});
+    ASSERT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+    EXPECT_TRUE(hasLine(dry.out, "^added +\\S*/new.txt \\(3 bytes\\)$")) << dry.out.toStdString();
+    for (const char* folder : {"/node_modules/", "/src/", "/src/node_modules/"})
+        EXPECT_TRUE(hasLine(dry.out, QStringLiteral("^not looked +\\S*%1 \\(quick: its files taken "
+                                                    "as unchanged\\)$")
+                                         .arg(QLatin1String(folder))))
+            << folder << dry.out.toStdString();
+
+    const CliResult json = cli({"scan", m_root, "--update", id, "--quick", "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QJsonObject changes = json.json().object().value("Changes").toObject();
+    EXPECT_EQ(changes.value("SkippedFolders").toArray().size(), 3);
+    EXPECT_EQ(changes.value("Added").toArray().size(), 1);
+    EXPECT_EQ(cli({"scan", m_root, "--quick"}).exitCode, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScanExcludeCommand,
