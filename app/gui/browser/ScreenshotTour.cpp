@@ -8,7 +8,9 @@
 #include "NX_ProgressBar_.h"
 #include "NX_ProgressCircle_.h"
 #include "cataloguing/CataloguingWindows.h"
+#include "cataloguing/ChangeReportWindow.h"
 #include "cataloguing/DriveInfo.h"
+#include "cataloguing/ExcludeBox.h"
 #include "cataloguing/FolderBrowser.h"
 #include "cataloguing/Form_Scanning.h"
 #include "cataloguing/NewCatalog.h"
@@ -34,10 +36,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QSortFilterProxyModel>
@@ -188,7 +192,7 @@ void shootReportPage(MainWindow& w, const QString& folder, const QString& name) 
     pdftoppm.waitForFinished(30000);
 }
 
-// The control panel's two pages and the two database dialogs, each shown
+// The control panel's three pages and the two database dialogs, each shown
 // and closed again without storing anything.
 void addSettingsSteps(Tour& tour, MainWindow* w, const QString& folder) {
     tour.add(100, [w] { w->openControlPanel(); });
@@ -198,6 +202,11 @@ void addSettingsSteps(Tour& tour, MainWindow* w, const QString& folder) {
             panel->findChild<QTabWidget*>(QStringLiteral("SmartTab_Options"))->setCurrentIndex(1);
     });
     tour.add(600, [&tour] { tour.shoot(QStringLiteral("05s2-control-panel-database")); });
+    tour.add(100, [w] {
+        if (auto* panel = w->findChild<PannelloDiControllo*>())
+            panel->findChild<QTabWidget*>(QStringLiteral("SmartTab_Options"))->setCurrentIndex(2);
+    });
+    tour.add(500, [&tour] { tour.shoot(QStringLiteral("05s2b-control-panel-exclude")); });
     const auto showDialog = [w](bool server) {
         auto* panel = w->findChild<PannelloDiControllo*>();
         QDialog* dialog = server ? static_cast<QDialog*>(new ConfiguraSqlServer(panel))
@@ -326,10 +335,14 @@ void addCataloguingSteps(Tour* tour, MainWindow* w, const QString& picturesFolde
     // a few files, never the user's whole home.
     const QString folder = qEnvironmentVariable("QUORVANE_SCREENSHOT_TREE", picturesFolder);
     tour->add(100, [w, folder] {
-        if (NewCatalog* dialog = w->openNewCatalog(false))
+        if (NewCatalog* dialog = w->openNewCatalog(false)) {
             dialog->folderBrowser()->selectFolder(folder);
+            // Rules typed: the preview says what they would skip.
+            dialog->excludeBox()->rulesEdit()->setPlainText(
+                QStringLiteral("# not the first days\nday 0*/\n*.tmp"));
+        }
     });
-    tour->add(800, [tour] { tour->shoot(QStringLiteral("05c-new-catalogue")); });
+    tour->add(1500, [tour] { tour->shoot(QStringLiteral("05c-new-catalogue")); });
     tour->add(100, [w] {
         if (NewCatalog* dialog = w->cataloguing()->newCatalog())
             dialog->start();
@@ -359,11 +372,55 @@ void addCataloguingSteps(Tour* tour, MainWindow* w, const QString& picturesFolde
                 info->tabs()->setCurrentIndex(1);
     });
     tour->add(500, [tour] { tour->shoot(QStringLiteral("05g-drive-info-statistics")); });
+    tour->add(100, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* info = qobject_cast<DriveInfo*>(top); info && info->isVisible())
+                info->tabs()->setCurrentIndex(2);
+    });
+    tour->add(500, [tour] { tour->shoot(QStringLiteral("05g2-drive-info-scan")); });
     tour->add(100, [tour] {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* info = qobject_cast<DriveInfo*>(top); info && info->isVisible())
                 info->close();
         tour->shootControls(QStringLiteral("05h-progress-controls"));
+    });
+}
+
+// An update by changes of the medium catalogued from the folder the
+// screenshot script changed since: the change report, then Cancel.
+void addChangeReportSteps(Tour* tour, MainWindow* w) {
+    const QString folder = qEnvironmentVariable("QUORVANE_SCREENSHOT_CHANGED");
+    if (folder.isEmpty())
+        return;
+    tour->add(100, [w, folder] {
+        const QString label = QFileInfo(folder).fileName();
+        for (const QuorvaneSDK::Media& m : w->catalogue().get_Medias(false))
+            if (m.Label == label && w->select_Media(m))
+                if (NewCatalog* dialog = w->openNewCatalog(true)) {
+                    dialog->folderChosen(folder);
+                    dialog->start();
+                }
+    });
+    tour->add(100, [w] {
+        // The report, however long a loaded machine takes to walk.
+        Form_Scanning* scan = w->cataloguing()->scanningWindow();
+        for (int waited = 0; scan && !scan->changeReport() && waited < 300; ++waited) {
+            QEventLoop loop;
+            QTimer::singleShot(100, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    });
+    tour->add(400, [tour] { tour->shoot(QStringLiteral("05v-change-report")); });
+    tour->add(100, [w] {
+        if (Form_Scanning* scan = w->cataloguing()->scanningWindow()) {
+            if (ChangeReportWindow* report = scan->changeReport())
+                report->reject();
+        }
+    });
+    tour->add(600, [w] {
+        if (Form_Scanning* scan = w->cataloguing()->scanningWindow())
+            if (!scan->ScanningInProcess())
+                scan->clickButton();
     });
 }
 
@@ -536,6 +593,7 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     addContentSteps([tour](int delayMs, TourStep step) { tour->add(delayMs, std::move(step)); },
                     [tour](const QString& name) { tour->shoot(name); }, w);
     addCataloguingSteps(tour, w, folder);
+    addChangeReportSteps(tour, w);
     addStatisticsSteps(tour, w);
     addDarkStatisticsSteps(tour, w);
     addSettingsSteps(*tour, w, folder);
