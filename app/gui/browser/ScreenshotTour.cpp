@@ -410,7 +410,7 @@ void addChangeReportSteps(Tour* tour, MainWindow* w) {
             loop.exec();
         }
     });
-    tour->add(400, [tour] { tour->shoot(QStringLiteral("05v-change-report")); });
+    tour->add(400, [tour] { tour->shoot(QStringLiteral("05w-change-report")); });
     tour->add(100, [w] {
         if (Form_Scanning* scan = w->cataloguing()->scanningWindow()) {
             if (ChangeReportWindow* report = scan->changeReport())
