@@ -10,10 +10,10 @@
 namespace QuorvaneGui {
 
 StatisticsWindow* MainWindow::openStatistics(qint32 mediaId) {
-    // Read on this thread through the window's catalogue until the windows
-    // have a worker for their statements; the reading is one call either way.
-    StatisticsWindow* window = mediaId > 0 ? StatisticsWindow::openForMedium(main(), mediaId, this)
-                                           : StatisticsWindow::openForCatalogue(main(), this);
+    // The figures are read on the worker; the window says so meanwhile.
+    StatisticsWindow* window = mediaId > 0
+                                   ? StatisticsWindow::openForMedium(worker(), mediaId, this)
+                                   : StatisticsWindow::openForCatalogue(worker(), this);
     connect(window, &StatisticsWindow::folderChosen, this,
             [this](qint32 media, const QString& folder) { showInBrowser(media, folder); });
     connect(window, &StatisticsWindow::fileChosen, this,

@@ -6,8 +6,7 @@
 #include "statistics/KindsChart.h"
 #include "statistics/SpaceMap.h"
 
-#include "catalogue/CatalogueError.h"
-#include "catalogue/Main.h"
+#include "CatalogueWorker.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -57,48 +56,85 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window
     applyWindowStyle(this);
 }
 
-StatisticsWindow* StatisticsWindow::openForMedium(Main& main, qint32 mediaId, QWidget* parent) {
+StatisticsWindow::~StatisticsWindow() {
+    if (m_job != 0 && m_worker)
+        m_worker->stop(m_job);
+}
+
+template <typename T, typename Show>
+void StatisticsWindow::read(CatalogueWorker& worker, std::function<T(Main&)> load, Show show) {
+    m_worker = &worker;
+    m_job = worker.post(
+        QString(), [load = std::move(load)](JobContext& job) { return load(job.main()); }, this,
+        [this, show = std::move(show)](const JobResult<T>& r) {
+            m_job = 0;
+            if (r.failed())
+                showFailure(QStringLiteral("The statistics cannot be read: ") + r.error);
+            else if (!r.stopped)
+                show(r.value);
+            emit readingFinished();
+        });
+}
+
+StatisticsWindow* StatisticsWindow::openForMedium(CatalogueWorker& worker, qint32 mediaId,
+                                                  QWidget* parent) {
     auto* w = new StatisticsWindow(parent);
-    try {
-        MediumStatisticsData data = loadMediumStatistics(main, mediaId, true);
-        if (data.Medium.id == 0)
-            w->showFailure(QStringLiteral("This medium is no longer in the catalogue."));
-        else
-            w->showMedium(std::move(data));
-    } catch (const CatalogueError& e) {
-        w->showFailure(QStringLiteral("The statistics cannot be read: ") + e.error().Description);
-    }
+    w->showReading(QStringLiteral("Reading the statistics of the medium…"));
+    // Shared, so that the space tree of a large medium is never copied.
+    using Shared = std::shared_ptr<MediumStatisticsData>;
+    w->read<Shared>(
+        worker,
+        [mediaId](Main& main) {
+            return std::make_shared<MediumStatisticsData>(
+                loadMediumStatistics(main, mediaId, true));
+        },
+        [w](const Shared& data) {
+            if (data->Medium.id == 0)
+                w->showFailure(QStringLiteral("This medium is no longer in the catalogue."));
+            else
+                w->showMedium(std::move(*data));
+        });
     w->show();
     return w;
 }
 
-StatisticsWindow* StatisticsWindow::openForCatalogue(Main& main, QWidget* parent) {
+StatisticsWindow* StatisticsWindow::openForCatalogue(CatalogueWorker& worker, QWidget* parent) {
     auto* w = new StatisticsWindow(parent);
-    try {
-        w->showCatalogue(loadCatalogueStatistics(main));
-    } catch (const CatalogueError& e) {
-        w->showFailure(QStringLiteral("The statistics cannot be read: ") + e.error().Description);
-    }
+    w->showReading(QStringLiteral("Reading the statistics of the catalogue…"));
+    w->read<CatalogueStatisticsData>(
+        worker, [](Main& main) { return loadCatalogueStatistics(main); },
+        [w](const CatalogueStatisticsData& data) { w->showCatalogue(data); });
     w->show();
     return w;
+}
+
+void StatisticsWindow::showReading(const QString& what) {
+    setWindowTitle(QStringLiteral("Statistics"));
+    m_summary->setText(what);
+    setCursor(Qt::BusyCursor);
 }
 
 void StatisticsWindow::showFailure(const QString& what) {
+    unsetCursor();
     setWindowTitle(QStringLiteral("Statistics"));
     m_summary->setText(what);
 }
 
 void StatisticsWindow::showMedium(MediumStatisticsData data) {
+    unsetCursor();
     m_mediaId = data.Medium.id;
     setWindowTitle(QStringLiteral("Statistics of ") + data.Medium.Label);
     m_summary->setText(data.Medium.Label + QStringLiteral(": ") + summaryText(data.Totals));
-    m_tabs->addTab(spaceMapPage(data), QStringLiteral("Space map"));
+    m_tabs->addTab(
+        spaceMapPage(data.Medium.Label, std::make_shared<SpaceTree>(std::move(data.Tree))),
+        QStringLiteral("Space map"));
     m_tabs->addTab(kindsPage(data.Kinds), QStringLiteral("Kinds of file"));
     m_tabs->addTab(largestPage(data.LargestFiles, data.LargestFolders, false),
                    QStringLiteral("Largest"));
 }
 
 void StatisticsWindow::showCatalogue(const CatalogueStatisticsData& data) {
+    unsetCursor();
     setWindowTitle(QStringLiteral("Statistics of the catalogue"));
     MediumTotals all;
     for (const MediumTotals& m : data.Media) {
@@ -118,7 +154,7 @@ void StatisticsWindow::showCatalogue(const CatalogueStatisticsData& data) {
                    QStringLiteral("Largest"));
 }
 
-QWidget* StatisticsWindow::spaceMapPage(const MediumStatisticsData& data) {
+QWidget* StatisticsWindow::spaceMapPage(const QString& label, std::shared_ptr<SpaceTree> tree) {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     m_breadcrumb = new QLabel(page);
@@ -135,7 +171,7 @@ QWidget* StatisticsWindow::spaceMapPage(const MediumStatisticsData& data) {
         if (!folder.isEmpty())
             emit folderChosen(m_mediaId, folder);
     });
-    m_map->setTree(std::make_shared<SpaceTree>(data.Tree), data.Medium.Label);
+    m_map->setTree(std::move(tree), label);
     return page;
 }
 

@@ -48,6 +48,7 @@ TEST_P(StatisticsWiringTest, TheTaskAndTheMenusOpenTheWindows) {
         window().mediaBar()->bar()->sectionByKey(QStringLiteral("Main"));
     // No medium shown: the task gives the catalogue's statistics.
     tasks->itemButton(tasks->indexOfKey(QStringLiteral("Statistics")))->click();
+    waitForJobs();
     ASSERT_EQ(openWindows().size(), 1);
     EXPECT_EQ(openWindows().first()->windowTitle(), QStringLiteral("Statistics of the catalogue"));
     closeAll();
@@ -61,6 +62,7 @@ TEST_P(StatisticsWiringTest, TheTaskAndTheMenusOpenTheWindows) {
     const QuorvaneSDK::Media medium = main().get_Media(QString(), QString(), disc, false);
     ASSERT_TRUE(window().select_Media(medium));
     ofMedium->trigger();
+    waitForJobs();
     ASSERT_EQ(openWindows().size(), 1);
     EXPECT_EQ(openWindows().first()->windowTitle(), QStringLiteral("Statistics of Disc"));
     closeAll();
@@ -68,7 +70,9 @@ TEST_P(StatisticsWiringTest, TheTaskAndTheMenusOpenTheWindows) {
     QAction* ofCatalogue = managerAction(QStringLiteral("action_CatalogueStatistics"));
     ASSERT_TRUE(ofCatalogue);
     ofCatalogue->trigger();
+    waitForJobs();
     ASSERT_EQ(openWindows().size(), 1);
+    EXPECT_FALSE(openWindows().first()->isReading());
     closeAll();
 
     QMenu* menu = window().buildMediumMenu(disc);

@@ -1,11 +1,14 @@
 // The statistics window driven on the offscreen platform: the space map
 // zooms by click and breadcrumb and asks for a folder on double click, the
-// tables and charts show the figures the catalogue gives (both engines).
+// tables and charts show the figures the catalogue gives (both engines),
+// read on the catalogue worker while the window says it is reading.
 
 #include "CatalogueFixture.h"
 
+#include "CatalogueWorker.h"
 #include "catalogue/FolderRow.h"
 #include "catalogue/StatisticsStore.h"
+#include "engine/UseWatch.h"
 #include "statistics/FiguresModel.h"
 #include "statistics/GrowthChart.h"
 #include "statistics/KindsChart.h"
@@ -13,12 +16,15 @@
 #include "statistics/StatisticsWindow.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 using namespace QuorvaneSDK;
 using namespace QuorvaneApp;
@@ -140,7 +146,41 @@ TEST(StatisticsChartsTest, FiguresModelSortsByValue) {
     EXPECT_EQ(model.tag(2).toInt(), 3);
 }
 
-class StatisticsWindowTest : public CatalogueTest {};
+class StatisticsWindowTest : public CatalogueTest {
+protected:
+    void TearDown() override {
+        if (!IsSkipped())
+            setUseWatch(db(), {});
+        worker.reset();
+        CatalogueTest::TearDown();
+    }
+    CatalogueWorker& jobs() {
+        if (!worker)
+            worker = std::make_unique<CatalogueWorker>(ConnectionSettings::of(db()));
+        return *worker;
+    }
+    // Waits until the window has shown what was read.
+    static bool waitForFigures(StatisticsWindow* window) {
+        QElapsedTimer timer;
+        timer.start();
+        while (window->isReading() && timer.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return !window->isReading();
+    }
+    // Holds the worker (so that what is posted next waits) until released.
+    void holdWorker() {
+        jobs().post(
+            QString(),
+            [this](JobContext& job) {
+                while (!released && !job.stopRequested())
+                    QThread::msleep(2);
+            },
+            nullptr, [](const JobResult<bool>&) {});
+    }
+
+    std::unique_ptr<CatalogueWorker> worker;
+    std::atomic<bool> released{false};
+};
 
 TEST_P(StatisticsWindowTest, AMediumsWindowShowsTheCataloguesFigures) {
     const qint32 disc = addMedia(QStringLiteral("Disc"));
@@ -149,8 +189,10 @@ TEST_P(StatisticsWindowTest, AMediumsWindowShowsTheCataloguesFigures) {
     addFile(disc, QStringLiteral("/m/"), QStringLiteral("song.mp3"), 7000);
     const qint32 big = addFile(disc, QStringLiteral("/"), QStringLiteral("big.iso"), 90000);
     QWidget owner;
-    StatisticsWindow* window = StatisticsWindow::openForMedium(main(), disc, &owner);
+    StatisticsWindow* window = StatisticsWindow::openForMedium(jobs(), disc, &owner);
     ASSERT_TRUE(window);
+    ASSERT_TRUE(waitForFigures(window));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Statistics of Disc"));
     auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("Tab_Statistics"));
     ASSERT_TRUE(tabs);
     EXPECT_EQ(tabs->count(), 3);
@@ -168,7 +210,8 @@ TEST_P(StatisticsWindowTest, AMediumsWindowShowsTheCataloguesFigures) {
     EXPECT_EQ(kinds->kinds(), StatisticsStore(db()).kinds(disc));
     window->close();
 
-    StatisticsWindow* all = StatisticsWindow::openForCatalogue(main(), &owner);
+    StatisticsWindow* all = StatisticsWindow::openForCatalogue(jobs(), &owner);
+    ASSERT_TRUE(waitForFigures(all));
     auto* media = all->findChild<QTableView*>(QStringLiteral("table_MediaTotals"));
     ASSERT_TRUE(media);
     EXPECT_EQ(media->model()->rowCount(), 1);
@@ -178,14 +221,85 @@ TEST_P(StatisticsWindowTest, AMediumsWindowShowsTheCataloguesFigures) {
     all->close();
 }
 
+TEST_P(StatisticsWindowTest, TheFiguresAreReadOnTheWorkerNeverOnTheWindowsThread) {
+    const qint32 disc = addMedia(QStringLiteral("Disc"));
+    addFile(disc, QStringLiteral("/"), folderRowName());
+    addFile(disc, QStringLiteral("/"), QStringLiteral("a.jpg"), 5000);
+    // Statements of either connection are counted by the thread that runs them.
+    std::atomic<int> onWindowThread{0}, onWorker{0};
+    QThread* const windowThread = QThread::currentThread();
+    const auto count = [&] {
+        ++(QThread::currentThread() == windowThread ? onWindowThread : onWorker);
+    };
+    jobs().post(
+        QString(), [count](JobContext& job) { setUseWatch(job.database(), count); }, nullptr,
+        [](const JobResult<bool>&) {});
+    setUseWatch(db(), count);
+    holdWorker();
+    QWidget owner;
+    StatisticsWindow* medium = StatisticsWindow::openForMedium(jobs(), disc, &owner);
+    StatisticsWindow* all = StatisticsWindow::openForCatalogue(jobs(), &owner);
+    // While the worker is busy the windows say that they are reading.
+    QTest::qWait(50);
+    for (StatisticsWindow* w : {medium, all}) {
+        EXPECT_TRUE(w->isReading());
+        EXPECT_TRUE(w->findChild<QLabel*>(QStringLiteral("label_Summary"))
+                        ->text()
+                        .startsWith(QStringLiteral("Reading the statistics")));
+        EXPECT_EQ(w->findChild<QTabWidget*>(QStringLiteral("Tab_Statistics"))->count(), 0);
+    }
+    released = true;
+    ASSERT_TRUE(waitForFigures(medium));
+    ASSERT_TRUE(waitForFigures(all));
+    EXPECT_EQ(medium->windowTitle(), QStringLiteral("Statistics of Disc"));
+    EXPECT_EQ(all->windowTitle(), QStringLiteral("Statistics of the catalogue"));
+    EXPECT_EQ(onWindowThread, 0);
+    EXPECT_GT(onWorker, 0);
+    setUseWatch(db(), {});
+    worker.reset(); // before the counters go
+}
+
+TEST_P(StatisticsWindowTest, AWindowClosedWhileReadingStopsItsReading) {
+    const qint32 disc = addMedia(QStringLiteral("Disc"));
+    std::atomic<int> statements{0};
+    jobs().post(
+        QString(),
+        [&statements](JobContext& job) { setUseWatch(job.database(), [&] { ++statements; }); },
+        nullptr, [](const JobResult<bool>&) {});
+    holdWorker();
+    {
+        QWidget owner;
+        StatisticsWindow* window = StatisticsWindow::openForMedium(jobs(), disc, &owner);
+        EXPECT_TRUE(window->isReading());
+    } // the window goes with its owner, before its reading ran
+    released = true;
+    QElapsedTimer timer;
+    timer.start();
+    while (jobs().isBusy() && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(jobs().isBusy());
+    EXPECT_EQ(statements, 0);
+    worker.reset(); // before the counter goes
+}
+
 TEST_P(StatisticsWindowTest, AFailureIsSaidInTheWindow) {
     dropTable(QStringLiteral("Files"));
     QWidget owner;
-    StatisticsWindow* window = StatisticsWindow::openForCatalogue(main(), &owner);
+    StatisticsWindow* window = StatisticsWindow::openForCatalogue(jobs(), &owner);
+    ASSERT_TRUE(waitForFigures(window));
     auto* summary = window->findChild<QLabel*>(QStringLiteral("label_Summary"));
     ASSERT_TRUE(summary);
     EXPECT_TRUE(summary->text().startsWith("The statistics cannot be read"))
         << summary->text().toStdString();
+    window->close();
+}
+
+TEST_P(StatisticsWindowTest, AMediumNoLongerThereIsSaid) {
+    QWidget owner;
+    StatisticsWindow* window = StatisticsWindow::openForMedium(jobs(), 4242, &owner);
+    ASSERT_TRUE(waitForFigures(window));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("label_Summary"))->text(),
+              QStringLiteral("This medium is no longer in the catalogue."));
     window->close();
 }
 
