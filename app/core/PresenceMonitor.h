@@ -57,6 +57,8 @@ public:
     const MediumPlace* place(qint32 IDMedia) const;
     const QuorvaneSDK::MediumLocation* medium(qint32 IDMedia) const;
     const QHash<qint32, MediumPlace>& places() const { return m_places; }
+    // The media followed, as last set or added.
+    const QList<QuorvaneSDK::MediumLocation>& media() const { return m_media; }
     // How many times places came back (tests wait on it).
     int updates() const { return m_updates; }
 

@@ -18,6 +18,14 @@ std::optional<QString> DialogAsker::askText(QWidget* parent, const QString& titl
     return text;
 }
 
+std::optional<QString> Asker::askFolder(QWidget* parent, const QString& title,
+                                        const QString& start) {
+    const QString path = QFileDialog::getExistingDirectory(parent, title, start);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
 std::optional<QString> DialogAsker::askSaveFile(QWidget* parent, const QString& title,
                                                 const QString& suggested, const QString& filter) {
     const QString path = QFileDialog::getSaveFileName(parent, title, suggested, filter);

@@ -20,6 +20,9 @@ public:
     // A file to write, chosen by the user; nullopt when cancelled.
     virtual std::optional<QString> askSaveFile(QWidget* parent, const QString& title,
                                                const QString& suggested, const QString& filter) = 0;
+    // A folder on disk, chosen by the user; nullopt when cancelled.
+    virtual std::optional<QString> askFolder(QWidget* parent, const QString& title,
+                                             const QString& start);
 };
 
 // The real boxes.

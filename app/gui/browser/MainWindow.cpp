@@ -187,6 +187,8 @@ void MainWindow::buildMenus() {
         ->addAction(QStringLiteral("Statistics of the catalogue"), this,
                     [this] { openStatistics(0); })
         ->setObjectName(QStringLiteral("action_CatalogueStatistics"));
+    manager->addAction(QStringLiteral("Duplicates"), this, &MainWindow::openDuplicates)
+        ->setObjectName(QStringLiteral("action_Duplicates"));
     m_printAction =
         manager->addAction(QStringLiteral("Print"), this, [this] { printMedium(m_current.id); });
     m_printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));

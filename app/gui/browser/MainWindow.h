@@ -46,6 +46,8 @@ class FileTableModel;
 class ContainedFileTableModel;
 class StatusPanel;
 class StatisticsWindow;
+class DuplicatesWindow;
+class JobReportWindow;
 
 class PannelloDiControllo;
 
@@ -98,6 +100,18 @@ public:
     // The statistics window of a medium, or of the catalogue for id 0; what
     // is double clicked there is shown here.
     StatisticsWindow* openStatistics(qint32 mediaId);
+    // Files held more than once across media; a copy double clicked there is shown here.
+    DuplicatesWindow* openDuplicates();
+    // The content windows of a medium, each running on the worker:
+    // checksums computed (going on where a stopped run stopped), the
+    // medium verified against its catalogue (connected media only; null
+    // after a notice otherwise), and compared with another medium or, when
+    // `other` is 0, with a folder chosen by the user (null when cancelled).
+    JobReportWindow* computeChecksums(qint32 mediaId);
+    JobReportWindow* verifyMedium(qint32 mediaId);
+    JobReportWindow* compareMedium(qint32 mediaId, qint32 other);
+    // Whether the presence monitor has found the medium connected.
+    bool isConnected(qint32 mediaId) const;
     // Shows a catalogued folder (and selects the file, when idFile > 0).
     bool showInBrowser(qint32 mediaId, const QString& folderName, qint32 idFile = 0);
     // The new-catalogue dialog, the scanning window and the drive windows.
@@ -155,6 +169,8 @@ private:
     void buildLayout();
     void buildStatusBar();
     void buildMenus();
+    void addContentMenu(QMenu* menu, qint32 mediaId, const QString& label);
+    JobReportWindow* followed(JobReportWindow* window);
     void connectLists();
     void onTask(const QString& key);
     void onFolderOpened(const QString& key, const QList<QuorvaneSDK::FileQuorvane>& files);

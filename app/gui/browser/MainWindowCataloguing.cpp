@@ -69,6 +69,8 @@ CataloguingWindows* MainWindow::cataloguing() {
             return asker->askYesNo(parent, title, text);
         };
         m_cataloguing = new OwnedCataloguingWindows(*this, context, std::move(links));
+        connect(m_cataloguing, &CataloguingWindows::checksumsWanted, this,
+                [this](qint32 mediaId) { computeChecksums(mediaId); });
     }
     return m_cataloguing;
 }

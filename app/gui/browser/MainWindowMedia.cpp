@@ -73,6 +73,8 @@ QMenu* MainWindow::buildMediumMenu(qint32 mediaId) {
     menu->addAction(QStringLiteral("Statistics of ") + label, this,
                     [this, mediaId] { openStatistics(mediaId); });
     menu->addSeparator();
+    addContentMenu(menu, mediaId, label);
+    menu->addSeparator();
     menu->addAction(QStringLiteral("About Quorvane"), this,
                     [this] { AboutWindow::showFor(this, m_state); });
     return menu;

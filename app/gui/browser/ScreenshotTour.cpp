@@ -1,5 +1,7 @@
 #include "ScreenshotTour.h"
 
+#include "ScreenshotContent.h"
+
 #include "FolderTree.h"
 #include "MainWindow.h"
 #include "MediaBar.h"
@@ -468,6 +470,9 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
             search->field()->clear();
     });
     addFindAndPrintSteps(*tour, w, folder);
+    // Before the camera roll's scan, whose many like-named files would fill the duplicates.
+    addContentSteps([tour](int delayMs, TourStep step) { tour->add(delayMs, std::move(step)); },
+                    [tour](const QString& name) { tour->shoot(name); }, w);
     addCataloguingSteps(tour, w, folder);
     addStatisticsSteps(tour, w);
     addSettingsSteps(*tour, w, folder);

@@ -49,7 +49,16 @@ NewCatalog* CataloguingWindows::openNewCatalog(bool update, const QuorvaneSDK::M
                 [this](const QString& label, const QString& group, const QString& description,
                        const QString& path, bool update, qint32 id) {
                     QPointer<NewCatalog> dialog = m_newCatalog;
-                    if (startScan(label, group, description, path, update, id) && dialog)
+                    const bool checksums = dialog && dialog->computeChecksums();
+                    Form_Scanning* run = startScan(label, group, description, path, update, id);
+                    if (run && checksums)
+                        connect(run, &Form_Scanning::runEnded, this,
+                                [this](const QuorvaneApp::ScanOutcome& o) {
+                                    if (o.result == QuorvaneApp::ScanOutcome::Result::Done &&
+                                        o.media.id > 0)
+                                        emit checksumsWanted(o.media.id);
+                                });
+                    if (run && dialog)
                         dialog->close();
                 });
     }

@@ -37,6 +37,8 @@ public:
 signals:
     // A scanning window was made for a run (tests and benchmarks follow it).
     void scanStarted(QuorvaneGui::Form_Scanning* window);
+    // A run from the dialog with "Checksums" on has catalogued a medium completely.
+    void checksumsWanted(qint32 mediaId);
 
 private:
     CataloguingContext m_context;

@@ -3,6 +3,7 @@
 #include "FolderBrowser.h"
 #include "Notify.h"
 
+#include "ChecksumSettings.h"
 #include "NX_DiskFileInfo_.h"
 #include "ScanJob.h"
 #include "catalogue/Main.h"
@@ -82,6 +83,13 @@ void NewCatalog::buildLayout() {
     m_onlyFolders =
         makeSwitch("ButtonPlus_OnlyFolders", QStringLiteral("Only folders"),
                    QStringLiteral("If active scans only folders and ignore files contained"));
+    m_checksums = makeSwitch("ButtonPlus_Checksums", QStringLiteral("Checksums"),
+                             QStringLiteral("Computes the content checksum of every file after "
+                                            "the scan (reads every byte)"));
+    m_checksums->setChecked(QuorvaneApp::checksumsAtScan());
+    m_checksums->setIcon(QIcon(lampPicture(m_checksums->isChecked())));
+    connect(m_checksums, &QToolButton::toggled, this,
+            [this](bool on) { m_checksums->setIcon(QIcon(lampPicture(on))); });
     m_group = new QLineEdit(this);
     m_group->setObjectName(QStringLiteral("Text_DiskGroup"));
     m_group->setToolTip(QStringLiteral(
@@ -114,6 +122,7 @@ void NewCatalog::buildLayout() {
     auto* switches = new QHBoxLayout;
     switches->addWidget(m_subFolders);
     switches->addWidget(m_onlyFolders);
+    switches->addWidget(m_checksums);
     switches->addStretch();
     form->addLayout(switches, 1, 0, 1, 3);
     form->addWidget(new QLabel(QStringLiteral("Group"), this), 2, 0);
@@ -199,6 +208,10 @@ void NewCatalog::folderChosen(const QString& path) {
     m_start->setEnabled(hasPath);
     m_start->setDefault(hasPath);
     m_cancel->setDefault(!hasPath);
+}
+
+bool NewCatalog::computeChecksums() const {
+    return m_checksums->isChecked();
 }
 
 void NewCatalog::start() {

@@ -44,6 +44,9 @@ public:
     void start();
 
     FolderBrowser* folderBrowser() const { return m_browser; }
+    // Whether the checksums of the medium's files are read after its scan
+    // (proposed from the control panel's setting; this run only).
+    bool computeChecksums() const;
 
 signals:
     void startRequested(const QString& DriveLabel, const QString& DriveGroup,
@@ -69,6 +72,7 @@ private:
     QLineEdit* m_startPath = nullptr;
     QToolButton* m_subFolders = nullptr;
     QToolButton* m_onlyFolders = nullptr;
+    QToolButton* m_checksums = nullptr;
     QLineEdit* m_group = nullptr;
     GroupPicker* m_picker = nullptr;
     QLineEdit* m_label = nullptr;

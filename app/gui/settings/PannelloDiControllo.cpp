@@ -3,6 +3,7 @@
 #include "settings/LampButton.h"
 
 #include "CatalogueWorker.h"
+#include "ChecksumSettings.h"
 #include "common/WindowStyle.h"
 
 #include "foundation/Impostazioni.h"
@@ -123,9 +124,24 @@ QWidget* PannelloDiControllo::featuresPage() {
 
     grid->addWidget(optionButton(5, QStringLiteral("Import &preview image"), kPreviewTip, page), 4,
                     0);
+    grid->addWidget(checksumsButton(page), 5, 0);
     grid->setColumnStretch(0, 1);
-    grid->setRowStretch(5, 1);
+    grid->setRowStretch(6, 1);
     return page;
+}
+
+LampButton* PannelloDiControllo::checksumsButton(QWidget* page) {
+    // Kept in a section of its own, written at once: the new-catalogue
+    // dialog opened next proposes it.
+    auto* button = new LampButton(QStringLiteral("Compute c&hecksums"), page);
+    button->setObjectName(QStringLiteral("ButtonPlus_Checksums"));
+    button->setToolTip(QStringLiteral("New catalogues read the content checksum of every file "
+                                      "after the scan, to find duplicates and verify the medium "
+                                      "later (it reads every byte)"));
+    button->setChecked(QuorvaneApp::checksumsAtScan());
+    connect(button, &LampButton::clicked, this,
+            [](bool on) { QuorvaneApp::setChecksumsAtScan(on); });
+    return button;
 }
 
 bool& PannelloDiControllo::optionField(int index) {

@@ -92,6 +92,7 @@ private:
     QWidget* featuresPage();
     QWidget* databasePage();
     LampButton* optionButton(int index, const QString& text, const QString& tip, QWidget* page);
+    LampButton* checksumsButton(QWidget* page);
     QLineEdit* numberBox(const QString& name, const QString& tip, QWidget* page);
     void loadFromSettings();
     void toggleOption(int index, bool on);

@@ -29,6 +29,12 @@ public:
     std::optional<QString> askSaveFile(QWidget*, const QString& title, const QString& suggested,
                                        const QString& filter) override;
 
+    // A folder chosen: the next of `files`, as a file to save.
+    std::optional<QString> askFolder(QWidget*, const QString& title,
+                                     const QString& start) override {
+        return askSaveFile(nullptr, title, start, QString());
+    }
+
     std::deque<std::optional<QString>> texts; // next answers (cancel when empty)
     std::deque<std::optional<QString>> files; // next files chosen (cancel when empty)
     QStringList questions;                    // "title|text" of each question

@@ -361,7 +361,8 @@ TEST_P(MainWindowTest, TheFileMenuEnablesItsEntriesBySelection) {
     QMenu* medium = window().buildMediumMenu(id);
     EXPECT_EQ(entriesOf(medium),
               (QStringList{"Delete the disk Disc", "Print Disc", "Show properties for Disc",
-                           "Rename", "Statistics of Disc", "About Quorvane"}));
+                           "Rename", "Statistics of Disc", "Compute checksums of Disc",
+                           "Verify Disc (off)", "Compare Disc with", "About Quorvane"}));
 }
 
 TEST_P(MainWindowTest, ClosingTheWindowAsksAndNoKeepsItOpen) {
