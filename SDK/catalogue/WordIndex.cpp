@@ -171,9 +171,12 @@ WordIndex::get_Words(const QString& TextFile, qint16 IgnoreWordsSmallerThan,
         return extractor.get_Words(QString(), IgnoreWordsSmallerThan, IgnoreWordsLargerThan,
                                    TextString);
     if (AllowedOnlyFileTypes && !AllowedFileTypes.trimmed().isEmpty()) {
+        // "txt, nfo" as people type it: each part is trimmed (" nfo" would
+        // match no name), and an empty part ("txt,") matches nothing rather
+        // than every file.
         bool allowed = false;
         for (const QString& part : AllowedFileTypes.split(QLatin1Char(',')))
-            if (TextFile.endsWith(part, Qt::CaseInsensitive))
+            if (!part.trimmed().isEmpty() && TextFile.endsWith(part.trimmed(), Qt::CaseInsensitive))
                 allowed = true;
         if (!allowed)
             return std::nullopt;

@@ -29,7 +29,7 @@ const char* const kHelp =
     "       quorvane-cli db upgrade\n"
     "       quorvane-cli db compact\n"
     "       quorvane-cli db purge-previews [--text|--images]\n"
-    "       quorvane-cli db use sqlite PATH [--create]\n"
+    "       quorvane-cli db use sqlite PATH [--create] [--force]\n"
     "       quorvane-cli db use postgresql HOST[:PORT] DATABASE USER [--password-stdin]\n"
     "\n"
     "info            which catalogue is used, where, and what it holds\n"
@@ -42,7 +42,9 @@ const char* const kHelp =
     "purge-previews  delete the stored previews (both kinds unless one is named)\n"
     "use             switch to another catalogue; the new one is tested (and\n"
     "                brought up to date) before Database.ini is changed.\n"
-    "                --create makes a new SQLite catalogue file; the password of\n"
+    "                --create makes a new SQLite catalogue file; --force sets the\n"
+    "                catalogue up in an SQLite file of another program's (its\n"
+    "                tables stay, the catalogue's are added); the password of\n"
     "                a PostgreSQL user is read from the first line of stdin.\n";
 
 } // namespace
@@ -99,6 +101,7 @@ int runDb(const QStringList& args) {
                                           {QStringLiteral("text")},
                                           {QStringLiteral("images")},
                                           {QStringLiteral("create")},
+                                          {QStringLiteral("force")},
                                           {QStringLiteral("password-stdin")}});
     if (a.has(QStringLiteral("help")))
         return printHelp(kHelp);
@@ -116,7 +119,9 @@ int runDb(const QStringList& args) {
         {"upgrade", dbUpgrade, {}},
         {"compact", dbCompact, {}},
         {"purge-previews", dbPurgePreviews, {QStringLiteral("text"), QStringLiteral("images")}},
-        {"use", dbUse, {QStringLiteral("create"), QStringLiteral("password-stdin")}}};
+        {"use",
+         dbUse,
+         {QStringLiteral("create"), QStringLiteral("force"), QStringLiteral("password-stdin")}}};
     for (const Action& act : actions) {
         if (action != QLatin1String(act.name))
             continue;

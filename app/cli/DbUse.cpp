@@ -1,4 +1,4 @@
-// db use sqlite PATH [--create] | db use postgresql HOST[:PORT] DATABASE USER
+// db use sqlite PATH [--create] [--force] | db use postgresql HOST[:PORT] DATABASE USER
 // [--password-stdin]: the new catalogue is opened and brought up to date
 // before Database.ini is changed, so a mistyped one never replaces a
 // working setting.
@@ -24,9 +24,7 @@ QString withReason(const QString& what, const QString& reason) {
 }
 
 // The candidate is opened, upgraded and tested; only then stored.
-void use(const ConnectionSettings& settings, bool create) {
-    UseOptions options;
-    options.createMissingFile = create;
+void use(const ConnectionSettings& settings, UseOptions options) {
     const Failure f = useConnection(settings, options);
     printWarnings(f.warnings);
     switch (f.stage) {
@@ -35,6 +33,10 @@ void use(const ConnectionSettings& settings, bool create) {
     case Stage::Create:
         throw WorkError(
             withReason(QStringLiteral("cannot create %1").arg(settings.hostPath), f.reason));
+    case Stage::OtherData:
+        throw WorkError(
+            f.message() +
+            QStringLiteral(" (--force adds the catalogue's tables to it all the same)"));
     case Stage::Upgrade:
         throw WorkError(
             QStringLiteral("cannot bring %1 up to date: %2").arg(f.catalogue, f.reason));
@@ -49,11 +51,13 @@ int useSqlite(const ParsedArgs& a) {
     if (a.positionals.size() != 3)
         throw UsageError(QStringLiteral("db use sqlite needs one PATH (try --help)"));
     const QString path = QFileInfo(a.positionals.at(2)).absoluteFilePath();
-    const bool create = a.has(QStringLiteral("create"));
-    if (!QFileInfo::exists(path) && !create)
+    UseOptions options;
+    options.createMissingFile = a.has(QStringLiteral("create"));
+    options.addToOtherData = a.has(QStringLiteral("force"));
+    if (!QFileInfo::exists(path) && !options.createMissingFile)
         throw WorkError(
             QStringLiteral("no catalogue file %1 (--create makes a new one)").arg(path));
-    use(ConnectionSettings::sqlite(path), create);
+    use(ConnectionSettings::sqlite(path), options);
     printMessage(QStringLiteral("now using the SQLite file %1").arg(path));
     return ExitOk;
 }
@@ -74,7 +78,7 @@ int usePostgresql(const ParsedArgs& a) {
         throw UsageError(QStringLiteral("host, database and user must not be empty"));
     const QString password =
         a.has(QStringLiteral("password-stdin")) ? passwordFromStdin() : QString();
-    use(ConnectionSettings::postgresql(host, name, user, password), false);
+    use(ConnectionSettings::postgresql(host, name, user, password), UseOptions{});
     printMessage(
         QStringLiteral("now using the PostgreSQL database %1 on %2 as %3").arg(name, host, user));
     return ExitOk;

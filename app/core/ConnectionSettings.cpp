@@ -4,6 +4,8 @@
 #include "foundation/BaseFolder.h"
 #include "foundation/DatabaseConnection.h"
 
+#include <QFileInfo>
+
 namespace QuorvaneApp {
 
 using namespace QuorvaneSDK;
@@ -29,7 +31,9 @@ ConnectionSettings ConnectionSettings::stored() {
 ConnectionSettings ConnectionSettings::sqlite(const QString& path) {
     ConnectionSettings s;
     s.engine = SqlSyntax::Access2000;
-    s.hostPath = path;
+    // Database.ini must name the same file whatever folder the program is
+    // started from next: a relative path is taken from the current folder.
+    s.hostPath = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
     return s;
 }
 

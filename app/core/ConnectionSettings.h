@@ -24,6 +24,7 @@ struct ConnectionSettings {
     // What Database.ini holds now (missing values get their defaults, as
     // the settings store writes them back).
     static ConnectionSettings stored();
+    // A relative path is made absolute from the current folder.
     static ConnectionSettings sqlite(const QString& path);
     // How to reach the catalogue `database` works on: for a connection of
     // another thread to the same catalogue.

@@ -4,6 +4,7 @@
 #include "SdkErrorWatch.h"
 
 #include "engine/Database.h"
+#include "engine/SqliteFileContents.h"
 
 #include <QFileInfo>
 
@@ -48,6 +49,11 @@ Failure checkConnection(const ConnectionSettings& settings) {
     return f;
 }
 
+bool holdsOtherData(const ConnectionSettings& settings) {
+    return settings.engine == SqlSyntax::Access2000 && !settings.hostPath.trimmed().isEmpty() &&
+           sqliteFileContents(settings.hostPath.trimmed()) == SqliteFileContents::OtherData;
+}
+
 Failure useConnection(const ConnectionSettings& settings, UseOptions options) {
     if (!settings.knownEngine())
         return unknownEngine();
@@ -55,6 +61,12 @@ Failure useConnection(const ConnectionSettings& settings, UseOptions options) {
     {
         Database db;
         settings.applyTo(db);
+        if (!options.addToOtherData && holdsOtherData(settings)) {
+            Failure f;
+            f.stage = Stage::OtherData;
+            f.catalogue = describeCatalogue(db);
+            return f;
+        }
         if (settings.engine == SqlSyntax::Access2000 && options.createMissingFile &&
             !QFileInfo::exists(db.get_DBHostPath())) {
             SdkErrorWatch watch;

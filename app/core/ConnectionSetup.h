@@ -23,11 +23,19 @@ struct UseOptions {
     // SQLite: make the catalogue file when it does not exist (else a
     // missing file fails at Stage::Connect).
     bool createMissingFile = false;
+    // SQLite: set the catalogue up in a file that holds another program's
+    // tables (else it fails at Stage::OtherData and the file is left alone).
+    bool addToOtherData = false;
 };
+
+// SQLite: whether the file exists and holds tables, none of them a
+// catalogue's (another program's database). False for PostgreSQL.
+bool holdsOtherData(const ConnectionSettings& settings);
 
 // Opens the candidate (creating its SQLite file when asked), applies its
 // pending upgrades and tests it; on success stores the settings in
-// Database.ini. On failure Database.ini is left as it was.
+// Database.ini. On failure Database.ini is left as it was, and so is a file
+// of another program's unless options say otherwise.
 Failure useConnection(const ConnectionSettings& settings, UseOptions options = {});
 
 } // namespace QuorvaneApp

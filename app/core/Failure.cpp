@@ -20,6 +20,10 @@ QString stageName(Stage stage) {
         return QStringLiteral("Settings");
     case Stage::Create:
         return QStringLiteral("Create");
+    case Stage::Lock:
+        return QStringLiteral("Lock");
+    case Stage::OtherData:
+        return QStringLiteral("OtherData");
     case Stage::Connect:
         return QStringLiteral("Connect");
     case Stage::Upgrade:
@@ -44,6 +48,11 @@ QString Failure::message() const {
         return withReason(QStringLiteral("the connection settings name no known database"), reason);
     case Stage::Create:
         return withReason(QStringLiteral("cannot create %1").arg(which), reason);
+    case Stage::Lock:
+        return withReason(QStringLiteral("cannot make sure Quorvane runs only once"), reason);
+    case Stage::OtherData:
+        return QStringLiteral("%1 holds another program's tables, not a Quorvane catalogue")
+            .arg(which);
     case Stage::Connect:
         return withReason(QStringLiteral("cannot open %1").arg(which), reason);
     case Stage::Upgrade:

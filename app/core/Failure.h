@@ -10,13 +10,15 @@
 namespace QuorvaneApp {
 
 enum class Stage {
-    None,     // no failure
-    Instance, // another instance of the program runs (holderPid says which)
-    Settings, // the connection settings name no engine this build knows
-    Create,   // the catalogue file could not be made
-    Connect,  // no connection to the catalogue could be opened
-    Upgrade,  // a schema upgrade script failed (script says which)
-    Test,     // the catalogue does not answer the test query after the upgrade
+    None,      // no failure
+    Instance,  // another instance of the program runs (holderPid says which)
+    Settings,  // the connection settings name no engine this build knows
+    Create,    // the catalogue file could not be made
+    Lock,      // the one-instance lock file could not be made or locked (reason says where)
+    OtherData, // the SQLite file holds another program's tables, not a catalogue
+    Connect,   // no connection to the catalogue could be opened
+    Upgrade,   // a schema upgrade script failed (script says which)
+    Test,      // the catalogue does not answer the test query after the upgrade
 };
 
 struct Failure {
@@ -36,7 +38,8 @@ struct Failure {
     QString message() const;
 };
 
-// "Instance", "Settings", "Create", "Connect", "Upgrade", "Test" ("" for None).
+// "Instance", "Settings", "Create", "Lock", "OtherData", "Connect", "Upgrade",
+// "Test" ("" for None).
 QString stageName(Stage stage);
 
 } // namespace QuorvaneApp

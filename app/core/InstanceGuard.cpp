@@ -55,7 +55,8 @@ InstanceGuard::InstanceGuard(const QString& lockFile) : m_path(lockFile) {
     const QByteArray raw = QFile::encodeName(lockFile);
     m_fd = ::open(raw.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_fd < 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        m_error = QStringLiteral("cannot make the lock file %1: %2")
+                      .arg(lockFile, QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     if (lockWhole(m_fd)) {
@@ -74,7 +75,10 @@ InstanceGuard::InstanceGuard(const QString& lockFile) : m_path(lockFile) {
         m_fd = -1;
         return;
     }
-    m_error = QString::fromLocal8Bit(std::strerror(lockError));
+    // A file system without locks (some network shares) or any other
+    // failure: no other instance is known to run, so it is not said that one does.
+    m_error = QStringLiteral("cannot lock the file %1: %2")
+                  .arg(lockFile, QString::fromLocal8Bit(std::strerror(lockError)));
     ::close(m_fd);
     m_fd = -1;
 }

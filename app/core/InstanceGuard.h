@@ -21,7 +21,9 @@ public:
     bool acquired() const { return m_fd >= 0 && m_error.isEmpty(); }
     // When refused: the process id the holder wrote (0 when unknown).
     qint64 holderPid() const { return m_holderPid; }
-    // When the lock file could not be opened at all ("" otherwise).
+    // When the lock file could not be made or locked, what failed and
+    // where ("cannot make the lock file /x/Quorvane.lock: Read-only file
+    // system"); "" otherwise.
     const QString& error() const { return m_error; }
     const QString& lockFile() const { return m_path; }
 

@@ -32,20 +32,24 @@ bool ProgramStart::start() {
     startSdk();
     m_guard = std::make_unique<InstanceGuard>();
     if (!m_guard->acquired()) {
-        m_failure.stage = Stage::Instance;
+        // A lock that cannot be taken is no proof of another instance.
+        m_failure.stage = m_guard->error().isEmpty() ? Stage::Instance : Stage::Lock;
         m_failure.holderPid = m_guard->holderPid();
         m_failure.reason = m_guard->error();
         m_guard.reset();
         return false;
     }
+    // The settings first: they hand the program's version to the error
+    // reports, which a catalogue failing to open may show.
+    m_settings = std::make_unique<AppSettings>(m_version);
     m_session = std::make_unique<CatalogueSession>();
     if (!m_session->open()) {
         m_failure = m_session->failure();
         m_session.reset();
+        m_settings.reset(); // nothing to write back from a start that failed
         m_guard.reset();
         return false;
     }
-    m_settings = std::make_unique<AppSettings>(m_version);
     m_cleanedJunk = applyJunkCleanUp(m_settings->values(), Date::now(),
                                      [this] { Misc().clean_EmptyFiles(m_session->db()); });
     cleanWorkFolders();

@@ -1,9 +1,9 @@
 #pragma once
 // The program's start and exit without windows, in this order: the SDK's
-// one-time start-up, the one-instance guard, the catalogue (connection,
-// schema upgrade, test), the settings read once into memory with the
-// program's version, the periodic junk clean-up and the quiet clean-up of
-// the work folder. finish() (or the destructor) writes the settings back.
+// one-time start-up, the one-instance guard, the settings read once into
+// memory with the program's version (error reports name it from then on),
+// the catalogue (connection, schema upgrade, test), the periodic junk clean-up and the quiet
+// clean-up of the work folder. finish() (or the destructor) writes the settings back.
 //
 //     QuorvaneApp::ProgramStart program(QStringLiteral("1.2.3"));
 //     if (!program.start()) {

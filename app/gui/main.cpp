@@ -9,6 +9,7 @@
 #include "ScreenshotTour.h"
 #include "common/GuiPresenter.h"
 #include "settings/PannelloDiControllo.h"
+#include "settings/StartFailure.h"
 
 #include "CatalogueWorker.h"
 #include "ConnectionSettings.h"
@@ -22,23 +23,14 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
+#include <cstdio>
 
 using namespace QuorvaneSDK;
 using namespace QuorvaneGui;
 
 namespace {
-
-// The reason goes into the box's details; its title and text stay as users know them.
-void connectionFailed(const QuorvaneApp::Failure& failure) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Database connection critical problem!"),
-                    QStringLiteral("Database connection critical problem.\nPlease access to "
-                                   "Quorvane from icon 'SetUp' and check manually the database "
-                                   "connection property!"),
-                    QMessageBox::Ok);
-    box.setDetailedText(failure.message());
-    box.exec();
-}
 
 // Set-up mode: the control panel alone, over the stored settings and the
 // stored catalogue (which need not answer: setting it right is what this
@@ -53,16 +45,26 @@ int runControlPanelOnly(QApplication& app, GuiPresenter& presenter) {
     QObject::connect(&panel, &PannelloDiControllo::endProgramRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     panel.show();
-    // The picture of this mode: taken, then the panel closes as a user closes it.
+    // The pictures of this mode (both pages): taken, then the panel closes
+    // as a user closes it.
     const QString shots = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
-    if (!shots.isEmpty())
-        QTimer::singleShot(1000, &panel, [&panel, shots] {
+    if (!shots.isEmpty()) {
+        const auto shoot = [&panel, shots](const QString& name) {
             QDir().mkpath(shots);
             QScreen* screen = QGuiApplication::primaryScreen();
             (screen ? screen->grabWindow(0) : panel.grab())
-                .save(QDir(shots).filePath(QStringLiteral("00-setup-mode.png")));
-            panel.close();
+                .save(QDir(shots).filePath(name + QStringLiteral(".png")));
+        };
+        QTimer::singleShot(1000, &panel, [&panel, shoot] {
+            shoot(QStringLiteral("00-setup-mode"));
+            if (auto* tabs = panel.findChild<QTabWidget*>(QStringLiteral("SmartTab_Options")))
+                tabs->setCurrentIndex(1);
+            QTimer::singleShot(500, &panel, [&panel, shoot] {
+                shoot(QStringLiteral("00b-setup-mode-database"));
+                panel.close();
+            });
         });
+    }
     const int status = app.exec();
     presenter.setMainWindow(nullptr);
     installPresenter(nullptr);
@@ -91,6 +93,8 @@ int main(int argc, char* argv[]) {
         return runControlPanelOnly(app, presenter);
 
     QuorvaneApp::ProgramStart program(QStringLiteral(QUORVANE_VERSION));
+    const QString shots = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
+    std::unique_ptr<QObject> startBoxShots = shots.isEmpty() ? nullptr : shootStartBoxes(shots);
     if (!program.start()) {
         if (program.failure().stage == QuorvaneApp::Stage::Instance) {
             showNotice(QStringLiteral("Quorvane is already running on this computer!"), 10,
@@ -98,9 +102,12 @@ int main(int argc, char* argv[]) {
             Misc().WaitAndDoEventsMill(5000);
             return 0;
         }
-        connectionFailed(program.failure());
+        // Said where it was started from as well: a box may be missed.
+        std::fprintf(stderr, "quorvane: %s\n", qPrintable(program.failure().message()));
+        showBoxMessage(nullptr, startFailureBox(program.failure()));
         return 1;
     }
+    startBoxShots.reset();
     for (const QString& warning : program.session().failure().warnings)
         showNotice(warning, 10, MessageType::Warning);
 
@@ -113,6 +120,7 @@ int main(int argc, char* argv[]) {
     state.versionText = QStringLiteral(QUORVANE_VERSION);
     state.soundFile = get_AppFolder(AppFolder::Sound) + QStringLiteral("s1.wav");
     state.settings = program.settings().values();
+    state.showMediumAtStart = true;
     // The window's record goes back through the program's settings, written at finish().
     state.saveSettings = [&program](SetUp& values) {
         program.settings().values() = values;
@@ -129,7 +137,6 @@ int main(int argc, char* argv[]) {
         if (const QScreen* screen = window.screen())
             window.setGeometry(screen->availableGeometry());
         window.showMaximized();
-        const QString shots = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
         if (!shots.isEmpty())
             runScreenshotTour(window, shots);
         status = app.exec();

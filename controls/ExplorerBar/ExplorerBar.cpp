@@ -30,6 +30,13 @@ ExplorerBarSection* ExplorerBar::sectionByKey(const QString& key) const {
 }
 
 ExplorerBarSection* ExplorerBar::addSection(const QString& key, const QString& title) {
+    return insertSection(static_cast<int>(m_sections.size()), key, title);
+}
+
+ExplorerBarSection* ExplorerBar::insertSection(int index, const QString& key,
+                                               const QString& title) {
+    if (index < 0 || index > m_sections.size())
+        index = static_cast<int>(m_sections.size());
     auto* s = new ExplorerBarSection(key, title, m_content);
     connect(s, &ExplorerBarSection::headerClicked, this,
             [this, s] { emit sectionHeaderClicked(s); });
@@ -40,9 +47,10 @@ ExplorerBarSection* ExplorerBar::addSection(const QString& key, const QString& t
     connect(
         s, &ExplorerBarSection::itemContextMenuRequested, this,
         [this, s](const QString& k, const QPoint& p) { emit itemContextMenuRequested(s, k, p); });
-    // Before the stretch that keeps the sections at the top.
-    m_layout->insertWidget(m_layout->count() - 1, s);
-    m_sections.append(s);
+    // The layout holds the sections in order, then the stretch that keeps
+    // them at the top.
+    m_layout->insertWidget(index, s);
+    m_sections.insert(index, s);
     return s;
 }
 

@@ -23,6 +23,8 @@ public:
     ExplorerBarSection* sectionByKey(const QString& key) const;
     // A new section at the end, expanded.
     ExplorerBarSection* addSection(const QString& key, const QString& title);
+    // The section placed at `index` among the sections (at the end when out of range).
+    ExplorerBarSection* insertSection(int index, const QString& key, const QString& title);
     bool removeSection(const QString& key);
     // Removes that very section (two sections may share a key).
     bool removeSection(ExplorerBarSection* section);

@@ -152,7 +152,10 @@ TEST_P(WordIndexTest, WordsOfAFileOrTextWithTheTypeFilter) {
         std::optional<QStringList> words;
     } cases[] = {
         {report, true, QStringLiteral("txt,doc"), all},
-        {letter, true, QStringLiteral("txt, doc"), std::nullopt},
+        {letter, true, QStringLiteral("txt, doc"), all},
+        {letter, true, QStringLiteral(" TXT ,  DOC "), all},
+        {report, true, QStringLiteral("doc,"), std::nullopt},
+        {report, true, QStringLiteral("doc, ,"), std::nullopt},
         {report, true, QStringLiteral("   "), all},
         {report, false, QStringLiteral("doc"), all},
         {report, true, QStringLiteral("doc"), std::nullopt},

@@ -40,7 +40,30 @@ FolderTree::FolderTree(QTreeView* view, QuorvaneSDK::Main& main, FolderSource fo
         if (!m_changing)
             openNode(index);
     });
+    // A folder opened by its arrow shows its sub-folders (each with its own
+    // arrow when it has some) without listing its files.
+    connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        const bool was = m_changing;
+        m_changing = true;
+        addSubFolders(index);
+        m_changing = was;
+    });
 }
+
+namespace {
+
+// The catalogue folders ("/a/", "/a/b/") that have sub-folders among them.
+QSet<QString> foldersWithSubFolders(const QStringList& folders) {
+    QSet<QString> parents;
+    for (const QString& folder : folders) {
+        const qsizetype cut = folder.lastIndexOf(FolderTreeModel::kSeparator, -2);
+        if (cut >= 0 && folder.size() > 1)
+            parents.insert(folder.left(cut + 1));
+    }
+    return parents;
+}
+
+} // namespace
 
 void FolderTree::clear() {
     m_changing = true;
@@ -67,7 +90,8 @@ bool FolderTree::openMedium(const Media& medium) {
         }
     }
     m_changing = true;
-    const QModelIndex root = m_model->setRoot(medium.Label, mediumRootFolder(m_folders));
+    const QModelIndex root = m_model->setRoot(medium.Label, mediumRootFolder(m_folders),
+                                              foldersWithSubFolders(m_folders));
     m_changing = false;
     openNode(root);
     return ok;

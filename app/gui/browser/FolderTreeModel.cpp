@@ -25,11 +25,14 @@ void FolderTreeModel::clear() {
     m_root = std::make_unique<Node>();
     m_byKey.clear();
     m_rootFolder = QString(kSeparator);
+    m_withSubFolders.clear();
     endResetModel();
 }
 
-QModelIndex FolderTreeModel::setRoot(const QString& label, const QString& rootFolder) {
+QModelIndex FolderTreeModel::setRoot(const QString& label, const QString& rootFolder,
+                                     QSet<QString> withSubFolders) {
     clear();
+    m_withSubFolders = std::move(withSubFolders);
     m_rootFolder = rootFolder.endsWith(kSeparator) ? rootFolder : rootFolder + kSeparator;
     return addChild(QModelIndex(), label);
 }
@@ -200,6 +203,14 @@ int FolderTreeModel::rowCount(const QModelIndex& parent) const {
         return 0;
     const Node* p = parent.isValid() ? nodeOf(parent) : m_root.get();
     return static_cast<int>(p->children.size());
+}
+
+bool FolderTreeModel::hasChildren(const QModelIndex& parent) const {
+    if (rowCount(parent) > 0)
+        return true;
+    // A folder whose sub-folders are not nodes yet: expanding it adds them.
+    return parent.isValid() && parent.column() == 0 &&
+           m_withSubFolders.contains(folderNameOf(parent));
 }
 
 int FolderTreeModel::columnCount(const QModelIndex&) const {

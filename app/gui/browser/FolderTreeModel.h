@@ -11,6 +11,7 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QIcon>
+#include <QSet>
 #include <memory>
 #include <vector>
 
@@ -28,8 +29,11 @@ public:
 
     void clear();
     // The root node (key: separator + label) standing for the catalogue
-    // folder rootFolder ("/a/b/"); replaces any tree there was.
-    QModelIndex setRoot(const QString& label, const QString& rootFolder = QString(kSeparator));
+    // folder rootFolder ("/a/b/"); replaces any tree there was. The nodes of
+    // withSubFolders (catalogue folders) show an expand arrow before their
+    // children are added.
+    QModelIndex setRoot(const QString& label, const QString& rootFolder = QString(kSeparator),
+                        QSet<QString> withSubFolders = {});
     // The child `name` of `parent` (added when missing).
     QModelIndex addChild(const QModelIndex& parent, const QString& name);
     // The nodes of a catalogue folder below the root folder ("/a/b/c/" under
@@ -51,6 +55,7 @@ public:
     QString folderNameOf(const QModelIndex& index) const;
     const QString& rootFolder() const { return m_rootFolder; }
     QModelIndex rootIndex() const;
+
     int nodeCount() const { return m_byKey.size(); }
     QStringList keys() const;
 
@@ -59,6 +64,7 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
 
 private:
     struct Node {
@@ -79,6 +85,7 @@ private:
     std::unique_ptr<Node> m_root; // invisible; its only child is the medium's root
     QHash<QString, Node*> m_byKey;
     QString m_rootFolder = QString(kSeparator);
+    QSet<QString> m_withSubFolders;
     QIcon m_close;
     QIcon m_rootIcon;
 };

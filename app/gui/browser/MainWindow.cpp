@@ -82,6 +82,9 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(paren
     followMedia();
     if (!m_state.settings.LastGroupSelected.trimmed().isEmpty())
         m_mediaBar->expandGroupTitled(m_state.settings.LastGroupSelected);
+    if (m_state.showMediumAtStart)
+        showMediumAtStart();
+    updateWelcome();
     UpdateCaption();
     QGuiApplication::restoreOverrideCursor();
 }
@@ -222,6 +225,7 @@ void MainWindow::UpdateCaption() {
 
 void MainWindow::refreshMediaBar() {
     m_mediaBar->build();
+    updateWelcome();
     followMedia();
     UpdateCaption();
 }
@@ -251,6 +255,7 @@ void MainWindow::showPresence() {
 
 void MainWindow::Bar_RemoveSub(qint32 MediaID) {
     m_mediaBar->Bar_RemoveSub(MediaID);
+    updateWelcome();
 }
 
 void MainWindow::Bar_ChangeLabelSub(qint32 MediaID) {
@@ -263,6 +268,7 @@ void MainWindow::Bar_CreateBarGroup(const QString& MediaGroup) {
 
 void MainWindow::Bar_CreateSub(const Media& media) {
     m_mediaBar->Bar_CreateSub(media);
+    updateWelcome();
     followMedium(media.id);
 }
 
@@ -289,6 +295,7 @@ void MainWindow::PopulateFirstLevelDirsFiles(qint32 MediaID) {
         m_panels[3]->clear();
     }
     m_tabs->setCurrentIndex(0);
+    updateWelcome();
     QGuiApplication::restoreOverrideCursor();
 }
 

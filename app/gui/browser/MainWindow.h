@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QTabWidget;
 class QTreeView;
 class QMenu;
@@ -116,6 +117,11 @@ public:
     bool showInBrowser(qint32 mediaId, const QString& folderName, qint32 idFile = 0);
     // The new-catalogue dialog, the scanning window and the drive windows.
     CataloguingWindows* cataloguing();
+    // The medium shown at start: the one open at the last exit, else the
+    // first of the group chosen last or of the first group.
+    void showMediumAtStart();
+    // The welcome where the file list stands while there is no medium.
+    QLabel* welcome() const { return m_welcome; }
     // The printed catalogue of a medium, shown in the print preview.
     void printMedium(qint32 mediaId);
     // The medium's files written to a CSV file the user chooses (the same
@@ -162,6 +168,8 @@ protected:
 
 private:
     void finishExit();
+    void rememberShownMedium();
+    void updateWelcome();
     // The presence monitor follows every catalogued medium, or one more.
     void followMedia();
     void followMedium(qint32 mediaId);
@@ -216,6 +224,7 @@ private:
     CataloguingWindows* m_cataloguing = nullptr;
     ReportViewer m_reportViewer;
     StatusPanel* m_panels[4] = {};
+    QLabel* m_welcome = nullptr;
 };
 
 } // namespace QuorvaneGui

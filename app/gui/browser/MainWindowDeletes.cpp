@@ -137,6 +137,7 @@ void MainWindow::deleteMedium(qint32 mediaId) {
                 m_mediaBar->Bar_RemoveSub(mediaId);
                 if (m_current.id == mediaId)
                     clearBrowser();
+                updateWelcome();
             } else if (m_current.id == mediaId) {
                 rereadView(); // the files left
             }

@@ -211,6 +211,7 @@ void MainWindow::exitSequence() {
 void MainWindow::finishExit() {
     m_exiting = true;
     ReportGrid::saveAllLayouts(this);
+    rememberShownMedium();
     if (m_state.saveSettings)
         m_state.saveSettings(m_state.settings);
     emit exitRequested();

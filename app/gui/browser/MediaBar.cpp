@@ -8,7 +8,9 @@
 #include <QEvent>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QToolButton>
+#include <algorithm>
 
 namespace QuorvaneGui {
 
@@ -84,15 +86,31 @@ QStringList MediaBar::allTaskKeys() {
 
 void MediaBar::build() {
     m_bar->setUpdatesEnabled(false);
+    // A rebuild (Refresh) keeps open the bars that were open.
+    QSet<QString> open;
+    for (int b = 0; b < m_bar->sectionCount(); ++b)
+        if (const ExplorerBarSection* s = m_bar->section(b); s->isExpanded())
+            open.insert(openKey(s));
+    const bool rebuilt = m_bar->sectionCount() > 0;
     m_bar->clear();
     addTaskBar();
     try {
+        m_unlisted = 0;
         const QStringList groups = m_main.get_MediaGroups();
+        // Without statistics: counting every medium's files would keep
+        // a large catalogue's window from showing for seconds. An
+        // item's tooltip counts its medium's files when it is asked for.
+        QList<Media> media = m_main.get_Medias(false).items();
+        // Media of no group are listed only beside grouped ones.
+        if (groups.isEmpty())
+            m_unlisted = static_cast<int>(media.size());
         if (!groups.isEmpty()) {
-            // Without statistics: counting every medium's files would keep
-            // a large catalogue's window from showing for seconds. An
-            // item's tooltip counts its medium's files when it is asked for.
-            for (const Media& m : m_main.get_Medias(false))
+            // Group by group, each by label: the bars and items are made in
+            // the order they stand in, so that Tab walks them in that order.
+            std::stable_sort(media.begin(), media.end(), [](const Media& a, const Media& b) {
+                return a.Group.compare(b.Group, Qt::CaseInsensitive) < 0;
+            });
+            for (const Media& m : media)
                 Bar_CreateSub(m);
             for (const QString& name : groups)
                 if (ExplorerBarSection* s = Bar_CreateBarGroup(name))
@@ -101,7 +119,16 @@ void MediaBar::build() {
     } catch (const std::exception&) {
         // The database layer has reported it; the bar keeps what it has.
     }
+    for (int b = 0; rebuilt && b < m_bar->sectionCount(); ++b)
+        m_bar->section(b)->setExpanded(open.contains(openKey(m_bar->section(b))));
     m_bar->setUpdatesEnabled(true);
+}
+
+QString MediaBar::openKey(const ExplorerBarSection* section) {
+    // Groups are one whatever their letter case; the task bar is no group
+    // even when a group bears its key.
+    return (isGroup(section) ? QStringLiteral("g:") : QStringLiteral("t:")) +
+           section->key().toLower();
 }
 
 void MediaBar::addTaskBar() {
@@ -128,10 +155,21 @@ ExplorerBarSection* MediaBar::groupBar(const QString& name) const {
     return nullptr;
 }
 
+int MediaBar::groupPosition(const QString& name) const {
+    // Groups by name, ignoring letter case, after the task bar.
+    int b = 0;
+    while (b < m_bar->sectionCount() &&
+           (!isGroup(m_bar->section(b)) ||
+            m_bar->section(b)->key().compare(name, Qt::CaseInsensitive) < 0))
+        ++b;
+    return b;
+}
+
 ExplorerBarSection* MediaBar::Bar_CreateBarGroup(const QString& MediaGroup) {
     if (ExplorerBarSection* s = groupBar(MediaGroup))
         return s;
-    ExplorerBarSection* s = m_bar->addSection(MediaGroup, QStringLiteral(" ") + MediaGroup);
+    ExplorerBarSection* s = m_bar->insertSection(groupPosition(MediaGroup), MediaGroup,
+                                                 QStringLiteral(" ") + MediaGroup);
     s->setTag(QLatin1String(kGroupTag));
     s->setPicture(BrowserIcons::groupPicture(groupPictureIndex(MediaGroup)));
     s->setExpanded(false);
@@ -305,6 +343,33 @@ bool MediaBar::expandGroupTitled(const QString& title) {
             s->setExpanded(true);
             return true;
         }
+    }
+    return false;
+}
+
+QList<qint32> MediaBar::mediaIds(const QString& groupTitle) const {
+    const QString wanted = groupTitle.trimmed();
+    QList<qint32> ids;
+    for (int b = 0; b < m_bar->sectionCount(); ++b) {
+        const ExplorerBarSection* s = m_bar->section(b);
+        if (!isGroup(s) ||
+            (!wanted.isEmpty() && s->title().trimmed().compare(wanted, Qt::CaseInsensitive) != 0))
+            continue;
+        for (int i = 0; i < s->itemCount(); ++i)
+            if (const qint32 id = tagId(s->item(i).tag); id > 0)
+                ids.append(id);
+    }
+    return ids;
+}
+
+bool MediaBar::expandGroupOf(qint32 MediaID) {
+    for (int b = 0; MediaID > 0 && b < m_bar->sectionCount(); ++b) {
+        ExplorerBarSection* s = m_bar->section(b);
+        for (int i = 0; isGroup(s) && i < s->itemCount(); ++i)
+            if (tagId(s->item(i).tag) == MediaID) {
+                s->setExpanded(true);
+                return true;
+            }
     }
     return false;
 }

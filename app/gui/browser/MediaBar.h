@@ -40,7 +40,8 @@ public:
     // The ten task keys in order.
     static QStringList allTaskKeys();
 
-    // Rebuilds every bar from the catalogue (start, Refresh).
+    // Rebuilds every bar from the catalogue (start, Refresh): the task bar,
+    // then the groups by name; the bars that were open stay open.
     void build();
 
     NX_ExplorerBar::ExplorerBarSection* Bar_CreateBarGroup(const QString& MediaGroup);
@@ -69,6 +70,14 @@ public:
     // Expands the first group bar whose trimmed title equals `title`
     // trimmed, ignoring letter case; false when there is none.
     bool expandGroupTitled(const QString& title);
+    // Expands the group bar that lists the medium; false when none does.
+    bool expandGroupOf(qint32 MediaID);
+    // The media listed, in the bar's order: of the group titled so (trimmed,
+    // ignoring letter case), or of every group for an empty title.
+    QList<qint32> mediaIds(const QString& groupTitle = QString()) const;
+    // Media of the catalogue the last build left out of the bar (media of
+    // no group, when no medium has a group).
+    int unlistedMedia() const { return m_unlisted; }
 
     // The rules of the bars' texts and pictures.
     static int groupPictureIndex(const QString& groupName);
@@ -90,6 +99,9 @@ protected:
 private:
     void addTaskBar();
     NX_ExplorerBar::ExplorerBarSection* groupBar(const QString& name) const;
+    // Where a new group bar goes: groups by name, ignoring letter case.
+    int groupPosition(const QString& name) const;
+    static QString openKey(const NX_ExplorerBar::ExplorerBarSection* section);
     QString freeItemKey(const NX_ExplorerBar::ExplorerBarSection* section,
                         const QString& label) const;
     void onItemClicked(NX_ExplorerBar::ExplorerBarSection* section, const QString& key);
@@ -99,6 +111,7 @@ private:
     NX_ExplorerBar::ExplorerBar* m_bar;
     QuorvaneSDK::Main& m_main;
     QStringList m_tasks;
+    int m_unlisted = 0;
 };
 
 } // namespace QuorvaneGui

@@ -35,6 +35,9 @@ struct ProgramState {
     FolderSource folders;
     // Who answers the questions (default: real boxes).
     Asker* asker = nullptr;
+    // Whether the main window opens a medium as it starts (the program
+    // does; tests of other things start on an empty view).
+    bool showMediumAtStart = false;
     // What opens and shows real files (default: the desktop's programs).
     DesktopLauncher* launcher = nullptr;
     // Takes the settings back at exit (the program writes them to Quorvane.ini).

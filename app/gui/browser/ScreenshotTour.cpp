@@ -50,6 +50,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace QuorvaneGui {
 
@@ -398,9 +399,36 @@ void addStatisticsSteps(Tour* tour, MainWindow* w) {
 
 } // namespace
 
+std::unique_ptr<QObject> shootStartBoxes(const QString& folder) {
+    auto timer = std::make_unique<QTimer>();
+    QTimer* t = timer.get();
+    auto shot = std::make_shared<int>(0);
+    QObject::connect(t, &QTimer::timeout, t, [t, shot, folder] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        QDir().mkpath(folder);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(
+                QDir(folder).filePath(QStringLiteral("00c-start-box-%1.png").arg(++*shot)));
+        modal->close();
+        if (*shot >= 4)
+            t->stop();
+    });
+    t->start(1200);
+    return timer;
+}
+
 void runScreenshotTour(MainWindow& window, const QString& folder) {
     auto* tour = new Tour(window, folder);
     MainWindow* w = &window;
+    // A first start: the welcome where the list stands, and no more.
+    if (w->mediaBar()->mediaIds().isEmpty() && w->mediaBar()->unlistedMedia() == 0) {
+        tour->add(1200, [tour] { tour->shoot(QStringLiteral("00a-first-start")); });
+        tour->add(100, [w] { w->exitSequence(); });
+        tour->start();
+        return;
+    }
     tour->add(1200, [tour] { tour->shoot(QStringLiteral("01-main-window")); });
     tour->add(100, [w] {
         QMenu* manager = w->menuBar()->findChild<QMenu*>(QStringLiteral("menu_Manager"));

@@ -35,31 +35,50 @@ int ReportFiles::pageCount(QPagedPaintDevice& device) const {
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
-    const int pages = ReportPage(painter, paintRect(device)).pageCount(m_rows.Lines.size());
+    const qsizetype pages = ReportPage(painter, paintRect(device)).pageStarts(m_rows).size();
     painter.end();
-    return pages;
+    return static_cast<int>(pages);
 }
 
-bool ReportFiles::paint(QPagedPaintDevice& device, int fromPage, int toPage) const {
+bool ReportFiles::paint(QPagedPaintDevice& device, int fromPage, int toPage, int copies,
+                        bool collate) const {
     QPainter painter;
     if (!painter.begin(&device))
         return false;
     const ReportPage page(painter, paintRect(device));
-    const int pages = page.pageCount(m_rows.Lines.size());
+    const QList<qsizetype> starts = page.pageStarts(m_rows);
+    const int pages = static_cast<int>(starts.size());
     const int first = fromPage > 0 ? std::min(fromPage, pages) : 1;
     const int last = toPage > 0 ? std::clamp(toPage, first, pages) : pages;
-    for (int n = first; n <= last; ++n) {
-        if (n > first && !device.newPage())
+    // Collated: the whole range again for each copy; else each page as
+    // many times as there are copies.
+    QList<int> sequence;
+    for (int c = 0; c < std::max(1, copies) && collate; ++c)
+        for (int n = first; n <= last; ++n)
+            sequence.append(n);
+    for (int n = first; n <= last && !collate; ++n)
+        for (int c = 0; c < std::max(1, copies); ++c)
+            sequence.append(n);
+    for (qsizetype i = 0; i < sequence.size(); ++i) {
+        if (i > 0 && !device.newPage())
             return false;
-        page.paint(m_rows, n, pages);
+        const int n = sequence[i];
+        const qsizetype end = n < pages ? starts[n] : m_rows.Lines.size();
+        page.paint(m_rows, starts[n - 1], end, n, pages);
     }
     return painter.end();
 }
 
 bool ReportFiles::print(QPrinter& printer) const {
-    if (printer.printRange() == QPrinter::PageRange)
-        return paint(printer, printer.fromPage(), printer.toPage());
-    return paint(printer);
+    // A PDF takes its title from the document's name: the medium's label.
+    if (printer.docName().isEmpty())
+        printer.setDocName(m_rows.Label);
+    // A printer that makes copies itself gets one; a PDF file (or a printer
+    // without that) gets the copies painted.
+    const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
+    const bool ranged = printer.printRange() == QPrinter::PageRange;
+    return paint(printer, ranged ? printer.fromPage() : 0, ranged ? printer.toPage() : 0, copies,
+                 printer.collateCopies());
 }
 
 bool ReportFiles::saveAsPdf(const QString& path, QString* error) const {

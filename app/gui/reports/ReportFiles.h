@@ -25,10 +25,13 @@ public:
     const MediumFileList& rows() const { return m_rows; }
     // Pages the report takes on this device.
     int pageCount(QPagedPaintDevice& device) const;
-    // Paints pages from..to (1-based, clamped; 0 for all) onto the device;
-    // false when the device cannot be painted on.
-    bool paint(QPagedPaintDevice& device, int fromPage = 0, int toPage = 0) const;
-    // Paints onto a printer, honouring the page range the user chose.
+    // Paints pages from..to (1-based, clamped; 0 for all) onto the device,
+    // `copies` times (collated: the whole range again; else each page
+    // repeated); false when the device cannot be painted on.
+    bool paint(QPagedPaintDevice& device, int fromPage = 0, int toPage = 0, int copies = 1,
+               bool collate = true) const;
+    // Paints onto a printer, honouring the page range and the copies the
+    // user chose; a PDF gets the medium's label as its title.
     bool print(QPrinter& printer) const;
     // Writes the report to a PDF file (A4), no printer needed. On failure
     // error says why.

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace QuorvaneGui {
@@ -40,16 +41,25 @@ ReportPage::ReportPage(QPainter& painter, const QRectF& paintRect)
     m_linesPerPage = std::max(1, static_cast<int>(body_height / m_lineHeight));
 }
 
-int ReportPage::pageCount(qsizetype lines) const {
+QList<qsizetype> ReportPage::pageStarts(const MediumFileList& rows) const {
     // An empty medium still gets its one page with the header.
-    return std::max<qsizetype>(1, (lines + m_linesPerPage - 1) / m_linesPerPage);
+    QList<qsizetype> starts{0};
+    int used = 0;
+    for (qsizetype i = 0; i < rows.Lines.size(); ++i) {
+        const int lines = rowLines(rows.Lines[i]);
+        if (used > 0 && used + lines > m_linesPerPage) {
+            starts.append(i);
+            used = 0;
+        }
+        used += lines;
+    }
+    return starts;
 }
 
-void ReportPage::paint(const MediumFileList& rows, int page, int pages) const {
+void ReportPage::paint(const MediumFileList& rows, qsizetype first, qsizetype last, int page,
+                       int pages) const {
     paintHeader(rows.Label);
-    const qsizetype first = static_cast<qsizetype>(page - 1) * m_linesPerPage;
-    const qsizetype last = std::min<qsizetype>(rows.Lines.size(), first + m_linesPerPage);
-    paintLines(rows, first, last);
+    paintLines(rows, first, std::min<qsizetype>(last, rows.Lines.size()));
     paintFooter(page, pages);
 }
 
@@ -75,25 +85,72 @@ void ReportPage::paintHeader(const QString& label) const {
     m_painter.drawLine(QPointF(m_rect.left(), rule), QPointF(m_rect.right(), rule));
 }
 
-QString ReportPage::fitted(const QString& text, double width) const {
-    return QFontMetricsF(m_bodyFont, m_painter.device()).elidedText(text, Qt::ElideMiddle, width);
+double ReportPage::nameColumn() const {
+    return m_nameWidth - m_lineHeight * kGapFactor;
+}
+
+double ReportPage::folderColumn() const {
+    return m_rect.width() - m_nameWidth - m_sizeWidth;
+}
+
+QStringList ReportPage::wrapped(const QString& text, double width) const {
+    const QFontMetricsF metrics(m_bodyFont, m_painter.device());
+    // Most names fit: measured once, without a layout.
+    if (metrics.horizontalAdvance(text) <= width)
+        return {text};
+    QTextLayout layout(text, m_bodyFont, m_painter.device());
+    QTextOption option;
+    // At a blank or a separator where there is one, else anywhere: a long
+    // name without blanks still breaks.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == kMaxLinesPerText - 1) {
+            // The last line allowed takes the rest, cut in its middle.
+            lines.append(metrics.elidedText(text.mid(line.textStart()), Qt::ElideMiddle, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines.isEmpty() ? QStringList{text} : lines;
+}
+
+int ReportPage::rowLines(const ReportLine& line) const {
+    const qsizetype lines = std::max(wrapped(line.Name, nameColumn()).size(),
+                                     wrapped(line.Folder, folderColumn()).size());
+    return static_cast<int>(std::clamp<qsizetype>(lines, 1, m_linesPerPage));
 }
 
 void ReportPage::paintLines(const MediumFileList& rows, qsizetype first, qsizetype last) const {
     const double gap = m_lineHeight * kGapFactor;
     const double folderLeft = m_rect.left() + m_nameWidth + m_sizeWidth;
+    const double bottom = m_rect.bottom() - m_footerHeight;
     m_painter.setFont(m_bodyFont);
     double y = m_rect.top() + m_headerHeight;
-    for (qsizetype i = first; i < last; ++i, y += m_lineHeight) {
+    const auto drawColumn = [this, bottom](const QStringList& lines, double left, double width,
+                                           double top) {
+        for (const QString& text : lines) {
+            if (top + m_lineHeight > bottom + 0.5)
+                break; // a row of more lines than a page holds keeps to its page
+            m_painter.drawText(QRectF(left, top, width, m_lineHeight),
+                               Qt::AlignLeft | Qt::AlignVCenter, text);
+            top += m_lineHeight;
+        }
+    };
+    for (qsizetype i = first; i < last; ++i) {
         const ReportLine& line = rows.Lines[i];
-        m_painter.drawText(QRectF(m_rect.left(), y, m_nameWidth - gap, m_lineHeight),
-                           Qt::AlignLeft | Qt::AlignVCenter, fitted(line.Name, m_nameWidth - gap));
+        const QStringList names = wrapped(line.Name, nameColumn());
+        const QStringList folders = wrapped(line.Folder, folderColumn());
+        drawColumn(names, m_rect.left(), nameColumn(), y);
         m_painter.drawText(QRectF(m_rect.left() + m_nameWidth, y, m_sizeWidth - gap, m_lineHeight),
                            Qt::AlignRight | Qt::AlignVCenter,
                            QuorvaneSDK::Formatting::FormatSize(line.Size, true).Formatted);
-        const double folderWidth = m_rect.right() - folderLeft;
-        m_painter.drawText(QRectF(folderLeft, y, folderWidth, m_lineHeight),
-                           Qt::AlignLeft | Qt::AlignVCenter, fitted(line.Folder, folderWidth));
+        drawColumn(folders, folderLeft, folderColumn(), y);
+        y += m_lineHeight * rowLines(line);
     }
 }
 

@@ -2,10 +2,13 @@
 
 #include "common/WindowStyle.h"
 
+#include "ConnectionSetup.h"
+
 #include "foundation/BaseFolder.h"
 #include "foundation/DatabaseConnection.h"
 #include "foundation/Presenter.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -31,18 +34,33 @@ QString chooseCatalogueFile(QWidget* parent, const QString& current) {
         QStringLiteral("Quorvane SQLite data base (*.sqlite *.db);;All files (*)"));
 }
 
-bool askToCreate(const QString& path) {
+bool ask(const QString& question) {
     QuorvaneSDK::Presenter* p = QuorvaneSDK::presenter();
-    return p && p->askYesNo(QStringLiteral("SQLite setup"),
-                            QStringLiteral("The file %1 does not exist: make a new, empty "
-                                           "catalogue there?")
-                                .arg(path));
+    return p && p->askYesNo(QStringLiteral("SQLite setup"), question);
+}
+
+bool askToCreate(const QString& path) {
+    const QFileInfo file(path);
+    return ask(QStringLiteral("There is no file %1.\n\nMake a new, empty catalogue there, in "
+                              "the folder %2?")
+                   .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
+                        QDir::toNativeSeparators(file.absolutePath())));
+}
+
+// Another program's database: its own tables stay, but the catalogue's
+// would be added beside them, so the user says so first (No by default).
+bool askToAddToOtherData(const QString& path) {
+    return ask(QStringLiteral("The file %1 is another program's database: it holds tables, none "
+                              "of them a Quorvane catalogue's.\n\nAdd the catalogue's tables to "
+                              "it all the same?")
+                   .arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace
 
 ConfiguraAccess::ConfiguraAccess(QWidget* parent)
-    : ConnectionDialog(parent), m_chooser(chooseCatalogueFile), m_question(askToCreate) {
+    : ConnectionDialog(parent), m_chooser(chooseCatalogueFile), m_question(askToCreate),
+      m_otherDataQuestion(askToAddToOtherData) {
     setObjectName(QStringLiteral("ConfiguraAccess"));
     setWindowTitle(QStringLiteral("SQLite setup"));
     auto* layout = new QVBoxLayout(this);
@@ -107,6 +125,12 @@ bool ConfiguraAccess::allowCreating(const ConnectionSettings& settings) {
     if (QFileInfo::exists(settings.hostPath))
         return false;
     return m_question && m_question(settings.hostPath);
+}
+
+bool ConfiguraAccess::allowAddingToOtherData(const ConnectionSettings& settings) {
+    if (!QuorvaneApp::holdsOtherData(settings))
+        return false;
+    return m_otherDataQuestion && m_otherDataQuestion(settings.hostPath);
 }
 
 } // namespace QuorvaneGui

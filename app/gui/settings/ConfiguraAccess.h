@@ -29,14 +29,21 @@ public:
     // default the user is asked).
     using CreateQuestion = std::function<bool(const QString& path)>;
     void setCreateQuestion(CreateQuestion question) { m_question = std::move(question); }
+    // Whether a file of another program's (tables, none a catalogue's) may
+    // take the catalogue's tables (by default the user is asked, No first).
+    void setOtherDataQuestion(CreateQuestion question) {
+        m_otherDataQuestion = std::move(question);
+    }
 
 protected:
     bool allowCreating(const QuorvaneApp::ConnectionSettings& settings) override;
+    bool allowAddingToOtherData(const QuorvaneApp::ConnectionSettings& settings) override;
 
 private:
     QLineEdit* m_path = nullptr;
     FileChooser m_chooser;
     CreateQuestion m_question;
+    CreateQuestion m_otherDataQuestion;
 };
 
 } // namespace QuorvaneGui

@@ -77,10 +77,15 @@ bool ConnectionDialog::allowCreating(const ConnectionSettings&) {
     return false;
 }
 
+bool ConnectionDialog::allowAddingToOtherData(const ConnectionSettings&) {
+    return false;
+}
+
 bool ConnectionDialog::confirm() {
     const ConnectionSettings settings = candidate();
     QuorvaneApp::UseOptions options;
     options.createMissingFile = allowCreating(settings);
+    options.addToOtherData = allowAddingToOtherData(settings);
     QuorvaneApp::Failure failure;
     {
         BusyCursor busy;

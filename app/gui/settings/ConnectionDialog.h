@@ -39,6 +39,9 @@ protected:
     QPushButton* makeOkButton(QWidget* parent);
     // SQLite: whether a missing catalogue file may be made (asks the user).
     virtual bool allowCreating(const QuorvaneApp::ConnectionSettings& settings);
+    // SQLite: whether a file of another program's may take the catalogue's
+    // tables (asks the user).
+    virtual bool allowAddingToOtherData(const QuorvaneApp::ConnectionSettings& settings);
     void tell(const BoxMessage& message);
     // The SQL debug log switch as stored (read once at opening: the
     // settings store writes a missing value back, and a check writes nothing).

@@ -124,9 +124,29 @@ QWidget* PannelloDiControllo::databasePage() {
     m_summary->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grid->addWidget(m_summary, 2, 1, 3, 1);
+    // Set-up mode is for a catalogue that may be broken: there it is read
+    // only when the user asks, through this button.
+    m_readSummary =
+        pageButton(QStringLiteral("ButtonPlus_ReadSummary"), QStringLiteral("Count what it holds"),
+                   QStringLiteral("Reads the catalogue's media and files"), page);
+    m_readSummary->setVisible(false);
+    connect(m_readSummary, &QPushButton::clicked, this, &PannelloDiControllo::refreshSummary);
+    grid->addWidget(m_readSummary, 5, 1, Qt::AlignLeft | Qt::AlignTop);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(5, 1);
+    grid->setRowStretch(6, 1);
     return page;
+}
+
+void PannelloDiControllo::showDatabasePage() {
+    if (!m_onlySetUp) {
+        refreshSummary();
+        return;
+    }
+    m_readSummary->setVisible(true);
+    if (m_summary->text().isEmpty())
+        m_summary->setText(QStringLiteral("In use: ") + QuorvaneApp::describeCatalogue(m_db) +
+                           QStringLiteral("\n\nIn set-up mode the catalogue is read only when "
+                                          "you ask."));
 }
 
 void PannelloDiControllo::fillDatabaseList() {

@@ -54,10 +54,11 @@ PannelloDiControllo::PannelloDiControllo(QuorvaneSDK::SetUp& settings,
     applyWindowStyle(this);
     loadFromSettings();
     fillDatabaseList();
-    // The summary asks the catalogue: only when the page is looked at.
+    // The summary asks the catalogue: only when the page is looked at (in
+    // set-up mode only when the user asks).
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1)
-            refreshSummary();
+            showDatabasePage();
     });
     setFixedSize(sizeHint().expandedTo(QSize(640, 0)));
 }
@@ -195,7 +196,7 @@ void PannelloDiControllo::readTextBoxes() {
     m_settings.ScanCompressedFilesMaxSize = leadingNumber16(m_maxCompressedSize->text());
     m_settings.CreateWordMaxWords = leadingNumber16(m_maxWords->text());
     m_settings.ImportPreviewMaxSize = leadingNumber16(m_importPreviewKB->text());
-    m_settings.ExtractTextOnlyFrom = m_extractType->text().trimmed();
+    m_settings.ExtractTextOnlyFrom = extensionList(m_extractType->text());
 }
 
 void PannelloDiControllo::closeEvent(QCloseEvent* event) {

@@ -64,6 +64,9 @@ public:
     void purgeTextPreviews();
     // The summary of the catalogue on the database page, read afresh.
     void refreshSummary();
+    // The database page comes into view: the summary read (in set-up mode
+    // only what the settings say, and a button to read the catalogue).
+    void showDatabasePage();
 
     // The purges, the compaction and the summary run on this thread with a
     // connection of its own, so the panel never waits for the catalogue:
@@ -131,6 +134,7 @@ private:
     QMenu* m_databaseList = nullptr;
     QPushButton* m_compact = nullptr;
     QLabel* m_summary = nullptr;
+    QPushButton* m_readSummary = nullptr;
 };
 
 } // namespace QuorvaneGui

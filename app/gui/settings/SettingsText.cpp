@@ -2,6 +2,7 @@
 
 #include "common/WindowStyle.h"
 
+#include <QStringList>
 #include <cmath>
 
 namespace QuorvaneGui {
@@ -35,6 +36,14 @@ qint16 leadingNumber16(const QString& text) {
     if (value >= 32767)
         return 32767;
     return qint16(std::nearbyint(value)); // the default rounding mode: halves to even
+}
+
+QString extensionList(const QString& typed) {
+    QStringList parts;
+    for (const QString& part : typed.split(QLatin1Char(',')))
+        if (!part.trimmed().isEmpty())
+            parts.append(part.trimmed());
+    return parts.join(QLatin1Char(','));
 }
 
 void showBoxMessage(QWidget* parent, const BoxMessage& message) {

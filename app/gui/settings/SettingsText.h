@@ -16,6 +16,10 @@ namespace QuorvaneGui {
 // the largest size, "-5" 0.
 qint16 leadingNumber16(const QString& text);
 
+// The "Extract words only from" list as it is kept: each part trimmed,
+// empty parts dropped (" txt , nfo," gives "txt,nfo").
+QString extensionList(const QString& typed);
+
 // One message box: icon, title, text and the details behind the
 // "Show Details" button (empty for none).
 struct BoxMessage {

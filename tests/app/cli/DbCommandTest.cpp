@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <sys/stat.h>
 
@@ -128,6 +130,34 @@ TEST_P(DbCommand, UseSqliteRefusesMissingFileAndCreatesOnRequest) {
     ASSERT_EQ(media.exitCode, 0) << media.err.toStdString();
     EXPECT_TRUE(media.json().array().isEmpty());
     EXPECT_EQ(cli({"db", "info", "--json"}).json().object().value("HostPath").toString(), fresh);
+}
+
+TEST_P(DbCommand, UseSqliteOnAnotherProgramsDatabaseNeedsForce) {
+    const QString ini = m_home + "/Database.ini";
+    const QByteArray before = readFile(ini);
+    const QString folder = makeTempFolder(QStringLiteral("qv-cli-other"));
+    const QString other = folder + "/contacts.db";
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+        db.setDatabaseName(other);
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE contacts (name text)")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(other);
+    const QByteArray untouched = readFile(other);
+
+    const CliResult refused = cli({"db", "use", "sqlite", other});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains("another program's")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("--force")) << refused.err.toStdString();
+    EXPECT_EQ(readFile(other), untouched);
+    EXPECT_EQ(readFile(ini), before);
+
+    const CliResult forced = cli({"db", "use", "sqlite", other, "--force"});
+    ASSERT_EQ(forced.exitCode, 0) << forced.err.toStdString();
+    EXPECT_EQ(cli({"db", "info", "--json"}).json().object().value("HostPath").toString(), other);
+    EXPECT_EQ(cli({"media"}).exitCode, 0);
 }
 
 TEST_P(DbCommand, UsePostgresqlKeepsSettingsWhenServerRefuses) {

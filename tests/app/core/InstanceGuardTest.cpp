@@ -119,8 +119,11 @@ TEST(InstanceGuardTest, AReleasedGuardLetsTheNextOneIn) {
 
 TEST(InstanceGuardTest, ALockFileThatCannotBeOpenedIsAnErrorNotAnotherInstance) {
     FreshHome home;
-    InstanceGuard guard(home.file(QStringLiteral("no/such/folder/Quorvane.lock")));
+    const QString lockFile = home.file(QStringLiteral("no/such/folder/Quorvane.lock"));
+    InstanceGuard guard(lockFile);
     EXPECT_FALSE(guard.acquired());
-    EXPECT_FALSE(guard.error().isEmpty());
+    // What failed and where.
+    EXPECT_TRUE(guard.error().startsWith(QStringLiteral("cannot make the lock file ") + lockFile))
+        << guard.error().toStdString();
     EXPECT_EQ(guard.holderPid(), 0);
 }

@@ -9,6 +9,7 @@
 
 #include "catalogue/Main.h"
 #include "engine/Database.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/Helpers.h"
 #include "foundation/Impostazioni.h"
 #include "foundation/OleDate.h"
@@ -72,6 +73,34 @@ TEST_P(ProgramStartTest, ABrokenCatalogueEndsTheStartAndReleasesTheLock) {
     EXPECT_FALSE(program.failure().reason.isEmpty());
     engineSettings().store();
     EXPECT_TRUE(program.start()) << program.failure().message().toStdString();
+}
+
+// A lock file that cannot be made (here a folder stands in its place, as
+// a read-only home would refuse it) is not another instance running.
+TEST_P(ProgramStartTest, ALockFileThatCannotBeMadeIsToldWithItsPlace) {
+    const QString lockFile = home.file(QStringLiteral("Quorvane.lock"));
+    ASSERT_TRUE(QDir().mkpath(lockFile));
+    ProgramStart program(kVersion);
+    EXPECT_FALSE(program.start());
+    EXPECT_EQ(program.failure().stage, Stage::Lock);
+    const QString message = program.failure().message();
+    EXPECT_TRUE(message.contains(lockFile)) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("already running"))) << message.toStdString();
+    ASSERT_TRUE(QDir(lockFile).removeRecursively());
+    EXPECT_TRUE(program.start()) << program.failure().message().toStdString();
+}
+
+// The error report of a catalogue that fails at start names the program's
+// version, as every later report does.
+TEST_P(ProgramStartTest, AReportOfAFailedStartNamesTheProgramsVersion) {
+    QuorvaneSDK::SetUp values = Impostazioni().get_Values(true);
+    values.VersioneQuorvane.clear();
+    Impostazioni().set_Values(values, false);
+    brokenSettings().store();
+    ProgramStart program(kVersion);
+    EXPECT_FALSE(program.start());
+    EXPECT_TRUE(buildErrorReport(ErrorReportData{})
+                    .contains(QStringLiteral("Quorvane.version: ") + kVersion));
 }
 
 TEST_P(ProgramStartTest, TheSettingsChangedInMemoryAreWrittenBackAtExit) {

@@ -45,6 +45,26 @@ TEST_P(FolderTreeTest, OpeningAMediumShowsItsRootFilesAndFirstLevel) {
     EXPECT_TRUE(window().panel(3)->hasPicture());
 }
 
+// A folder with sub-folders shows its expand arrow before it was opened
+// (after a scan the medium opens on its root only); the arrow adds them.
+TEST_P(FolderTreeTest, FoldersWithSubFoldersShowTheirArrowBeforeTheyAreOpened) {
+    const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
+    window().PopulateFirstLevelDirsFiles(id);
+    QAbstractItemModelTester tester(&model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QModelIndex docs = node(QStringLiteral("/Disc/docs"));
+    ASSERT_TRUE(docs.isValid());
+    EXPECT_EQ(model().rowCount(docs), 0);
+    EXPECT_TRUE(model().hasChildren(docs));
+    tree().view()->expand(docs);
+    const QModelIndex letters = node(QStringLiteral("/Disc/docs/letters"));
+    ASSERT_TRUE(letters.isValid());
+    EXPECT_FALSE(model().hasChildren(letters)); // a leaf: no arrow
+    // Opened by its arrow, the folder's files are not listed.
+    EXPECT_EQ(tree().currentKey(), QStringLiteral("/Disc"));
+    EXPECT_EQ(window().fileModel()->rowCount(), 1);
+}
+
 TEST_P(FolderTreeTest, ANodeOpenedListsItsFilesAndTheCurrentNodeIsNotReadAgain) {
     const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
     window().PopulateFirstLevelDirsFiles(id);

@@ -234,6 +234,37 @@ TEST_P(MediaBarTest, TheLastGroupSelectedIsOpenedAtStart) {
     EXPECT_FALSE(group(QStringLiteral("Games"))->isExpanded());
 }
 
+// Groups by name, whatever the labels of their media and the letter case;
+// a group made later takes its place among them.
+TEST_P(MediaBarTest, GroupsStandInTheOrderOfTheirNames) {
+    addMedia(QStringLiteral("Alpha"), QString(), QStringLiteral("Zeta"));
+    addMedia(QStringLiteral("Beta"), QString(), QStringLiteral("music"));
+    addMedia(QStringLiteral("Gamma"), QString(), QStringLiteral("Art"));
+    EXPECT_EQ(sectionKeys(bar().bar()), (QStringList{"Main", "Art", "music", "Zeta"}));
+    window().Bar_CreateBarGroup(QStringLiteral("Movies"));
+    window().Bar_CreateBarGroup(QStringLiteral("aaa"));
+    EXPECT_EQ(sectionKeys(bar().bar()),
+              (QStringList{"Main", "aaa", "Art", "Movies", "music", "Zeta"}));
+}
+
+TEST_P(MediaBarTest, RefreshKeepsOpenTheGroupsThatWereOpen) {
+    addMedia(QStringLiteral("A"), QString(), QStringLiteral("Games"));
+    addMedia(QStringLiteral("B"), QString(), QStringLiteral("Work"));
+    addMedia(QStringLiteral("C"), QString(), QStringLiteral("Music"));
+    QTest::mouseClick(group(QStringLiteral("Work"))->headerButton(), Qt::LeftButton);
+    QTest::mouseClick(group(QStringLiteral("Main"))->headerButton(), Qt::LeftButton);
+    ASSERT_TRUE(group(QStringLiteral("Work"))->isExpanded());
+    ASSERT_FALSE(group(QStringLiteral("Main"))->isExpanded());
+    // Meanwhile another program added a medium to a new group.
+    addMedia(QStringLiteral("D"), QString(), QStringLiteral("Books"));
+    window().refreshMediaBar();
+    EXPECT_EQ(sectionKeys(bar().bar()), (QStringList{"Main", "Books", "Games", "Music", "Work"}));
+    EXPECT_TRUE(group(QStringLiteral("Work"))->isExpanded());
+    EXPECT_FALSE(group(QStringLiteral("Main"))->isExpanded());
+    EXPECT_FALSE(group(QStringLiteral("Games"))->isExpanded());
+    EXPECT_FALSE(group(QStringLiteral("Books"))->isExpanded());
+}
+
 QUORVANE_ENGINE_TEST_SUITE(MediaBarTest);
 
 struct PictureCase {

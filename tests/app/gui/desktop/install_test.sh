@@ -42,6 +42,11 @@ else
   echo "note: appstreamcli missing (scripts/setup test installs it)" >&2
 fi
 grep -q '^Exec=quorvane$' "$prefix/share/applications/$id.desktop" || fail "Exec is not the program"
+# The set-up mode, named by the start-failure box, is one of the entry's actions.
+grep -q '^Actions=setup;$' "$prefix/share/applications/$id.desktop" || fail "no set-up action"
+sed -n '/^\[Desktop Action setup\]/,$p' "$prefix/share/applications/$id.desktop" >"$work/action"
+grep -q '^Name=Quorvane set-up$' "$work/action" || fail "the set-up action has no name"
+grep -q '^Exec=quorvane -setup$' "$work/action" || fail "the set-up action does not run quorvane -setup"
 
 # The run path is relative to the program, never the build folder.
 for program in bin/quorvane bin/quorvane-cli; do

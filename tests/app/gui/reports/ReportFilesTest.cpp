@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -30,6 +31,26 @@ QString pdfText(const QString& path) {
     if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0)
         return QStringLiteral("pdftotext failed: ") + pdftotext.readAllStandardError();
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// The PDF file's title, as pdfinfo reads it.
+QString pdfTitle(const QString& path) {
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {path});
+    if (!pdfinfo.waitForFinished(60000) || pdfinfo.exitCode() != 0)
+        return QStringLiteral("pdfinfo failed: ") + pdfinfo.readAllStandardError();
+    for (const QString& line : QString::fromUtf8(pdfinfo.readAllStandardOutput()).split('\n'))
+        if (line.startsWith(QLatin1String("Title:")))
+            return line.mid(6).trimmed();
+    return QString();
+}
+
+// The words of a long name, "w01 w02 ... wNN" with a prefix of its own.
+QString longName(const QString& prefix, int words) {
+    QStringList parts;
+    for (int i = 1; i <= words; ++i)
+        parts << prefix + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+    return parts.join(QLatin1Char(' '));
 }
 
 class ReportFilesTest : public QuorvaneTest::EngineTest {
@@ -168,6 +189,99 @@ TEST_P(ReportFilesTest, LongListRunsOverSeveralNumberedPages) {
         ASSERT_GT(at, previous) << name.toStdString();
         previous = at;
     }
+}
+
+// Names and folders wider than their column go on over more lines: every
+// word is printed, nothing is cut out of the middle, rows stay whole on
+// their page and the pages are numbered as before.
+TEST_P(ReportFilesTest, LongNamesAndFoldersWrapAndArePrintedWhole) {
+    const qint32 medium = addMedium(QStringLiteral("Long names"));
+    constexpr int kFiles = 60;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name =
+            longName(QStringLiteral("n%1x").arg(i, 2, 10, QLatin1Char('0')), 14) + ".txt";
+        addFile(medium,
+                QLatin1Char('/') +
+                    longName(QStringLiteral("f%1x").arg(i, 2, 10, QLatin1Char('0')), 12) +
+                    QLatin1Char('/'),
+                name, 100 + i);
+    }
+    // One name without a blank, longer than its column: broken anywhere.
+    const QString solid = QString(150, QLatin1Char('z')) + QStringLiteral(".bin");
+    addFile(medium, QStringLiteral("/solid/"), solid, 1);
+
+    const QString text = reportText(medium);
+    EXPECT_FALSE(text.contains(QChar(0x2026))) << "an ellipsis: text was cut";
+    for (int i = 0; i < kFiles; ++i)
+        for (const char* kind : {"n", "f"})
+            for (int w = 1; w <= 12; ++w) {
+                const QString word = QStringLiteral("%1%2x%3")
+                                         .arg(QLatin1String(kind))
+                                         .arg(i, 2, 10, QLatin1Char('0'))
+                                         .arg(w, 2, 10, QLatin1Char('0'));
+                ASSERT_EQ(text.count(word), 1) << word.toStdString();
+            }
+    // Every "z" of it is printed (the column title "Size" has one of its own).
+    EXPECT_EQ(text.count(QLatin1Char('z')) - text.count(QStringLiteral("Size")), 150);
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2);
+    for (int p = 0; p < pages.size(); ++p)
+        EXPECT_TRUE(
+            pages[p].contains(QStringLiteral("Pagina %1 / %2").arg(p + 1).arg(pages.size())))
+            << pages[p].toStdString();
+    // A row's lines stay on one page: each name's first and last word are on the same page.
+    for (int i = 0; i < kFiles; ++i) {
+        const QString first = QStringLiteral("n%1x01").arg(i, 2, 10, QLatin1Char('0'));
+        const QString last = QStringLiteral("n%1x14.txt").arg(i, 2, 10, QLatin1Char('0'));
+        for (const QString& page : pages)
+            EXPECT_EQ(page.contains(first), page.contains(last)) << first.toStdString();
+    }
+}
+
+// Printed to a PDF file from the print dialog: the copies asked for, and the
+// medium's label as the document's title.
+TEST_P(ReportFilesTest, PrintingToAPdfGivesTheCopiesAndTheLabelAsTitle) {
+    const qint32 medium = addMedium(QStringLiteral("Holiday photos"));
+    constexpr int kFiles = 250; // more than one page
+    for (int i = 0; i < kFiles; ++i)
+        addFile(medium, QStringLiteral("/data/"),
+                QStringLiteral("file%1.bin").arg(i, 4, 10, QLatin1Char('0')), i);
+    const ReportFiles report(loadMediumFileList(*m_main, medium));
+    for (const bool collate : {true, false}) {
+        const QString path = m_dir.filePath(QStringLiteral("printed%1.pdf").arg(collate));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setCopyCount(2);
+        printer.setCollateCopies(collate);
+        ASSERT_TRUE(report.print(printer));
+        EXPECT_EQ(pdfTitle(path), QStringLiteral("Holiday photos"));
+        const QStringList pages = pdfText(path).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QStringList numbers;
+        for (const QString& page : pages) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("Pagina (\\d+) / (\\d+)")).match(page);
+            numbers << (m.hasMatch() ? m.captured(1) + '/' + m.captured(2) : QStringLiteral("?"));
+        }
+        ASSERT_EQ(numbers.size() % 2, 0) << numbers.join(' ').toStdString();
+        const int count = static_cast<int>(numbers.size() / 2);
+        QStringList expected;
+        for (int copy = 0; copy < 2 && collate; ++copy)
+            for (int p = 1; p <= count; ++p)
+                expected << QStringLiteral("%1/%2").arg(p).arg(count);
+        for (int p = 1; p <= count && !collate; ++p)
+            expected << QStringLiteral("%1/%2").arg(p).arg(count)
+                     << QStringLiteral("%1/%2").arg(p).arg(count);
+        EXPECT_EQ(numbers, expected) << (collate ? "collated" : "not collated");
+    }
+}
+
+TEST_P(ReportFilesTest, ASavedPdfHasTheLabelAsTitle) {
+    const qint32 medium = addMedium(QStringLiteral("Backup 2024"));
+    addFile(medium, QStringLiteral("/a/"), QStringLiteral("one.txt"), 1);
+    const QString path = m_dir.filePath(QStringLiteral("saved.pdf"));
+    ASSERT_TRUE(ReportFiles(loadMediumFileList(*m_main, medium)).saveAsPdf(path));
+    EXPECT_EQ(pdfTitle(path), QStringLiteral("Backup 2024"));
 }
 
 TEST_P(ReportFilesTest, UnwritablePathIsReportedNotClaimed) {

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 
@@ -183,6 +185,91 @@ TEST_F(SqliteDialogTest, AFileThatIsNoCatalogueIsNeverStored) {
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(databaseIni(), before);
+}
+
+// A relative path is taken from the folder the program runs in and stored
+// whole: the next start, from any folder, finds the same file.
+TEST_F(SqliteDialogTest, ARelativePathIsAskedAboutAndStoredAbsolute) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    presenter.answerYes = true;
+    setText(*dialog, "Text_hostname", QStringLiteral("rel.sqlite"));
+    press(*dialog, "ButtonPlus_Conferma");
+    QDir::setCurrent(before);
+    // The current folder as the system gives it back (links resolved).
+    const QString where = QDir(folder).canonicalPath();
+    const QString absolute = QDir(where).filePath(QStringLiteral("rel.sqlite"));
+    ASSERT_EQ(presenter.questions.size(), 1);
+    EXPECT_TRUE(presenter.questions[0].second.contains(absolute))
+        << presenter.questions[0].second.toStdString();
+    EXPECT_TRUE(presenter.questions[0].second.contains(QStringLiteral("in the folder ") + where))
+        << presenter.questions[0].second.toStdString();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(QFileInfo::exists(absolute));
+    EXPECT_EQ(DatabaseConnection().get_DBAccessHost(), absolute);
+}
+
+class OtherProgramsFileTest : public SqliteDialogTest {
+protected:
+    void SetUp() override {
+        SqliteDialogTest::SetUp();
+        other = QDir(folder).filePath(QStringLiteral("contacts.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+            db.setDatabaseName(other);
+            ASSERT_TRUE(db.open());
+            ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE contacts (name text)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(other);
+    }
+    QStringList tables() const {
+        QStringList names;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+            db.setDatabaseName(other);
+            if (db.open())
+                names = db.tables();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(other);
+        return names;
+    }
+
+    QString other;
+};
+
+TEST_F(OtherProgramsFileTest, OkAsksFirstAndNoLeavesTheFileAndTheSettings) {
+    const QString before = databaseIni();
+    setText(*dialog, "Text_hostname", other);
+    press(*dialog, "ButtonPlus_Conferma");
+    ASSERT_EQ(presenter.questions.size(), 1);
+    EXPECT_TRUE(presenter.questions[0].second.contains(other));
+    EXPECT_TRUE(presenter.questions[0].second.contains(QStringLiteral("another program's")));
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("not a Quorvane catalogue")))
+        << boxes.boxes[0].text.toStdString();
+    EXPECT_EQ(databaseIni(), before);
+    EXPECT_EQ(tables(), QStringList{QStringLiteral("contacts")});
+}
+
+TEST_F(OtherProgramsFileTest, AYesSetsTheCatalogueUpBesideTheOtherTables) {
+    dialog->setOtherDataQuestion([](const QString&) { return true; });
+    setText(*dialog, "Text_hostname", other);
+    press(*dialog, "ButtonPlus_Conferma");
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(DatabaseConnection().get_DBAccessHost(), other);
+    const QStringList now = tables();
+    EXPECT_TRUE(now.contains(QStringLiteral("contacts")));
+    EXPECT_TRUE(now.contains(QStringLiteral("Media"), Qt::CaseInsensitive));
+}
+
+TEST_F(SqliteDialogTest, ACatalogueOrAnEmptyFileIsNotAskedAbout) {
+    setText(*dialog, "Text_hostname", makeCatalogue(QStringLiteral("Good.sqlite")));
+    press(*dialog, "ButtonPlus_Conferma");
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(presenter.questions.isEmpty());
 }
 
 TEST_F(SqliteDialogTest, ClosingWithTheWindowButtonStoresNothing) {

@@ -9,7 +9,13 @@
 #include "engine/Database.h"
 #include "foundation/Impostazioni.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -155,7 +161,7 @@ TEST_F(ControlPanelTest, ClosingReadsTheBoxesAndWritesTheSettings) {
     type("Text_MaxCompressedSize", QStringLiteral("KB"));
     type("Text_maxWords", QStringLiteral(" 1200 words"));
     type("Text_ImportPreviewKB", QStringLiteral("99999"));
-    type("Text_ExtractType", QStringLiteral("  txt,doc  "));
+    type("Text_ExtractType", QStringLiteral("  txt, doc ,, nfo  "));
     QTest::mouseClick(option(5), Qt::LeftButton);
     QSignalSpy end(&panel(), &PannelloDiControllo::endProgramRequested);
     panel().show();
@@ -165,7 +171,7 @@ TEST_F(ControlPanelTest, ClosingReadsTheBoxesAndWritesTheSettings) {
     EXPECT_EQ(stored.ScanCompressedFilesMaxSize, 0); // no digits
     EXPECT_EQ(stored.CreateWordMaxWords, 1200);
     EXPECT_EQ(stored.ImportPreviewMaxSize, 32767);
-    EXPECT_EQ(stored.ExtractTextOnlyFrom, QStringLiteral("txt,doc"));
+    EXPECT_EQ(stored.ExtractTextOnlyFrom, QStringLiteral("txt,doc,nfo"));
     EXPECT_FALSE(stored.ImportPreviewImage);
     EXPECT_TRUE(stored.ScanCompressedFiles);
     EXPECT_EQ(settings.ScanCompressedFilesMaxSize, 0); // the program's record too
@@ -200,3 +206,40 @@ TEST_F(ControlPanelTest, EscapeDoesNotCloseThePanel) {
 }
 
 } // namespace
+
+// Set-up mode is there for a catalogue that is broken: looking at the
+// database page reads nothing from it (no error report), the button does.
+TEST_F(ControlPanelTest, InSetUpModeTheDatabasePageReadsTheCatalogueOnlyWhenAsked) {
+    RecordingPresenter presenter;
+    const QString missing =
+        QDir(makeTempFolder(QStringLiteral("qv-setup"))).filePath(QStringLiteral("gone.sqlite"));
+    database.set_DBPredefinito(SqlSyntax::Access2000);
+    database.set_HostPath(missing);
+    panel().set_OnlySetUp();
+    panel().findChild<QTabWidget*>(QStringLiteral("SmartTab_Options"))->setCurrentIndex(1);
+    auto* summary = panel().findChild<QLabel*>(QStringLiteral("Label_DatabaseSummary"));
+    EXPECT_TRUE(summary->text().contains(missing)) << summary->text().toStdString();
+    EXPECT_TRUE(summary->text().contains(QStringLiteral("read only when you ask")));
+    EXPECT_TRUE(presenter.questions.isEmpty());
+    EXPECT_TRUE(presenter.popUps.isEmpty());
+
+    auto* read = panel().findChild<QPushButton*>(QStringLiteral("ButtonPlus_ReadSummary"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->isVisible());
+    read->click();
+    // The counts are read on the catalogue worker: wait for its answer.
+    QElapsedTimer timer;
+    timer.start();
+    while (!summary->text().contains(QStringLiteral("cannot be read now")) &&
+           timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(summary->text().contains(QStringLiteral("cannot be read now")))
+        << summary->text().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST_F(ControlPanelTest, OutsideSetUpModeTheDatabasePageHasNoReadButton) {
+    panel().findChild<QTabWidget*>(QStringLiteral("SmartTab_Options"))->setCurrentIndex(1);
+    EXPECT_FALSE(
+        panel().findChild<QPushButton*>(QStringLiteral("ButtonPlus_ReadSummary"))->isVisible());
+}
