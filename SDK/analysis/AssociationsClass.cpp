@@ -35,8 +35,9 @@ void ensureIconTheme() {
     }
 }
 
-// Icons need a GUI application (a command-line client has none).
-QImage themeIcon(const QMimeType& type) {
+// Icons need a GUI application (a command-line client has none). The
+// images are drawn under the lock too: drawing reads the loader's caches.
+QList<QImage> themeIcon(const QMimeType& type, const QList<int>& sizes) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return {};
     // Qt's icon loader keeps shared caches without locks; searches on two
@@ -47,9 +48,12 @@ QImage themeIcon(const QMimeType& type) {
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull())
         icon = QIcon::fromTheme(type.genericIconName());
+    QList<QImage> out;
     if (icon.isNull())
-        return {};
-    return icon.pixmap(AssociationsClass::IconSize).toImage();
+        return out;
+    for (int size : sizes)
+        out.append(icon.pixmap(size).toImage());
+    return out;
 }
 
 } // namespace
@@ -62,11 +66,23 @@ void AssociationsClass::GetInfoExtension(const QString& Extension, QString& Exte
         ExtType = type.name();
     }
     // An unknown extension still gets the icon of unknown files.
-    const QImage icon = themeIcon(type.isValid() ? type
-                                                 : QMimeDatabase().mimeTypeForName(
-                                                       QStringLiteral("application/octet-stream")));
-    if (!icon.isNull())
-        SmallIcon = icon;
+    const QList<QImage> icon =
+        themeIcon(type.isValid()
+                      ? type
+                      : QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream")),
+                  {AssociationsClass::IconSize});
+    if (!icon.isEmpty() && !icon.first().isNull())
+        SmallIcon = icon.first();
+}
+
+QList<QImage> AssociationsClass::ThemeIconImages(const QString& Extension,
+                                                 const QList<int>& sizes) {
+    const QMimeType type = ExtensionMime::typeFor(Extension);
+    if (!type.isValid())
+        return {};
+    QList<QImage> images = themeIcon(type, sizes);
+    images.removeIf([](const QImage& image) { return image.isNull(); });
+    return images;
 }
 
 QuorvaneSDK::Extension AssociationsClass::get_Info(const QString& extension) const {

@@ -25,6 +25,13 @@ public:
 
     // Edge length in pixels of the icons handed out.
     static constexpr int IconSize = 32;
+
+    // The theme's icon of the extension's MIME type (its own icon name, else
+    // its generic one) drawn at each of `sizes`; empty for an extension of
+    // no known type, a theme without that icon, or a program without a
+    // GUI. Like GetInfoExtension it holds the program's one lock on Qt's
+    // icon loader, which is unsafe from two threads at once.
+    static QList<QImage> ThemeIconImages(const QString& Extension, const QList<int>& sizes);
 };
 
 } // namespace QuorvaneSDK

@@ -12,6 +12,13 @@ namespace QuorvaneSDK {
 
 class Database;
 
+// The catalogue's figures that need every file row, read in one pass.
+struct CatalogueFigures {
+    QList<KindFigures> Kinds;
+    QList<MediumTotals> Media;
+    QList<SizedEntry> LargestFolders;
+};
+
 class StatisticsStore {
 public:
     explicit StatisticsStore(Database& db) : m_db(db) {}
@@ -28,10 +35,16 @@ public:
     QList<MediumTotals> mediaTotals(qint32 IDMedia = 0);
     // The folders and files of one medium, for the space map.
     SpaceTree spaceTree(qint32 IDMedia);
+    // kinds(), mediaTotals() and largestFolders(0, largestCount) of the whole
+    // catalogue from one grouped pass over the file rows (each alone would
+    // read them all again).
+    CatalogueFigures catalogueFigures(int largestCount);
 
 private:
     // Only IDMedia and Label filled.
     QList<MediumTotals> mediaTotalsLabelsOnly();
+    // Every medium by label then key, without figures.
+    QList<MediumTotals> mediaWithoutFigures();
 
     Database& m_db;
 };

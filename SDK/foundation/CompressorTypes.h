@@ -16,4 +16,11 @@ inline constexpr CompressorType TarZst{7};
 inline constexpr CompressorType Cab{8};
 inline constexpr CompressorType Iso9660{9};
 
+// 7z, cab and compressed tar streams have no packed size per entry: their
+// entries are stored with a compressed size of 0, which means "not known".
+inline constexpr bool hasEntryPackedSizes(CompressorType type) {
+    return type != SevenZip && type != TarGz && type != TarBz2 && type != TarXz && type != TarZst &&
+           type != Cab;
+}
+
 } // namespace QuorvaneSDK::CompressorTypes

@@ -92,7 +92,9 @@ int showFile(CliSession& session, qint32 id, const ParsedArgs& a) {
         printOut(QStringLiteral("Contained:        %1 files are into this file\n"
                                 "Compressed size:  %2")
                      .arg(QLocale().toString(d.containedCount),
-                          main.FormatSize(double(d.containedCompressedSize)).Formatted));
+                          compressedSizeKnown(d)
+                              ? main.FormatSize(double(d.containedCompressedSize)).Formatted
+                              : unknownCompressedSizeText()));
         for (const FileQuorvaneCompressed& e : d.entries)
             if (!e.Name.trimmed().isEmpty())
                 printOut(QStringLiteral("  ") + e.FolderName + e.Name);

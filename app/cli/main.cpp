@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 using namespace QuorvaneCli;
 
 namespace {
@@ -26,10 +28,13 @@ const char* const kUsageHead =
 
 QString usage() {
     QString text = QString::fromLatin1(kUsageHead);
+    qsizetype width = 0;
     for (const Command& c : commands())
-        text +=
-            QStringLiteral("  %1%2\n")
-                .arg(QString::fromLatin1(c.name).leftJustified(10), QString::fromLatin1(c.summary));
+        width = std::max(width, qsizetype(qstrlen(c.name)));
+    for (const Command& c : commands())
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(QString::fromLatin1(c.name).leftJustified(width),
+                         QString::fromLatin1(c.summary));
     text += QStringLiteral("\nExit status: 0 done, 1 bad usage, 2 the work failed, 3 done with a\n"
                            "\"no\" answer (a medium that is not connected).\n"
                            "Run 'quorvane-cli COMMAND --help' for a command's arguments.\n");

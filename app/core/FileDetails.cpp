@@ -1,6 +1,7 @@
 #include "FileDetails.h"
 
 #include "catalogue/Main.h"
+#include "foundation/CompressorTypes.h"
 #include "foundation/Enums.h"
 
 #include <QLocale>
@@ -148,6 +149,19 @@ QString cutTo45(const QString& text) {
 
 QString containedCountText(qint32 count) {
     return QLocale().toString(count) + QStringLiteral(" files are into this file");
+}
+
+bool compressedSizeKnown(const FileDetails& d) {
+    if (d.containedCompressedSize != 0)
+        return true;
+    for (const FileQuorvaneCompressed& e : d.entries)
+        if (CompressorTypes::hasEntryPackedSizes(e.CompressionType))
+            return true;
+    return d.entries.isEmpty();
+}
+
+QString unknownCompressedSizeText() {
+    return QStringLiteral("not recorded by this kind of archive");
 }
 
 QString attributeLegend() {

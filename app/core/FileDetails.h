@@ -65,6 +65,12 @@ QString propertiesDateText(const QuorvaneSDK::Date& date);
 QString cutTo45(const QString& text);
 // "1,500 files are into this file" (the user's digit grouping).
 QString containedCountText(qint32 count);
+
+// Whether containedCompressedSize means something: false for an archive
+// whose format keeps no packed size per entry (7z, cab, compressed tar).
+bool compressedSizeKnown(const FileDetails& d);
+// The text shown for a compressed size that is not known.
+QString unknownCompressedSizeText();
 // The attribute legend ("Legenda:", "A = Archive", ...), one per line.
 QString attributeLegend();
 

@@ -32,12 +32,13 @@ MediumStatisticsData loadMediumStatistics(Main& main, qint32 id, bool withTree, 
 CatalogueStatisticsData loadCatalogueStatistics(Main& main, int largest) {
     StatisticsStore store(main.database());
     CatalogueStatisticsData d;
-    d.Kinds = store.kinds();
-    d.Media = store.mediaTotals();
+    CatalogueFigures figures = store.catalogueFigures(largest);
+    d.Kinds = std::move(figures.Kinds);
+    d.Media = std::move(figures.Media);
     d.Groups = groupTotals(d.Media);
     d.Growth = growth(d.Media);
     d.LargestFiles = store.largestFiles(0, largest);
-    d.LargestFolders = store.largestFolders(0, largest);
+    d.LargestFolders = std::move(figures.LargestFolders);
     return d;
 }
 

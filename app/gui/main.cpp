@@ -8,10 +8,12 @@
 #include "ProportionalResize.h"
 #include "ScreenshotTour.h"
 #include "common/GuiPresenter.h"
+#include "common/WindowStyle.h"
 #include "settings/PannelloDiControllo.h"
 #include "settings/StartFailure.h"
 
 #include "CatalogueWorker.h"
+#include "ColourSettings.h"
 #include "ConnectionSettings.h"
 #include "catalogue/Main.h"
 #include "engine/Database.h"
@@ -87,6 +89,8 @@ int main(int argc, char* argv[]) {
     installPresenter(&presenter);
     installProportionalResize();
     QuorvaneApp::startSdk();
+    setFollowDesktopColours(QuorvaneApp::storedColourChoice() ==
+                            QuorvaneApp::ColourChoice::Desktop);
 
     // The program's own path may hold the word: only its arguments count.
     if (QuorvaneApp::isSetupOnly(app.arguments().mid(1)))

@@ -7,7 +7,9 @@
 //     (target 30 ms); the baseline is the same rows read by the medium's
 //     listing (get_MediaFileLines);
 //   - the catalogue's statistics (kinds, totals, growth, largest; target
-//     1 s), against a plain count and sum over every file row.
+//     1 s), against a plain count and sum over every file row; also as
+//     processor time, which a machine busy with other work does not
+//     stretch, and the one pass they are read in against one query each.
 //
 //     bench_statistics [files]
 //
@@ -27,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <cstdio>
+#include <ctime>
 
 using namespace QuorvaneSDK;
 using namespace QuorvaneApp;
@@ -43,6 +46,21 @@ double best(F&& step) {
         t.start();
         step();
         out = std::min(out, t.nsecsElapsed() / 1e6);
+    }
+    return out;
+}
+
+// The same with the process's processor time: what the machine's other
+// work does not stretch (a loaded machine's wall clock counts the waits).
+template <typename F>
+double bestProcessorTime(F&& step) {
+    double out = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        timespec from{}, to{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &from);
+        step();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &to);
+        out = std::min(out, (to.tv_sec - from.tv_sec) * 1e3 + (to.tv_nsec - from.tv_nsec) / 1e6);
     }
     return out;
 }
@@ -113,9 +131,28 @@ int main(int argc, char** argv) {
                     QStringLiteral("bench"), [](const RowValues&) {});
     });
     row("baseline: count and sum of every file row", plain, plain, 1e9);
+    // The figures one query each (kinds, totals, largest folders), as the
+    // catalogue's statistics were read before the one grouped pass.
+    const double kinds = best([&] { store.kinds(); });
+    const double totals = best([&] { store.mediaTotals(); });
+    const double folders = best([&] { store.largestFolders(0, kLargestListed); });
+    const double onePass = best([&] { store.catalogueFigures(kLargestListed); });
+    row("  kinds, one query", kinds, plain, 1e9);
+    row("  totals by medium, one query", totals, plain, 1e9);
+    row("  largest folders, one query", folders, plain, 1e9);
+    row("  the three in one grouped pass", onePass, plain, 1e9);
+    std::printf("  one grouped pass against the three queries: %.2fx\n",
+                onePass / (kinds + totals + folders));
     CatalogueStatisticsData all;
     const double stats = best([&] { all = loadCatalogueStatistics(main); });
     row("catalogue statistics", stats, plain, 1000);
+    const double plainCpu = bestProcessorTime([&] {
+        db.readRows(QStringLiteral("SELECT Count(*), Sum(FileSize) FROM Files"),
+                    QStringLiteral("bench"), [](const RowValues&) {});
+    });
+    const double statsCpu = bestProcessorTime([&] { all = loadCatalogueStatistics(main); });
+    row("baseline, processor time: count and sum", plainCpu, plainCpu, 1e9);
+    row("catalogue statistics, processor time", statsCpu, plainCpu, 1000);
     std::printf("  %lld media, %lld growth points\n", static_cast<long long>(all.Media.size()),
                 static_cast<long long>(all.Growth.size()));
     return 0;

@@ -25,6 +25,18 @@ const char* const kSpecialHeaderStyle =
 const char* const kItemStyle =
     "QToolButton { border: none; padding: 2px 4px; color: #21347a; text-align: left; }"
     "QToolButton:hover { color: #4a78d8; text-decoration: underline; }";
+// The same on a dark palette (a dark desktop followed): the bar takes the
+// palette's own shades, with light texts.
+const char* const kDarkHeaderStyle =
+    "QToolButton { border: none; border-top-left-radius: 6px; border-top-right-radius: 6px;"
+    " padding: 3px 6px; font-weight: bold; color: #dfe6f7;"
+    " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #4a4f5c, stop:1 #2d3f66); }"
+    "QToolButton:hover { color: #9dbcf5; }";
+const char* const kDarkItemStyle =
+    "QToolButton { border: none; padding: 2px 4px; color: #cbd8f5; text-align: left; }"
+    "QToolButton:hover { color: #9dbcf5; text-decoration: underline; }";
+const QColor kBodyColour(0xd6, 0xdf, 0xf7);
+const QColor kDarkBodyColour(0x33, 0x37, 0x40);
 
 } // namespace
 
@@ -58,9 +70,8 @@ ExplorerBarSection::ExplorerBarSection(const QString& key, const QString& title,
 
     m_body->setObjectName(QStringLiteral("body:") + key);
     m_body->setAutoFillBackground(true);
-    QPalette palette = m_body->palette();
-    palette.setColor(QPalette::Window, QColor(0xd6, 0xdf, 0xf7));
-    m_body->setPalette(palette);
+    m_dark = palette().color(QPalette::Window).lightness() < 128;
+    styleBody();
     m_bodyLayout->setContentsMargins(10, 4, 6, 6);
     m_bodyLayout->setSpacing(0);
     layout->addWidget(m_body);
@@ -98,9 +109,33 @@ void ExplorerBarSection::setSpecial(bool special) {
 }
 
 void ExplorerBarSection::styleHeader() {
-    m_header->setStyleSheet(QString::fromLatin1(m_special ? kSpecialHeaderStyle : kHeaderStyle));
-    m_arrow->setStyleSheet(m_special ? QStringLiteral("color: #ffffff; background: transparent;")
-                                     : QStringLiteral("color: #1c3f94; background: transparent;"));
+    const char* header = m_special ? kSpecialHeaderStyle : m_dark ? kDarkHeaderStyle : kHeaderStyle;
+    m_header->setStyleSheet(QString::fromLatin1(header));
+    m_arrow->setStyleSheet(m_special || m_dark
+                               ? QStringLiteral("color: #ffffff; background: transparent;")
+                               : QStringLiteral("color: #1c3f94; background: transparent;"));
+}
+
+void ExplorerBarSection::styleBody() {
+    QPalette palette = m_body->palette();
+    palette.setColor(QPalette::Window, m_dark ? kDarkBodyColour : kBodyColour);
+    m_body->setPalette(palette);
+    for (QToolButton* button : m_buttons)
+        button->setStyleSheet(QString::fromLatin1(m_dark ? kDarkItemStyle : kItemStyle));
+}
+
+void ExplorerBarSection::changeEvent(QEvent* event) {
+    // A dark palette (the desktop's, when followed) turns the bar dark too;
+    // the styles set here bring no change of the section's own palette.
+    if (event->type() == QEvent::PaletteChange) {
+        const bool dark = palette().color(QPalette::Window).lightness() < 128;
+        if (dark != m_dark) {
+            m_dark = dark;
+            styleHeader();
+            styleBody();
+        }
+    }
+    QWidget::changeEvent(event);
 }
 
 void ExplorerBarSection::setExpanded(bool expanded) {
@@ -137,7 +172,7 @@ void ExplorerBarSection::addItem(const ExplorerBarItem& item) {
     button->setIconSize(QSize(16, 16));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
-    button->setStyleSheet(QString::fromLatin1(kItemStyle));
+    button->setStyleSheet(QString::fromLatin1(m_dark ? kDarkItemStyle : kItemStyle));
     button->setContextMenuPolicy(Qt::CustomContextMenu);
     button->installEventFilter(this);
     const QString key = item.key;

@@ -57,15 +57,18 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void updateHeaderArrow();
     void styleHeader();
+    void styleBody();
 
     QString m_key;
     QString m_tag;
     bool m_expanded = true;
     bool m_special = false;
+    bool m_dark = false; // styled for a dark palette
     QToolButton* m_header;
     QLabel* m_arrow = nullptr;
     QWidget* m_body;

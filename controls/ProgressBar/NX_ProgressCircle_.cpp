@@ -215,8 +215,11 @@ void NX_ProgressCircle_::paintEvent(QPaintEvent*) {
 }
 
 void NX_ProgressCircle_::changeEvent(QEvent* event) {
-    // The face around the disc takes the colour of the window it sits on.
+    // The face around the disc takes the colour of the window it sits on,
+    // and a gradient gauge's rim its text colour (a dark palette's light one).
     if (event->type() == QEvent::PaletteChange) {
+        if (m_gradient)
+            m_penColour = toWindowsColour(palette().color(QPalette::WindowText));
         drawBackground();
         draw(m_drawn);
     }

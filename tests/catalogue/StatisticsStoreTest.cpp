@@ -159,6 +159,22 @@ TEST_P(StatisticsStoreTest, TotalsByMediumAndByGroupAndTheGrowth) {
     EXPECT_EQ(grown[1], (GrowthPoint{QDate(2022, 6, 1), 2, 9, 6000025610LL}));
 }
 
+TEST_P(StatisticsStoreTest, TheCataloguesFiguresInOnePassEqualEachQuery) {
+    // Two extensions in one folder, one in two letter cases, and a file of
+    // a medium that is no longer listed.
+    addDated(stick, "/docs/", "more.PDF", 50, 2023);
+    addDated(stick, "/docs/", "photo.jpg", 70, 2021);
+    addFile(4242, QStringLiteral("/lost/"), QStringLiteral("orphan.mp3"), 90);
+    const CatalogueFigures figures = store().catalogueFigures(20);
+    EXPECT_EQ(figures.Kinds, store().kinds());
+    EXPECT_EQ(figures.Media, store().mediaTotals());
+    EXPECT_EQ(figures.LargestFolders, store().largestFolders(0, 20));
+    EXPECT_EQ(store().catalogueFigures(2).LargestFolders, store().largestFolders(0, 2));
+    ASSERT_EQ(figures.Media.size(), 3);
+    EXPECT_EQ(figures.Media[2].Dated.date(), QDate(2023, 6, 1));
+    EXPECT_EQ(figures.Media[2].Files, 4);
+}
+
 TEST_P(StatisticsStoreTest, TheSpaceTreeHoldsEveryFileOnce) {
     const SpaceTree tree = store().spaceTree(disc);
     const SpaceNode& root = tree.node(tree.root());
@@ -187,6 +203,7 @@ TEST_P(StatisticsStoreTest, AFailingQueryReachesTheCaller) {
     EXPECT_THROW(store().kinds(), CatalogueError);
     EXPECT_THROW(store().spaceTree(disc), CatalogueError);
     EXPECT_THROW(store().mediaTotals(), CatalogueError);
+    EXPECT_THROW(store().catalogueFigures(5), CatalogueError);
 }
 
 QUORVANE_ENGINE_TEST_SUITE(StatisticsStoreTest);

@@ -367,8 +367,23 @@ void addCataloguingSteps(Tour* tour, MainWindow* w, const QString& picturesFolde
     });
 }
 
-// The statistics of the medium (space map, kinds, largest) and of the catalogue.
-void addStatisticsSteps(Tour* tour, MainWindow* w) {
+// A dark desktop's palette, as a dark theme gives one.
+QPalette darkDesktopPalette() {
+    const QColor window(45, 45, 48), text(230, 230, 230), base(30, 30, 32), button(60, 60, 64);
+    QPalette p(text, button, QColor(90, 90, 96), QColor(20, 20, 22), QColor(50, 50, 54), text,
+               Qt::white, base, window);
+    p.setColor(QPalette::AlternateBase, QColor(40, 40, 44));
+    p.setColor(QPalette::Highlight, QColor(40, 90, 160));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor(120, 180, 255));
+    p.setColor(QPalette::ToolTipBase, QColor(60, 60, 64));
+    p.setColor(QPalette::ToolTipText, text);
+    return p;
+}
+
+// The statistics of the medium (space map, kinds, largest) and of the
+// catalogue; `suffix` names the colour choice of the pictures.
+void addStatisticsSteps(Tour* tour, MainWindow* w, const QString& suffix = QString()) {
     const auto showTab = [](int tab) {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* s = qobject_cast<StatisticsWindow*>(top); s && s->isVisible())
@@ -380,21 +395,40 @@ void addStatisticsSteps(Tour* tour, MainWindow* w) {
                 s->close();
     };
     tour->add(100, [w] { w->openStatistics(w->currentMedium().id); });
-    tour->add(700, [tour] { tour->shoot(QStringLiteral("05i-statistics-space-map")); });
+    tour->add(700, [tour, suffix] { tour->shoot("05i-statistics-space-map" + suffix); });
     tour->add(100, [showTab] { showTab(1); });
-    tour->add(400, [tour] { tour->shoot(QStringLiteral("05j-statistics-kinds")); });
+    tour->add(400, [tour, suffix] { tour->shoot("05j-statistics-kinds" + suffix); });
     tour->add(100, [showTab] { showTab(2); });
-    tour->add(400, [tour] { tour->shoot(QStringLiteral("05k-statistics-largest")); });
+    tour->add(400, [tour, suffix] { tour->shoot("05k-statistics-largest" + suffix); });
     tour->add(100, [w, closeAll] {
         closeAll();
         w->openStatistics(0);
     });
-    tour->add(700, [tour] { tour->shoot(QStringLiteral("05l-catalogue-statistics")); });
+    tour->add(700, [tour, suffix] { tour->shoot("05l-catalogue-statistics" + suffix); });
     tour->add(100, [showTab] { showTab(1); });
-    tour->add(400, [tour] { tour->shoot(QStringLiteral("05m-catalogue-totals")); });
+    tour->add(400, [tour, suffix] { tour->shoot("05m-catalogue-totals" + suffix); });
     tour->add(100, [showTab] { showTab(2); });
-    tour->add(400, [tour] { tour->shoot(QStringLiteral("05n-catalogue-growth")); });
+    tour->add(400, [tour, suffix] { tour->shoot("05n-catalogue-growth" + suffix); });
     tour->add(100, closeAll);
+}
+
+// The same statistics with the colours of a dark desktop followed, then
+// the program's own colours back.
+void addDarkStatisticsSteps(Tour* tour, MainWindow* w) {
+    auto light = std::make_shared<QPalette>();
+    tour->add(100, [light] {
+        *light = QApplication::palette();
+        QApplication::setPalette(darkDesktopPalette());
+        setFollowDesktopColours(true);
+    });
+    addStatisticsSteps(tour, w, QStringLiteral("-desktop-dark"));
+    tour->add(100, [tour] {
+        tour->shootControls(QStringLiteral("05h2-progress-controls-desktop-dark"));
+    });
+    tour->add(100, [light] {
+        setFollowDesktopColours(false);
+        QApplication::setPalette(*light);
+    });
 }
 
 } // namespace
@@ -503,6 +537,7 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
                     [tour](const QString& name) { tour->shoot(name); }, w);
     addCataloguingSteps(tour, w, folder);
     addStatisticsSteps(tour, w);
+    addDarkStatisticsSteps(tour, w);
     addSettingsSteps(*tour, w, folder);
     addConnectedMediaSteps(*tour, w);
     tour->add(100, [w] {

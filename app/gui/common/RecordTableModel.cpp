@@ -2,6 +2,7 @@
 
 #include "catalogue/Formatting.h"
 #include "common/CellText.h"
+#include "common/FileTypeIcons.h"
 #include "common/RowTag.h"
 
 #include <cmath>
@@ -58,6 +59,9 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
                                           : QVariant(cellNumber(row, column));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(def.alignment);
+    case Qt::DecorationRole:
+        // The name's column: the picture of the file's type.
+        return column == 0 ? QVariant(fileTypeIcon(iconExtension(row))) : QVariant();
     case Qt::ToolTipRole:
         if (def.kind == CellKind::Size)
             return numberText(cellNumber(row, column)) + QStringLiteral(" bytes");

@@ -41,6 +41,8 @@ signals:
     void cellEdited(qint32 id, int column, const QString& text);
 
 protected:
+    // The extension whose picture the first column shows.
+    virtual QString iconExtension(int row) const = 0;
     virtual QString cellText(int row, int column) const = 0;
     virtual double cellNumber(int row, int column) const = 0;
     virtual void setCellText(int row, int column, const QString& text) = 0;
@@ -85,6 +87,7 @@ public:
     qint32 recordId(int row) const override { return m_records.at(row).id; }
 
 protected:
+    QString iconExtension(int row) const override { return m_records.at(row).Extension; }
     QString cellText(int row, int column) const override {
         const auto& c = m_columns.at(column);
         return c.text ? c.text(m_records.at(row)) : QString();

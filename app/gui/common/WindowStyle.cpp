@@ -19,6 +19,8 @@ namespace {
 
 const char* const kStyledProperty = "quorvaneStyledWindow";
 
+bool followDesktop = false;
+
 std::function<void(QWidget*)>& extensionHook() {
     static std::function<void(QWidget*)> hook;
     return hook;
@@ -70,10 +72,61 @@ void installSelectAllOnFocus() {
     qApp->installEventFilter(filter);
 }
 
+// The colours of one styled window, in the current choice.
+void applyColours(QWidget* window) {
+    // An empty palette drops what was set: the window takes the desktop's.
+    window->setPalette(followDesktop ? QPalette() : quorvanePalette());
+    window->setAutoFillBackground(true);
+    for (QTabBar* bar : window->findChildren<QTabBar*>()) {
+        if (followDesktop) {
+            bar->setPalette(QPalette());
+            continue;
+        }
+        QPalette tabs = bar->palette();
+        tabs.setColor(QPalette::WindowText, Qt::black);
+        tabs.setColor(QPalette::ButtonText, Qt::black);
+        bar->setPalette(tabs);
+    }
+}
+
 } // namespace
 
 QColor windowBackground() {
     return QColor(138, 168, 228);
+}
+
+QPalette quorvanePalette() {
+    const QColor black(Qt::black), white(Qt::white), button(239, 239, 239);
+    QPalette p(black, button, white, QColor(159, 159, 159), QColor(184, 184, 184), black, white,
+               white, windowBackground());
+    p.setColor(QPalette::AlternateBase, QColor(247, 247, 247));
+    p.setColor(QPalette::ToolTipBase, QColor(255, 255, 220));
+    p.setColor(QPalette::ToolTipText, black);
+    p.setColor(QPalette::PlaceholderText, QColor(110, 110, 110));
+    p.setColor(QPalette::Highlight, QColor(30, 90, 160));
+    p.setColor(QPalette::HighlightedText, white);
+    p.setColor(QPalette::Link, QColor(0, 0, 160));
+    p.setColor(QPalette::LinkVisited, QColor(90, 0, 130));
+    const QColor greyed(120, 120, 120);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, greyed);
+    p.setColor(QPalette::Disabled, QPalette::Base, button);
+    return p;
+}
+
+void setFollowDesktopColours(bool follow) {
+    if (follow == followDesktop)
+        return;
+    followDesktop = follow;
+    if (!qApp)
+        return;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->property(kStyledProperty).toBool())
+            applyColours(widget);
+}
+
+bool followsDesktopColours() {
+    return followDesktop;
 }
 
 QFont windowFont(qreal pointSize) {
@@ -89,19 +142,8 @@ void applyWindowStyle(QWidget* window) {
     if (!window)
         return;
     window->setProperty(kStyledProperty, true);
-
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, windowBackground());
-    window->setPalette(palette);
-    window->setAutoFillBackground(true);
+    applyColours(window);
     window->setFont(windowFont(window->font().pointSizeF()));
-
-    for (QTabBar* bar : window->findChildren<QTabBar*>()) {
-        QPalette tabs = bar->palette();
-        tabs.setColor(QPalette::WindowText, Qt::black);
-        tabs.setColor(QPalette::ButtonText, Qt::black);
-        bar->setPalette(tabs);
-    }
     installSelectAllOnFocus();
     applyKeyboardAccess(window);
     if (extensionHook())

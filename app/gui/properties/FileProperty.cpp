@@ -262,7 +262,9 @@ void FileProperty::fillContents(const FileDetails& d) {
         return;
     }
     m_values[8]->setText(QuorvaneApp::containedCountText(d.containedCount));
-    m_values[9]->setText(sizeText(double(d.containedCompressedSize)));
+    m_values[9]->setText(QuorvaneApp::compressedSizeKnown(d)
+                             ? sizeText(double(d.containedCompressedSize))
+                             : QuorvaneApp::unknownCompressedSizeText());
     m_list->clear();
     QStringList names;
     names.reserve(d.entries.size());

@@ -4,12 +4,15 @@
 
 #include "CatalogueWorker.h"
 #include "ChecksumSettings.h"
+#include "ColourSettings.h"
 #include "common/WindowStyle.h"
 
 #include "foundation/Impostazioni.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -31,6 +34,32 @@ const QString kWordsTip = QStringLiteral(
     "Max number of words imported per file during the index creation. 0 means all words found");
 const QString kPreviewKBTip = QStringLiteral(
     "Max quantity in KB of text took from text files. 0 means all entire text file!");
+
+// "Colours:" and its choice, kept in Quorvane.ini and shown at once.
+QWidget* coloursRow(QWidget* page) {
+    auto* row = new QWidget(page);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* box = new QComboBox(row);
+    box->setObjectName(QStringLiteral("Combo_Colours"));
+    box->addItem(QStringLiteral("Quorvane blue"));
+    box->addItem(QStringLiteral("follow the desktop"));
+    box->setToolTip(QStringLiteral("\"follow the desktop\" takes the desktop's colours, dark "
+                                   "ones included, in every window"));
+    box->setCurrentIndex(followsDesktopColours() ? 1 : 0);
+    auto* label = new QLabel(QStringLiteral("Co&lours:"), row);
+    label->setBuddy(box);
+    layout->addWidget(label);
+    layout->addWidget(box);
+    layout->addStretch(1);
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, [](int index) {
+        const bool desktop = index == 1;
+        QuorvaneApp::storeColourChoice(desktop ? QuorvaneApp::ColourChoice::Desktop
+                                               : QuorvaneApp::ColourChoice::QuorvaneBlue);
+        setFollowDesktopColours(desktop);
+    });
+    return row;
+}
 
 QLabel* unitLabel(const QString& text, QWidget* page) {
     auto* label = new QLabel(text, page);
@@ -126,8 +155,9 @@ QWidget* PannelloDiControllo::featuresPage() {
     grid->addWidget(optionButton(5, QStringLiteral("Import &preview image"), kPreviewTip, page), 4,
                     0);
     grid->addWidget(checksumsButton(page), 5, 0);
+    grid->addWidget(coloursRow(page), 6, 0, 1, 3);
     grid->setColumnStretch(0, 1);
-    grid->setRowStretch(6, 1);
+    grid->setRowStretch(7, 1);
     return page;
 }
 

@@ -9,6 +9,10 @@ namespace QuorvaneGui {
 
 using namespace QuorvaneSDK;
 
+namespace {
+const QColor kBytesColour(33, 150, 243);
+} // namespace
+
 GrowthChart::GrowthChart(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("GrowthChart"));
 }
@@ -37,6 +41,10 @@ void GrowthChart::paintEvent(QPaintEvent*) {
                       height() - 24 - 3 * fm.height());
     if (plot.width() < 20 || plot.height() < 20)
         return;
+    if (m_points.size() == 1) {
+        paintOneDay(p, plot);
+        return;
+    }
     // A margin of days on both sides, so the first step and the last stand clear of the axes.
     const qint64 days = last.Day.toJulianDay() - m_points.first().Day.toJulianDay();
     const qint64 margin = std::max<qint64>(1, days / 10);
@@ -67,7 +75,7 @@ void GrowthChart::paintEvent(QPaintEvent*) {
         freeFrom = x + w + 12;
     }
     // Bytes: a filled step line (the totals change only on the media's dates).
-    const QColor bytesColour(33, 150, 243);
+    const QColor bytesColour = kBytesColour;
     QPainterPath bytes;
     bytes.moveTo(plot.left(), plot.bottom());
     double prevY = plot.bottom();
@@ -97,6 +105,36 @@ void GrowthChart::paintEvent(QPaintEvent*) {
                QStringLiteral("%1 in %2 files on %3 media")
                    .arg(locale.formattedDataSize(last.Bytes), locale.toString(last.Files),
                         locale.toString(last.Media)));
+}
+
+// Every medium of one day: no line to draw, so one column of that day's
+// totals, and a word on when the chart will show more.
+void GrowthChart::paintOneDay(QPainter& p, const QRectF& plot) {
+    const QPalette& pal = palette();
+    const QLocale locale;
+    const QFontMetrics fm = p.fontMetrics();
+    const GrowthPoint& only = m_points.first();
+    const double w = std::min(90.0, plot.width() / 4);
+    const QRectF bar(plot.center().x() - w / 2, plot.top() + fm.height() * 2, w,
+                     plot.bottom() - plot.top() - fm.height() * 2);
+    QColor fill = kBytesColour;
+    fill.setAlpha(90);
+    p.setBrush(fill);
+    p.setPen(QPen(kBytesColour, 2));
+    p.drawRect(bar);
+    p.setPen(pal.color(QPalette::Mid));
+    p.drawLine(plot.bottomLeft(), plot.bottomRight());
+    p.setPen(pal.color(QPalette::Text));
+    p.drawText(QRectF(bar.left() - 60, plot.bottom() + 4, bar.width() + 120, fm.height()),
+               Qt::AlignHCenter, locale.toString(only.Day, QLocale::ShortFormat));
+    p.drawText(QRectF(plot.left(), bar.top() - fm.height() - 2, plot.width(), fm.height()),
+               Qt::AlignHCenter,
+               QStringLiteral("%1 in %2 files on %3 media")
+                   .arg(locale.formattedDataSize(only.Bytes), locale.toString(only.Files),
+                        locale.toString(only.Media)));
+    p.drawText(QRectF(plot.left(), plot.top(), plot.width(), fm.height()), Qt::AlignHCenter,
+               QStringLiteral("Every medium is dated the same day: the chart grows as media "
+                              "of other days join."));
 }
 
 } // namespace QuorvaneGui

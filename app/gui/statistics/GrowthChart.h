@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace QuorvaneGui {
 
 class GrowthChart : public QWidget {
@@ -24,6 +26,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintOneDay(QPainter& p, const QRectF& plot);
+
     QList<QuorvaneSDK::GrowthPoint> m_points;
 };
 

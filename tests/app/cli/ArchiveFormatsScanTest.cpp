@@ -114,6 +114,12 @@ TEST_P(ArchiveFormatsScan, EveryFormatIsRecordedShownAndFound) {
                   (QStringList{"|empty.txt|0", "docs/deep/|notes.txt|15", "docs/|readme.txt|14",
                                "|root.txt|200"}))
             << it.key().toStdString();
+        // Formats without a packed size per entry say so rather than "0 B".
+        const CliResult shown = cli({"show", QString::number(id)});
+        const bool stored = it.key() == "sample.tar" || it.key() == "sample.iso";
+        EXPECT_EQ(shown.out.contains("Compressed size:  not recorded by this kind of archive"),
+                  !stored)
+            << shown.out.toStdString();
     }
     // The nested archive is one entry; what it holds is not listed.
     const qint64 nested = scalar(QStringLiteral("SELECT IDFile FROM Files WHERE IDMedia = %1 AND "

@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace QuorvaneTest;
@@ -65,18 +66,29 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"settings", "CleanJunk", "yesterday"}, 1, "takes a date"},
         UsageCase{{"--help"}, 0, ""}, UsageCase{{"--version"}, 0, ""}));
 
-// Every command explains itself with --help, on stdout, exit 0.
+// Every command the top help lists explains itself with --help, on stdout,
+// exit 0; the list is read from the help itself, so a name run into its
+// summary ("duplicatesfiles ...") is caught.
 TEST(CliHelp, EveryCommandHasHelp) {
     const QString home = makeTempFolder(QStringLiteral("qv-cli-help"));
     const CliResult top = runCli(home, {QStringLiteral("--help")});
     ASSERT_EQ(top.exitCode, 0);
-    for (const char* command : {"media", "groups", "ls", "show", "export", "db", "settings"}) {
-        EXPECT_TRUE(top.out.contains(QStringLiteral("  ") + QString::fromLatin1(command)))
-            << command;
-        const CliResult r = runCli(home, {QString::fromLatin1(command), QStringLiteral("--help")});
-        EXPECT_EQ(r.exitCode, 0) << command;
-        EXPECT_TRUE(
-            r.out.startsWith(QStringLiteral("Usage: quorvane-cli ") + QString::fromLatin1(command)))
+    const QString list =
+        top.out.section(QStringLiteral("Commands:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    QStringList commands;
+    static const QRegularExpression row(QStringLiteral("^  (\\S+)  +\\S"));
+    for (const QString& line : list.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = row.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        commands << m.captured(1);
+    }
+    for (const char* command :
+         {"media", "groups", "ls", "show", "export", "db", "settings", "duplicates", "checksums"})
+        EXPECT_TRUE(commands.contains(QString::fromLatin1(command))) << command;
+    for (const QString& command : commands) {
+        const CliResult r = runCli(home, {command, QStringLiteral("--help")});
+        EXPECT_EQ(r.exitCode, 0) << command.toStdString();
+        EXPECT_TRUE(r.out.startsWith(QStringLiteral("Usage: quorvane-cli ") + command))
             << r.out.toStdString();
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     }

@@ -76,6 +76,8 @@ class ChecksumJobTest : public AppCoreTest {
 protected:
     void SetUp() override {
         AppCoreTest::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(session.open(engineSettings())) << session.failure().message().toStdString();
     }
     qint32 scan(const QString& root, const QString& label) {

@@ -29,6 +29,8 @@ class ProgramStartTest : public AppCoreTest {
 protected:
     void SetUp() override {
         AppCoreTest::SetUp();
+        if (IsSkipped())
+            return;
         engineSettings().store();
     }
     // Quorvane.ini's record as a fresh reader sees it.

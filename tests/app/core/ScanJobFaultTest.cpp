@@ -123,6 +123,8 @@ class ServerGoneTest : public AppCoreTest {
 protected:
     void SetUp() override {
         AppCoreTest::SetUp();
+        if (IsSkipped())
+            return;
         CatalogueSession upgrade;
         ASSERT_TRUE(upgrade.open(engineSettings())) << upgrade.failure().message().toStdString();
     }

@@ -114,6 +114,8 @@ class ScanJobTest : public AppCoreTest {
 protected:
     void SetUp() override {
         AppCoreTest::SetUp();
+        if (IsSkipped())
+            return;
         CatalogueSession upgrade;
         ASSERT_TRUE(upgrade.open(engineSettings())) << upgrade.failure().message().toStdString();
     }

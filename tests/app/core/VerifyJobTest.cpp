@@ -41,6 +41,8 @@ class VerifyJobTest : public AppCoreTest {
 protected:
     void SetUp() override {
         AppCoreTest::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(session.open(engineSettings())) << session.failure().message().toStdString();
         root = QDir(QuorvaneTest::makeTempFolder(QStringLiteral("qv-verify"))).canonicalPath();
         for (const char* name :
