@@ -2,6 +2,7 @@
 #include "engine/Database.h"
 
 #include "engine/DatabaseImpl.h"
+#include "engine/FileStorage.h"
 #include "engine/RowAppender.h"
 #include "foundation/Errors.h"
 #include "foundation/Reporting.h"
@@ -288,15 +289,21 @@ bool Database::openConnection(bool report, bool avoidShowing, ErrorObject* error
                 // otherwise spills to a file in /var/tmp and every changed
                 // page is written there once more (content analysis: 204,000
                 // writes for 1,040 files).
-                // Pages read through a memory map of up to 1 GB: queries that
-                // probe indexes all over a large catalogue (duplicates, the
-                // files of a medium held nowhere else) spent more time in
-                // the system calls of the page reads than in their own work.
+                // Pages read through a memory map of up to 1 GB on a fixed
+                // local disk: queries that probe indexes all over a large
+                // catalogue (duplicates, the files of a medium held nowhere
+                // else) spent more time in the system calls of the page reads
+                // than in their own work.
+                // No write-ahead log on a network share: its index lives in
+                // memory shared by the processes of one computer only.
                 if (sqlite) {
+                    const FileStorage storage = fileStorageOf(get_DBHostPath());
                     setup.exec(QStringLiteral("PRAGMA cache_size=-32768"));
-                    setup.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+                    if (memoryMapIsSafe(storage))
+                        setup.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
                     setup.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
-                    preferWriteAheadLog(setup);
+                    if (writeAheadLogIsSafe(storage))
+                        preferWriteAheadLog(setup);
                 }
                 d->open = true;
                 d->openedWith = get_ConnectionString();

@@ -22,6 +22,8 @@ class DuplicateStoreTest : public CatalogueTest {
 protected:
     void SetUp() override {
         CatalogueTest::SetUp();
+        if (IsSkipped())
+            return;
         a = addMedia("A");
         b = addMedia("B");
         c = addMedia("C");

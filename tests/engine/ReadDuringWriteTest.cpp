@@ -18,6 +18,8 @@ class ReadDuringWriteTest : public QuorvaneTest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_EQ(
             db().execute_Sql("CREATE TABLE Rows (ID INTEGER, Name VARCHAR(255))", "test").Number,
             0);

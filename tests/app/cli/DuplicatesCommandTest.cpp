@@ -30,6 +30,8 @@ protected:
     void SetUp() override {
         m_seed = false;
         CliTest::SetUp();
+        if (IsSkipped())
+            return;
         root = QDir(makeTempFolder(QStringLiteral("qv-dups"))).canonicalPath();
         for (const QString& side : {QStringLiteral("/one"), QStringLiteral("/two")}) {
             putFile(root + side + "/photo.jpg", QByteArray(5000, 'p'));
