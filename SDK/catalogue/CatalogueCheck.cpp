@@ -1,5 +1,6 @@
 #include "catalogue/CatalogueCheck.h"
 
+#include "catalogue/KeptTotals.h"
 #include "engine/Database.h"
 #include "engine/SchemaUpgrade.h"
 #include "engine/ShippedScripts.h"
@@ -62,8 +63,8 @@ QString CatalogueCheckResult::statusText() const {
     return QString();
 }
 
-CatalogueCheck::CatalogueCheck(Database& db)
-    : m_db(db), m_sqlite(db.get_DBPredefinito() != SqlSyntax::SqlServer) {
+CatalogueCheck::CatalogueCheck(Database& db, bool repair)
+    : m_db(db), m_sqlite(db.get_DBPredefinito() != SqlSyntax::SqlServer), m_repair(repair) {
 }
 
 QList<CatalogueCheckResult> CatalogueCheck::run() {
@@ -80,6 +81,7 @@ QList<CatalogueCheckResult> CatalogueCheck::run() {
     constraints();
     orphans();
     upgradeScripts();
+    keptTotals();
     return m_results;
 }
 
@@ -268,6 +270,55 @@ void CatalogueCheck::upgradeScripts() {
         pending.isEmpty() ? QStringLiteral("%1 applied").arg(wanted.size())
                           : QStringLiteral("not applied: %1 (run db upgrade)")
                                 .arg(pending.join(QStringLiteral(", "))));
+}
+
+namespace {
+
+QString totalText(const KeptTotal& t) {
+    return QStringLiteral("%1 files, %2 folders, %3 bytes")
+        .arg(t.Files)
+        .arg(t.Folders)
+        .arg(t.Bytes);
+}
+
+QString differenceText(const KeptTotals::Difference& d) {
+    return QStringLiteral("medium %1: kept %2, counted %3")
+        .arg(d.IDMedia)
+        .arg(d.kept ? totalText(*d.kept) : QStringLiteral("nothing"), totalText(d.counted));
+}
+
+} // namespace
+
+// The totals kept with each medium against a count of its rows.
+void CatalogueCheck::keptTotals() {
+    const QString name = QStringLiteral("kept totals");
+    if (!m_db.IsDatabaseReadyFor(QStringLiteral("SELECT count(*) FROM MediaTotals"))) {
+        skip(name, QStringLiteral("not kept yet (run db upgrade)"));
+        return;
+    }
+    KeptTotals totals(m_db);
+    const std::optional<QList<KeptTotals::Difference>> found = totals.differences();
+    if (!found) {
+        add(name, false, QStringLiteral("the check cannot be run"));
+        return;
+    }
+    QStringList lines;
+    for (const KeptTotals::Difference& d : *found)
+        lines.append(differenceText(d));
+    const QString listed = lines.mid(0, 10).join(QStringLiteral("; ")) +
+                           (lines.size() > 10 ? QStringLiteral("; ...") : QString());
+    if (found->isEmpty())
+        add(name, true);
+    else if (!m_repair)
+        add(name, false,
+            QStringLiteral("%1 media differ from a count of their rows (%2); db check --repair "
+                           "recounts them")
+                .arg(found->size())
+                .arg(listed));
+    else if (totals.repair())
+        add(name, true, QStringLiteral("repaired %1 media (%2)").arg(found->size()).arg(listed));
+    else
+        add(name, false, QStringLiteral("the repair failed (%1)").arg(listed));
 }
 
 } // namespace QuorvaneSDK

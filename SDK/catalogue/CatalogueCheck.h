@@ -1,8 +1,9 @@
 #pragma once
 // Whether a catalogue is sound: its tables, the engine's own integrity
 // check, the foreign keys the catalogue relies on and the rows that break
-// them, and the upgrade scripts applied. Each check gives one result;
-// nothing is changed.
+// them, the upgrade scripts applied and the totals kept per medium. Each
+// check gives one result; nothing is changed, except the kept totals when
+// a repair is asked (they are a summary of the rows, recounted at will).
 
 #include <QList>
 #include <QMap>
@@ -26,7 +27,7 @@ struct CatalogueCheckResult {
 class CatalogueCheck {
 public:
     // Every query goes to db, which outlives the object.
-    explicit CatalogueCheck(Database& db);
+    explicit CatalogueCheck(Database& db, bool repair = false);
 
     QList<CatalogueCheckResult> run();
     // True when no check failed.
@@ -48,9 +49,11 @@ private:
     void constraints();
     void orphans();
     void upgradeScripts();
+    void keptTotals();
 
     Database& m_db;
     bool m_sqlite;
+    bool m_repair;
     QMap<QString, bool> m_readable;
     QString m_failure;
     QList<CatalogueCheckResult> m_results;

@@ -5,6 +5,7 @@
 #include "catalogue/ContainedFileStore.h"
 #include "catalogue/FileStore.h"
 #include "catalogue/Formatting.h"
+#include "catalogue/KeptTotals.h"
 #include "catalogue/MediaStore.h"
 #include "catalogue/Mp3TagStore.h"
 #include "catalogue/PreviewStore.h"
@@ -325,7 +326,10 @@ qint32 Main::get_HighestKey(bool Contained) {
 }
 
 bool Main::refresh_SearchIndex() {
-    return m_search->refresh_SearchIndex();
+    // The server's changes of the kept totals are folded here too: after a
+    // scan, as the index is.
+    const bool indexed = m_search->refresh_SearchIndex();
+    return KeptTotals(m_db).fold() && indexed;
 }
 
 void Main::setSearchIndexEnabled(bool enabled) {

@@ -160,7 +160,9 @@ public:
     // Files by name (every blank-separated part), folder, medium, date, size
     // and contained words; with SearchInCompressed the archives of matching
     // contained files follow (one per entry); SearchInMP3 runs search_MP3
-    // instead. FileName of the criteria is trimmed.
+    // instead. FileName of the criteria is trimmed. The records' Media (and
+    // those of contained files and their ParentFile) come without Statistics,
+    // as in search_InKeyOrder.
     QList<FileQuorvane> search(SearchCriteria& MyCriteria, bool SearchInCompressed = false,
                                bool SearchInMP3 = false);
     // Contained files matching the criteria (MP3 tag substrings, when given,

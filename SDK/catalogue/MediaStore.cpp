@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueSql.h"
 #include "catalogue/Formatting.h"
+#include "catalogue/KeptTotals.h"
 #include "engine/PreparedStatement.h"
 #include "foundation/Helpers.h"
 
@@ -185,11 +186,16 @@ Media MediaStore::get_MediaByID(qint32 IDMedia, bool getStatistics) {
 
 MediaList MediaStore::get_Medias(bool getStatistics) {
     Recordset rs = query(m_db, Sql::allMedia(), QStringLiteral("QuorvaneSDK.get_Medias"));
+    // The kept totals of every medium in one read.
+    std::optional<QMap<qint32, KeptTotal>> kept;
+    if (getStatistics)
+        kept = KeptTotals(m_db).all(true);
     MediaList list;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         Media m = mediaFromRow(rs);
         if (getStatistics)
-            m.Statistics = get_MediaStatistics(m.id);
+            m.Statistics = kept && kept->contains(m.id) ? kept->value(m.id).statistics()
+                                                        : get_MediaStatistics(m.id);
         list.append(m);
     }
     return list;
@@ -214,6 +220,8 @@ qint32 MediaStore::get_MediasLabel(QStringList& MediaLabels) {
 }
 
 FormattedSize MediaStore::get_QuorvaneTotalCapacity() {
+    if (const std::optional<qint64> bytes = KeptTotals(m_db).catalogueBytes())
+        return Formatting::FormatSize(static_cast<double>(*bytes), false);
     // A failed total shows as -1 rather than as an empty catalogue.
     const std::optional<double> total = filesSizeMByte(-1);
     if (!total)
@@ -234,6 +242,9 @@ void MediaStore::delete_MediaFiles(const QString& MediaSerialNumber) {
 }
 
 MediaStatistics MediaStore::get_MediaStatistics(qint32 IDMedia) {
+    if (const std::optional<KeptTotal> kept = KeptTotals(m_db).ofMedium(IDMedia, true))
+        return kept->statistics();
+    // A medium without kept totals (none stored yet) is counted.
     MediaStatistics s;
     s.NumberOfFiles = get_MediaFilesCount(IDMedia);
     s.FilesSize = get_MediaFilesSize_MByte(IDMedia);
@@ -245,15 +256,21 @@ MediaStatistics MediaStore::get_MediaStatistics(qint32 IDMedia) {
 }
 
 double MediaStore::get_MediaFilesCount(qint32 IDMedia) {
+    if (const std::optional<KeptTotal> kept = KeptTotals(m_db).ofMedium(IDMedia, true))
+        return kept->statistics().NumberOfFiles;
     return figure(m_db, Sql::filesCount(IDMedia), QStringLiteral("QuorvaneSDK.get_MediaFilesCount"),
                   QStringLiteral("Tot"));
 }
 
 double MediaStore::get_MediaFilesSize_MByte(qint32 IDMedia) {
+    if (const std::optional<KeptTotal> kept = KeptTotals(m_db).ofMedium(IDMedia, true))
+        return kept->statistics().FilesSize;
     return filesSizeMByte(IDMedia).value_or(0);
 }
 
 double MediaStore::get_MediaFilesAverage(qint32 IDMedia) {
+    if (const std::optional<KeptTotal> kept = KeptTotals(m_db).ofMedium(IDMedia, true))
+        return kept->statistics().FilesSizeAverage;
     return figure(m_db, Sql::filesAverage(IDMedia),
                   QStringLiteral("QuorvaneSDK.get_MediaFilesAverage"), QStringLiteral("Tot"));
 }

@@ -228,15 +228,18 @@ qint32 SearchStore::highestKey(bool contained) {
 
 QList<FileQuorvane> SearchStore::filesOf(const QString& sql, const QString& routine) {
     Recordset rs = query(m_db, sql, routine);
+    FileStore::PlainMedia media;
     QList<FileQuorvane> files;
     files.reserve(rs.RecordCount());
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-        files.append(m_files.fileFromRow(rs));
+        files.append(m_files.fileFromRow(rs, media));
     return files;
 }
 
 void SearchStore::loadParents(QList<FileQuorvaneCompressed>& entries,
                               FileStore::PlainMedia* plainMedia) {
+    FileStore::PlainMedia ownMedia;
+    FileStore::PlainMedia& media = plainMedia ? *plainMedia : ownMedia;
     QList<qint32> keys;
     QHash<qint32, FileQuorvane> parents;
     for (const FileQuorvaneCompressed& entry : entries)
@@ -248,8 +251,7 @@ void SearchStore::loadParents(QList<FileQuorvaneCompressed>& entries,
         Recordset rs = query(m_db, SearchSql::filesByKey(keys.mid(from, kKeysPerBatch)),
                              QStringLiteral("QuorvaneSDK.search_Compressed"));
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-            FileQuorvane parent =
-                plainMedia ? m_files.fileFromRow(rs, *plainMedia) : m_files.fileFromRow(rs);
+            const FileQuorvane parent = m_files.fileFromRow(rs, media);
             parents.insert(parent.id, parent);
         }
     }

@@ -2,7 +2,9 @@
 // The three searches of the catalogue and the upkeep of the fast name
 // index. Each search runs one statement that returns the full rows, so the
 // records are made without a query per row; archives of contained files
-// are read in batches.
+// are read in batches. The media of the records come without statistics
+// (counting them reads every file of a medium); a window that shows them
+// for a result asks the media store once.
 
 #include "catalogue/FileStore.h"
 #include "catalogue/KeyOrderSql.h"
@@ -35,7 +37,6 @@ public:
     // The files of search (not the archives of entries) and the contained
     // files of a name search, in key order within a key range (upTo 0: no
     // upper bound), at most MaxRows. Entries come with their ParentFile.
-    // The media of these records come without statistics.
     QList<FileQuorvane> searchInKeyOrder(SearchCriteria& MyCriteria, qint32 after, qint32 upTo);
     QList<FileQuorvaneCompressed> searchCompressedInKeyOrder(SearchCriteria& MyCriteria,
                                                              qint32 after, qint32 upTo);
@@ -67,7 +68,7 @@ private:
     // asks for them once per key range.
     QStringList termsStartingWith(const QString& table, const QString& part);
     QList<FileQuorvane> filesOf(const QString& sql, const QString& routine);
-    // plainMedia: the archives' media without statistics (see FileStore).
+    // plainMedia: media already read, shared with the caller's rows.
     void loadParents(QList<FileQuorvaneCompressed>& entries,
                      FileStore::PlainMedia* plainMedia = nullptr);
 

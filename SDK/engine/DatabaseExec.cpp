@@ -289,11 +289,18 @@ bool Database::openConnection(bool report, bool avoidShowing, ErrorObject* error
                 // otherwise spills to a file in /var/tmp and every changed
                 // page is written there once more (content analysis: 204,000
                 // writes for 1,040 files).
+                // Pages read through a memory map of up to 1 GB on a fixed
+                // local disk: queries that probe indexes all over a large
+                // catalogue (duplicates, the files of a medium held nowhere
+                // else) spent more time in the system calls of the page reads
+                // than in their own work.
                 // No write-ahead log on a network share: its index lives in
                 // memory shared by the processes of one computer only.
                 if (sqlite) {
                     const FileStorage storage = fileStorageOf(get_DBHostPath());
                     setup.exec(QStringLiteral("PRAGMA cache_size=-32768"));
+                    if (memoryMapIsSafe(storage))
+                        setup.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
                     setup.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
                     if (writeAheadLogIsSafe(storage))
                         preferWriteAheadLog(setup);

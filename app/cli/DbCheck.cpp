@@ -1,6 +1,7 @@
-// db check: whether the catalogue is sound. Each check prints one line with
-// OK, FAILED (with what was found) or SKIPPED; the exit status is 0 when
-// nothing failed and 2 otherwise.
+// db check [--repair]: whether the catalogue is sound. Each check prints one
+// line with OK, FAILED (with what was found) or SKIPPED; the exit status is 0
+// when nothing failed and 2 otherwise. --repair recounts the kept totals of
+// the media that differ from their rows.
 
 #include "CliErrors.h"
 #include "CliSession.h"
@@ -20,7 +21,8 @@ using namespace QuorvaneSDK;
 int dbCheck(const ParsedArgs& a) {
     CliSession session(false);
     Database& db = session.db();
-    const QList<CatalogueCheckResult> checks = CatalogueCheck(db).run();
+    const QList<CatalogueCheckResult> checks =
+        CatalogueCheck(db, a.has(QStringLiteral("repair"))).run();
     const bool sound = CatalogueCheck::sound(checks);
     if (a.has(QStringLiteral("json"))) {
         QJsonArray list;

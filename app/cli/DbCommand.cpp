@@ -25,7 +25,7 @@ namespace {
 
 const char* const kHelp =
     "Usage: quorvane-cli db info [--json]\n"
-    "       quorvane-cli db check [--json]\n"
+    "       quorvane-cli db check [--repair] [--json]\n"
     "       quorvane-cli db upgrade\n"
     "       quorvane-cli db compact\n"
     "       quorvane-cli db purge-previews [--text|--images]\n"
@@ -34,9 +34,10 @@ const char* const kHelp =
     "\n"
     "info            which catalogue is used, where, and what it holds\n"
     "check           whether the catalogue is sound: tables, the engine's own\n"
-    "                integrity check, foreign keys, orphan rows, upgrade scripts;\n"
-    "                one line per check (OK, FAILED, SKIPPED), exit 2 when any\n"
-    "                check failed\n"
+    "                integrity check, foreign keys, orphan rows, upgrade scripts,\n"
+    "                the totals kept per medium; one line per check (OK, FAILED,\n"
+    "                SKIPPED), exit 2 when any check failed. --repair recounts\n"
+    "                kept totals that differ from the rows\n"
     "upgrade         run the schema upgrades the catalogue has not had yet\n"
     "compact         give back unused space (SQLite keeps the old file as .bak)\n"
     "purge-previews  delete the stored previews (both kinds unless one is named)\n"
@@ -101,6 +102,7 @@ int runDb(const QStringList& args) {
                                           {QStringLiteral("text")},
                                           {QStringLiteral("images")},
                                           {QStringLiteral("create")},
+                                          {QStringLiteral("repair")},
                                           {QStringLiteral("force")},
                                           {QStringLiteral("password-stdin")}});
     if (a.has(QStringLiteral("help")))
@@ -115,7 +117,7 @@ int runDb(const QStringList& args) {
     };
     const QList<Action> actions{
         {"info", dbInfo, {QStringLiteral("json")}},
-        {"check", dbCheck, {QStringLiteral("json")}},
+        {"check", dbCheck, {QStringLiteral("json"), QStringLiteral("repair")}},
         {"upgrade", dbUpgrade, {}},
         {"compact", dbCompact, {}},
         {"purge-previews", dbPurgePreviews, {QStringLiteral("text"), QStringLiteral("images")}},

@@ -5,6 +5,7 @@
 #include "CliErrors.h"
 #include "Commands.h"
 #include "FileExport.h"
+#include "JsonStream.h"
 #include "MediaEdit.h"
 #include "Output.h"
 #include "RecordJson.h"
@@ -85,14 +86,19 @@ int listFolder(CliSession& session, const Media& media, const QString& folder,
                const QStringList& children, bool json) {
     const QList<FileQuorvane> files = QuorvaneApp::folderFiles(session.main(), media, folder);
     if (json) {
-        QJsonArray fileArray;
+        // The object's other members, after "Files" (members are printed
+        // in the order of their names).
+        const QByteArray rest =
+            QJsonDocument(
+                QJsonObject{{QStringLiteral("Media"), mediaJson(media, false)},
+                            {QStringLiteral("FolderName"), folder},
+                            {QStringLiteral("Folders"), QJsonArray::fromStringList(children)}})
+                .toJson(QJsonDocument::Indented)
+                .mid(2); // without "{\n"
+        JsonArrayStream out(QByteArrayLiteral("{\n    \"Files\": "), 1, ",\n" + rest);
         for (const FileQuorvane& f : files)
-            fileArray.append(fileJson(f));
-        printJson(QJsonDocument(
-            QJsonObject{{QStringLiteral("Media"), mediaJson(media, false)},
-                        {QStringLiteral("FolderName"), folder},
-                        {QStringLiteral("Folders"), QJsonArray::fromStringList(children)},
-                        {QStringLiteral("Files"), fileArray}}));
+            out.append(fileJson(f));
+        out.finish();
         return ExitOk;
     }
     QList<QStringList> rows;

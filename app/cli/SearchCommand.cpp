@@ -4,6 +4,7 @@
 #include "CliErrors.h"
 #include "CliSession.h"
 #include "Commands.h"
+#include "JsonStream.h"
 #include "Output.h"
 #include "RecordJson.h"
 
@@ -165,10 +166,10 @@ bool applyMp3(const ParsedArgs& a, SearchCriteria& c) {
 
 void printResults(CliSession& session, const QList<FileQuorvane>& files, bool json) {
     if (json) {
-        QJsonArray array;
+        JsonArrayStream out;
         for (const FileQuorvane& f : files)
-            array.append(fileJson(f));
-        printJson(QJsonDocument(array));
+            out.append(fileJson(f));
+        out.finish();
     } else if (!files.isEmpty()) {
         QList<QStringList> rows;
         for (const FileQuorvane& f : files)

@@ -1,5 +1,6 @@
 #include "ExplorerBar.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace NX_ExplorerBar {
@@ -13,13 +14,27 @@ ExplorerBar::ExplorerBar(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     m_content->setObjectName(QStringLiteral("explorerBarContent"));
     m_content->setAutoFillBackground(true);
-    QPalette palette = m_content->palette();
-    palette.setColor(QPalette::Window, QColor(0x7b, 0xa2, 0xe7));
-    m_content->setPalette(palette);
+    colourContent();
     m_layout->setContentsMargins(10, 10, 10, 10);
     m_layout->setSpacing(12);
     m_layout->addStretch(1);
     setWidget(m_content);
+}
+
+void ExplorerBar::colourContent() {
+    // Blue behind the sections; on a dark palette (the desktop's, when
+    // followed) a shade of it, which turns the sections dark too.
+    const QColor window = palette().color(QPalette::Window);
+    QPalette colours = m_content->palette();
+    colours.setColor(QPalette::Window,
+                     window.lightness() < 128 ? window.darker(125) : QColor(0x7b, 0xa2, 0xe7));
+    m_content->setPalette(colours);
+}
+
+void ExplorerBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange)
+        colourContent();
+    QScrollArea::changeEvent(event);
 }
 
 ExplorerBarSection* ExplorerBar::sectionByKey(const QString& key) const {

@@ -37,7 +37,12 @@ signals:
     void itemContextMenuRequested(NX_ExplorerBar::ExplorerBarSection* section, const QString& key,
                                   const QPoint& globalPos);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void colourContent();
+
     QWidget* m_content;
     QVBoxLayout* m_layout;
     QList<ExplorerBarSection*> m_sections;

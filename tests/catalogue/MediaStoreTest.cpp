@@ -201,6 +201,11 @@ TEST_P(MediaStoreTest, TotalCapacity) {
     EXPECT_EQ(total.UnityEnum, SizeType::GBytes);
     EXPECT_EQ(total.Formatted, main().FormatSize(5e9 + 512000).Formatted);
 
+    // Without the kept totals the rows are counted; without rows either,
+    // the total failed.
+    dropTable(QStringLiteral("MediaTotals"));
+    EXPECT_EQ(main().get_QuorvaneTotalCapacity().Formatted,
+              main().FormatSize(5e9 + 512000).Formatted);
     dropTable(QStringLiteral("Files"));
     total = main().get_QuorvaneTotalCapacity();
     EXPECT_EQ(total.Formatted, QStringLiteral("-1"));

@@ -406,21 +406,48 @@ TEST_P(SearchTest, CaseFoldsAsciiLettersOnlyAndOrderIsTheSameOnBothEngines) {
                                                  "alpha.txt", "Zeta.txt"}));
 }
 
-TEST_P(SearchTest, RecordsAreThoseOfGetFile) {
+// What get_File gives, less the medium's statistics, which the searches do
+// not count (they read every file of the medium).
+FileQuorvane withoutStatistics(FileQuorvane f) {
+    f.Media.Statistics = MediaStatistics{};
+    return f;
+}
+
+TEST_P(SearchTest, RecordsAreThoseOfGetFileWithTheMediumWithoutItsStatistics) {
+    const qint32 other = addMedia(QStringLiteral("Disk B"));
     const qint32 a = addFile(media, "/x/", "a.txt", 10);
-    const qint32 b = addFile(media, "/x/", "b.txt", 20);
-    SearchCriteria all = criteria(".txt");
-    const QList<FileQuorvane> found = main().search(all);
-    ASSERT_EQ(found.size(), 2);
-    EXPECT_EQ(found[0], main().get_File(a));
-    EXPECT_EQ(found[1], main().get_File(b));
-    const qint32 zip = addFile(media, "/", "z.zip");
+    const qint32 b = addFile(other, "/y/", "b.txt", 20);
+    const qint32 c = addFile(media, "/x/", "c.txt", 30);
+    const qint32 zip = addFile(other, "/", "z.zip");
     const qint32 entry = addEntry(zip, "in.txt");
+    tag(b, "Song", "Band", "Record");
+    ASSERT_GT(main().get_File(a).Media.Statistics.NumberOfFiles, 0);
+    ASSERT_GT(main().get_File(b).Media.Statistics.NumberOfFiles, 0);
+
+    SearchCriteria all = criteria(".txt");
+    const QList<FileQuorvane> found = main().search(all, true);
+    ASSERT_EQ(found.size(), 4); // a, c, b, then the archive of in.txt
+    const QList<qint32> keys{a, c, b, zip};
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i], withoutStatistics(main().get_File(keys[i]))) << i;
+        EXPECT_EQ(found[i].Media, main().get_Media(QString(), QString(), found[i].Media.id, false));
+    }
+
+    SearchCriteria tags = criteria();
+    tags.MP3.Title = QStringLiteral("song");
+    const QList<FileQuorvane> tagged = main().search(tags, false, true);
+    ASSERT_EQ(tagged.size(), 1);
+    EXPECT_EQ(tagged[0], withoutStatistics(main().get_File(b)));
+
     SearchCriteriaCompressed cc;
     cc.SearchCriteria = criteria("in.txt");
     const QList<FileQuorvaneCompressed> entries = main().search_Compressed(cc);
     ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries[0], main().get_FileCompressed(entry));
+    FileQuorvaneCompressed expected = main().get_FileCompressed(entry);
+    ASSERT_GT(expected.Media.Statistics.NumberOfFiles, 0);
+    expected.ParentFile = withoutStatistics(expected.ParentFile);
+    expected.Media.Statistics = MediaStatistics{};
+    EXPECT_EQ(entries[0], expected);
 }
 
 TEST_P(SearchTest, IndexGivesTheRowsOfThePlainScan) {

@@ -225,6 +225,7 @@ TEST_P(SchemaContentTest, EveryRelationCascades) {
         "MediaIdentity.IDMedia->Media.IDMedia:" + cascade,
         "MediaScanState.IDMedia->Media.IDMedia:" + cascade,
         "MediaExcludeRules.IDMedia->Media.IDMedia:" + cascade,
+        "MediaTotals.IDMedia->Media.IDMedia:" + cascade,
         "FileChecksums.IDFile->Files.IDFile:" + cascade,
         "FilesContained.IDFile->Files.IDFile:" + cascade,
         "Mp3TagsFile.IDFile->Files.IDFile:" + cascade,

@@ -99,12 +99,27 @@ void GrowthChart::paintEvent(QPaintEvent*) {
     p.setBrush(filesColour);
     for (const GrowthPoint& g : m_points)
         p.drawEllipse(QPointF(xOf(g), yOf(double(g.Files), double(last.Files))), 3, 3);
-    // Legend.
+    // Legend: the totals, then what the area and the dots stand for.
     p.setPen(pal.color(QPalette::Text));
     p.drawText(QRectF(plot.left() + 6, 2, plot.width(), fm.height()), Qt::AlignLeft,
                QStringLiteral("%1 in %2 files on %3 media")
                    .arg(locale.formattedDataSize(last.Bytes), locale.toString(last.Files),
                         locale.toString(last.Media)));
+    const QString sizeWord = QStringLiteral("size"), filesWord = QStringLiteral("files");
+    double x = plot.right() - fm.horizontalAdvance(sizeWord) - fm.horizontalAdvance(filesWord) - 60;
+    const double y = 2 + fm.height() / 2.0;
+    p.setPen(QPen(kBytesColour, 1));
+    p.setBrush(fill);
+    p.drawRect(QRectF(x, y - 5, 14, 10));
+    p.setPen(pal.color(QPalette::Text));
+    x += 20;
+    p.drawText(QPointF(x, y + fm.ascent() / 2.0 - 1), sizeWord);
+    x += fm.horizontalAdvance(sizeWord) + 16;
+    p.setPen(QPen(filesColour, 1.5));
+    p.setBrush(filesColour);
+    p.drawEllipse(QPointF(x + 4, y), 3, 3);
+    p.setPen(pal.color(QPalette::Text));
+    p.drawText(QPointF(x + 12, y + fm.ascent() / 2.0 - 1), filesWord);
 }
 
 // Every medium of one day: no line to draw, so one column of that day's
