@@ -3,6 +3,8 @@
 #include "CliScanHost.h"
 #include "Output.h"
 
+#include "ContentJobs.h"
+
 #include <QLocale>
 
 #include <atomic>
@@ -30,17 +32,6 @@ void writeErr(const QString& text) {
     std::fflush(stderr);
 }
 
-QString timeText(double seconds) {
-    if (seconds < 0)
-        return QStringLiteral("?");
-    const qint64 s = qint64(seconds + 0.5);
-    if (s < 60)
-        return QStringLiteral("%1 s").arg(s);
-    if (s < 3600)
-        return QStringLiteral("%1 min %2 s").arg(s / 60).arg(s % 60);
-    return QStringLiteral("%1 h %2 min").arg(s / 3600).arg((s % 3600) / 60);
-}
-
 class Progress : public ChecksumJob::Listener {
 public:
     explicit Progress(bool show) : m_show(show) {}
@@ -49,12 +40,13 @@ public:
         if (!m_show)
             return;
         const int percent = p.bytesTotal > 0 ? int(100.0 * p.bytes / p.bytesTotal) : 100;
-        const QString counts = QStringLiteral("%1 of %2 (%3%), %4 of %5 files, %6/s, %7 left  ")
-                                   .arg(bytesText(p.bytes), bytesText(p.bytesTotal))
-                                   .arg(percent)
-                                   .arg(p.files)
-                                   .arg(p.filesTotal)
-                                   .arg(bytesText(p.bytesPerSecond), timeText(p.secondsLeft));
+        const QString counts =
+            QStringLiteral("%1 of %2 (%3%), %4 of %5 files, %6/s, %7 left  ")
+                .arg(bytesText(p.bytes), bytesText(p.bytesTotal))
+                .arg(percent)
+                .arg(p.files)
+                .arg(p.filesTotal)
+                .arg(bytesText(p.bytesPerSecond), readableDuration(p.secondsLeft));
         const int room = terminalColumns() - 1 - int(counts.size());
         writeErr(QStringLiteral("\r\033[K") +
                  (counts + shortenedFromLeft(p.currentFile, room)).left(terminalColumns() - 1));

@@ -317,14 +317,19 @@ void MediaBar::setConnected(const QHash<qint32, Connection>& connected) {
     }
 }
 
-QString MediaBar::connectedAt(qint32 MediaID) const {
+QToolButton* MediaBar::buttonOf(qint32 MediaID) const {
     for (int b = 0; MediaID > 0 && b < m_bar->sectionCount(); ++b) {
         const ExplorerBarSection* s = m_bar->section(b);
         for (int i = 0; i < s->itemCount(); ++i)
             if (tagId(s->item(i).tag) == MediaID)
-                return s->itemButton(i)->property(kMountProperty).toString();
+                return s->itemButton(i);
     }
-    return QString();
+    return nullptr;
+}
+
+QString MediaBar::connectedAt(qint32 MediaID) const {
+    const QToolButton* button = buttonOf(MediaID);
+    return button ? button->property(kMountProperty).toString() : QString();
 }
 
 QString MediaBar::connectedText(const QString& mountPoint, const QString& folder) {
@@ -383,13 +388,8 @@ void MediaBar::setIncomplete(const QSet<qint32>& media) {
 }
 
 bool MediaBar::isMarkedIncomplete(qint32 MediaID) const {
-    for (int b = 0; MediaID > 0 && b < m_bar->sectionCount(); ++b) {
-        const ExplorerBarSection* s = m_bar->section(b);
-        for (int i = 0; i < s->itemCount(); ++i)
-            if (tagId(s->item(i).tag) == MediaID)
-                return s->itemButton(i)->property(kIncompleteProperty).toBool();
-    }
-    return false;
+    const QToolButton* button = buttonOf(MediaID);
+    return button && button->property(kIncompleteProperty).toBool();
 }
 
 bool MediaBar::expandGroupTitled(const QString& title) {

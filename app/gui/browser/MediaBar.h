@@ -107,6 +107,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The button of a medium, or null when the bar does not show it.
+    QToolButton* buttonOf(qint32 MediaID) const;
     void addTaskBar();
     NX_ExplorerBar::ExplorerBarSection* groupBar(const QString& name) const;
     // Where a new group bar goes: groups by name, ignoring letter case.

@@ -26,7 +26,10 @@ namespace {
 
 // The File items of a whole walk, by name.
 std::map<QByteArray, TreeItem> filesOf(const QString& root, bool fileTypes, bool mp3Tags = false) {
-    TreeReader reader(QFile::encodeName(root), {true, false, fileTypes, mp3Tags});
+    TreeReader::Options options;
+    options.fileTypes = fileTypes;
+    options.mp3Tags = mp3Tags;
+    TreeReader reader(QFile::encodeName(root), options);
     std::map<QByteArray, TreeItem> files;
     while (std::optional<std::vector<TreeItem>> items = reader.next())
         for (TreeItem& item : *items)

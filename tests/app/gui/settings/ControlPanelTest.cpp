@@ -246,7 +246,6 @@ TEST_F(ControlPanelTest, TheExcludePageEditsTheGlobalRules) {
     EXPECT_TRUE(QuorvaneApp::globalExcludeRules().isEmpty());
 }
 
-
 // Set-up mode is there for a catalogue that is broken: looking at the
 // database page reads nothing from it (no error report), the button does.
 TEST_F(ControlPanelTest, InSetUpModeTheDatabasePageReadsTheCatalogueOnlyWhenAsked) {
