@@ -170,7 +170,11 @@ QIcon taskBar() {
     return themed({"user-home", "computer"}, QColor(0x20, 0x50, 0xb0), "Q");
 }
 
-QIcon connected(const QIcon& base) {
+namespace {
+
+// The base picture at 16 and 32 pixels with a mark painted over each size.
+template <typename Paint>
+QIcon marked(const QIcon& base, Paint paint) {
     QIcon icon;
     for (const int size : {16, 32}) {
         QPixmap pixmap = base.pixmap(size, size);
@@ -180,6 +184,17 @@ QIcon connected(const QIcon& base) {
         }
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
+        paint(painter, pixmap, size);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+QIcon connected(const QIcon& base) {
+    return marked(base, [](QPainter& painter, const QPixmap& pixmap, int size) {
         // A white ring keeps the dot apart from any picture under it.
         const qreal d = size * 0.56;
         const QRectF dot(pixmap.width() / pixmap.devicePixelRatio() - d,
@@ -187,22 +202,11 @@ QIcon connected(const QIcon& base) {
         painter.setPen(QPen(Qt::white, size / 12.0));
         painter.setBrush(QColor(30, 170, 60));
         painter.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
 
 QIcon incomplete(const QIcon& base) {
-    QIcon icon;
-    for (const int size : {16, 32}) {
-        QPixmap pixmap = base.pixmap(size, size);
-        if (pixmap.isNull()) {
-            pixmap = QPixmap(size, size);
-            pixmap.fill(Qt::transparent);
-        }
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
+    return marked(base, [](QPainter& painter, const QPixmap&, int size) {
         // Half filled: a scan that went part of the way.
         const qreal d = size * 0.56;
         const QRectF disc = QRectF(0, 0, d, d).adjusted(0.75, 0.75, -0.75, -0.75);
@@ -215,10 +219,7 @@ QIcon incomplete(const QIcon& base) {
         painter.setPen(QPen(QColor(230, 140, 0), size / 16.0));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(disc);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
 
 } // namespace QuorvaneGui::BrowserIcons

@@ -295,26 +295,32 @@ void MediaBar::Bar_RemoveBarGroupEmpty() {
     }
 }
 
-void MediaBar::setConnected(const QHash<qint32, Connection>& connected) {
-    // One pass over the items; only those whose state changed are redrawn.
+template <typename Visit>
+void MediaBar::forEachMediumButton(Visit visit) {
     for (int b = 0; b < m_bar->sectionCount(); ++b) {
         ExplorerBarSection* s = m_bar->section(b);
         for (int i = 0; i < s->itemCount(); ++i) {
             const qint32 id = tagId(s->item(i).tag);
             QToolButton* button = s->itemButton(i);
-            if (id <= 0 || !button)
-                continue;
-            const Connection now = connected.value(id);
-            const QString was = button->property(kMountProperty).toString();
-            if (was == now.mountPoint && button->property(kFolderProperty).toString() == now.folder)
-                continue;
-            button->setProperty(kMountProperty, now.mountPoint);
-            button->setProperty(kFolderProperty, now.folder);
-            if (was.isEmpty() != now.mountPoint.isEmpty())
-                showIcon(s, i);
-            showToolTip(button, button->property(kOwnTipProperty).toString());
+            if (id > 0 && button)
+                visit(s, i, id, button);
         }
     }
+}
+
+void MediaBar::setConnected(const QHash<qint32, Connection>& connected) {
+    // One pass over the items; only those whose state changed are redrawn.
+    forEachMediumButton([&](ExplorerBarSection* s, int i, qint32 id, QToolButton* button) {
+        const Connection now = connected.value(id);
+        const QString was = button->property(kMountProperty).toString();
+        if (was == now.mountPoint && button->property(kFolderProperty).toString() == now.folder)
+            return;
+        button->setProperty(kMountProperty, now.mountPoint);
+        button->setProperty(kFolderProperty, now.folder);
+        if (was.isEmpty() != now.mountPoint.isEmpty())
+            showIcon(s, i);
+        showToolTip(button, button->property(kOwnTipProperty).toString());
+    });
 }
 
 QToolButton* MediaBar::buttonOf(qint32 MediaID) const {
@@ -370,21 +376,14 @@ void MediaBar::showIcon(ExplorerBarSection* section, int index) {
 
 void MediaBar::setIncomplete(const QSet<qint32>& media) {
     m_incomplete = media;
-    for (int b = 0; b < m_bar->sectionCount(); ++b) {
-        ExplorerBarSection* s = m_bar->section(b);
-        for (int i = 0; i < s->itemCount(); ++i) {
-            const qint32 id = tagId(s->item(i).tag);
-            QToolButton* button = s->itemButton(i);
-            if (id <= 0 || !button)
-                continue;
-            const bool incomplete = media.contains(id);
-            if (button->property(kIncompleteProperty).toBool() == incomplete)
-                continue;
-            button->setProperty(kIncompleteProperty, incomplete);
-            showIcon(s, i);
-            showToolTip(button, button->property(kOwnTipProperty).toString());
-        }
-    }
+    forEachMediumButton([&](ExplorerBarSection* s, int i, qint32 id, QToolButton* button) {
+        const bool incomplete = media.contains(id);
+        if (button->property(kIncompleteProperty).toBool() == incomplete)
+            return;
+        button->setProperty(kIncompleteProperty, incomplete);
+        showIcon(s, i);
+        showToolTip(button, button->property(kOwnTipProperty).toString());
+    });
 }
 
 bool MediaBar::isMarkedIncomplete(qint32 MediaID) const {

@@ -109,6 +109,9 @@ protected:
 private:
     // The button of a medium, or null when the bar does not show it.
     QToolButton* buttonOf(qint32 MediaID) const;
+    // Calls visit(section, index, MediaID, button) for every medium's item.
+    template <typename Visit>
+    void forEachMediumButton(Visit visit);
     void addTaskBar();
     NX_ExplorerBar::ExplorerBarSection* groupBar(const QString& name) const;
     // Where a new group bar goes: groups by name, ignoring letter case.

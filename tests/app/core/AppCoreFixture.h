@@ -6,7 +6,11 @@
 
 #include "FreshHome.h"
 
+#include "CatalogueSession.h"
 #include "ConnectionSettings.h"
+#include "ScanJob.h"
+
+#include <gtest/gtest.h>
 
 namespace QuorvaneTest {
 
@@ -29,6 +33,19 @@ protected:
         else
             s.hostPath = home.file(QStringLiteral("missing/Nothing.sqlite"));
         return s;
+    }
+
+    // Catalogues a folder tree (sub-folders, no MP3 tags) as a new medium.
+    static qint32 scanTree(QuorvaneApp::CatalogueSession& session, const QString& root,
+                           const QString& label) {
+        QuorvaneApp::ScanRequest r;
+        r.path = root;
+        r.label = label;
+        r.readMp3Tags = false;
+        r.settings.ScanSubFolders = true;
+        const QuorvaneApp::ScanOutcome o = QuorvaneApp::ScanJob(r).run(session);
+        EXPECT_EQ(o.result, QuorvaneApp::ScanOutcome::Result::Done);
+        return o.media.id;
     }
 
     FreshHome home;

@@ -81,14 +81,7 @@ protected:
         ASSERT_TRUE(session.open(engineSettings())) << session.failure().message().toStdString();
     }
     qint32 scan(const QString& root, const QString& label) {
-        ScanRequest r;
-        r.path = root;
-        r.label = label;
-        r.readMp3Tags = false;
-        r.settings.ScanSubFolders = true;
-        const ScanOutcome o = ScanJob(r).run(session);
-        EXPECT_EQ(o.result, ScanOutcome::Result::Done);
-        return o.media.id;
+        return scanTree(session, root, label);
     }
     // Relative path -> stored checksum, for the files of a medium that have one.
     QMap<QString, QString> stored(qint32 media, const QString& root) {

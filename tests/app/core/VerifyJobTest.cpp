@@ -51,16 +51,7 @@ protected:
             putFile(root + "/" + name, QByteArray("content of ") + name);
         }
     }
-    qint32 scan(const QString& label) {
-        ScanRequest r;
-        r.path = root;
-        r.label = label;
-        r.readMp3Tags = false;
-        r.settings.ScanSubFolders = true;
-        const ScanOutcome o = ScanJob(r).run(session);
-        EXPECT_EQ(o.result, ScanOutcome::Result::Done);
-        return o.media.id;
-    }
+    qint32 scan(const QString& label) { return scanTree(session, root, label); }
     // "state name" for each finding, sorted.
     static QStringList described(const VerifyOutcome& o) {
         QStringList out;
