@@ -1,7 +1,8 @@
 #pragma once
 // Where the folder tree learns the folders of a medium: the catalogue folder
 // names ("/", "/a/", "/a/b/") in order, folders without files included.
-// Throws (std::exception) when the catalogue cannot be read.
+// Called on the catalogue worker's thread with the worker's catalogue
+// object; throws (std::exception) when the catalogue cannot be read.
 
 #include "foundation/Records.h"
 
@@ -14,10 +15,11 @@ class Main;
 
 namespace QuorvaneGui {
 
-using FolderSource = std::function<QStringList(const QuorvaneSDK::Media& medium)>;
+using FolderSource =
+    std::function<QStringList(QuorvaneSDK::Main& main, const QuorvaneSDK::Media& medium)>;
 
 // The catalogue's folder list of a medium through the catalogue object.
-FolderSource catalogueFolderSource(QuorvaneSDK::Main& main);
+QStringList catalogueFolders(QuorvaneSDK::Main& main, const QuorvaneSDK::Media& medium);
 
 // The medium's own root among its catalogue folders: the deepest folder that
 // holds all of them, which is where its scan started ("/" for a whole

@@ -2,11 +2,11 @@
 
 #include "Notices.h"
 
+#include "BrowseJobs.h"
 #include "catalogue/Main.h"
 #include "foundation/Presenter.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTreeView>
 
 namespace QuorvaneGui {
@@ -14,19 +14,8 @@ namespace QuorvaneGui {
 using QuorvaneSDK::FileQuorvane;
 using QuorvaneSDK::Media;
 
-namespace {
-
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
-
-FolderTree::FolderTree(QTreeView* view, QuorvaneSDK::Main& main, FolderSource folders,
-                       QObject* parent)
-    : QObject(parent), m_view(view), m_model(new FolderTreeModel(this)), m_main(main),
-      m_source(std::move(folders)) {
+FolderTree::FolderTree(QTreeView* view, BrowseJobs& jobs, QObject* parent)
+    : QObject(parent), m_view(view), m_model(new FolderTreeModel(this)), m_jobs(jobs) {
     m_view->setModel(m_model);
     m_view->setHeaderHidden(true);
     m_view->setUniformRowHeights(true);
@@ -75,26 +64,24 @@ void FolderTree::clear() {
     m_files.clear();
 }
 
-bool FolderTree::openMedium(const Media& medium) {
+void FolderTree::showMedium(const Media& medium, const QStringList& folders) {
     clear();
     m_medium = medium;
-    bool ok = true;
-    {
-        WaitCursor wait;
-        try {
-            m_folders = m_source(medium);
-        } catch (const std::exception& e) {
-            ok = false;
-            showNotice(QString::fromUtf8(e.what()) + QStringLiteral("\nCreate Tree"), 10,
-                       QuorvaneSDK::MessageType::Error);
-        }
-    }
+    m_folders = folders;
     m_changing = true;
-    const QModelIndex root = m_model->setRoot(medium.Label, mediumRootFolder(m_folders),
-                                              foldersWithSubFolders(m_folders));
+    m_model->setRoot(medium.Label, mediumRootFolder(m_folders), foldersWithSubFolders(m_folders));
     m_changing = false;
-    openNode(root);
-    return ok;
+}
+
+void FolderTree::showFolder(const QString& folderName, const QList<FileQuorvane>& files) {
+    QModelIndex index = m_model->indexOfFolder(folderName);
+    if (!index.isValid())
+        index = m_model->rootIndex();
+    if (!index.isValid())
+        return;
+    makeCurrent(index);
+    m_files = files;
+    emit folderOpened(m_currentKey, m_files);
 }
 
 void FolderTree::buildWholeTree() {
@@ -119,6 +106,15 @@ void FolderTree::addSubFolders(const QModelIndex& index) {
     }
 }
 
+void FolderTree::makeCurrent(const QModelIndex& index) {
+    m_currentKey = m_model->keyOf(index);
+    m_changing = true;
+    addSubFolders(index);
+    m_view->expand(index);
+    m_view->setCurrentIndex(index);
+    m_changing = false;
+}
+
 bool FolderTree::openNode(const QModelIndex& index) {
     const QString key = m_model->keyOf(index);
     if (key.isEmpty() || key == m_currentKey)
@@ -126,24 +122,28 @@ bool FolderTree::openNode(const QModelIndex& index) {
     if (!m_soundFile.isEmpty() && QFileInfo::exists(m_soundFile))
         if (QuorvaneSDK::Presenter* p = QuorvaneSDK::presenter())
             p->playSound(m_soundFile);
-    WaitCursor wait;
-    m_currentKey = key;
-    m_changing = true;
-    addSubFolders(index);
-    m_view->expand(index);
-    m_view->setCurrentIndex(index);
-    m_changing = false;
-
+    makeCurrent(index);
+    m_files.clear();
     ++m_searches;
-    try {
-        // The rows of this one folder, with the medium already read: its
-        // statistics are not counted again for a listing that shows none.
-        m_files = m_main.get_FolderFiles(m_medium, m_model->folderNameOf(index));
-    } catch (const std::exception&) {
-        // The database layer has reported it; the folder shows no files.
-        m_files.clear();
-    }
-    emit folderOpened(key, m_files);
+    emit folderRequested(key);
+    // The rows of this one folder, with the medium already read: its
+    // statistics are not counted again for a listing that shows none.
+    m_jobs.post(
+        BrowseJobs::kView,
+        [medium = m_medium, folder = m_model->folderNameOf(index)](QuorvaneApp::JobContext& job) {
+            return job.main().get_FolderFiles(medium, folder);
+        },
+        this,
+        [this, key](const QuorvaneApp::JobResult<QList<FileQuorvane>>& r) {
+            // Another medium or node shown meanwhile: this list is not its own.
+            if (r.stopped || key != m_currentKey)
+                return;
+            m_files = r.value;
+            if (r.failed())
+                emit readFailed(r.error);
+            else
+                emit folderOpened(key, m_files);
+        });
     return true;
 }
 

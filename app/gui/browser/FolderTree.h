@@ -1,7 +1,8 @@
 #pragma once
 // The folder tree of the current medium: built from the medium's folder
 // list, a node opened by a click lists its files (the catalogue's search of
-// that folder); clicking the node already open reads nothing again.
+// that folder, run on the catalogue worker); clicking the node already open
+// reads nothing again. A newer click replaces a read still waiting.
 
 #include "FolderSource.h"
 #include "FolderTreeModel.h"
@@ -13,31 +14,32 @@
 
 class QTreeView;
 
-namespace QuorvaneSDK {
-class Main;
-}
-
 namespace QuorvaneGui {
+
+class BrowseJobs;
 
 class FolderTree : public QObject {
     Q_OBJECT
 
 public:
-    FolderTree(QTreeView* view, QuorvaneSDK::Main& main, FolderSource folders,
-               QObject* parent = nullptr);
+    FolderTree(QTreeView* view, BrowseJobs& jobs, QObject* parent = nullptr);
 
     FolderTreeModel* model() const { return m_model; }
     QTreeView* view() const { return m_view; }
     void setSoundFile(const QString& file) { m_soundFile = file; }
 
     void clear();
-    // Shows the medium: its root node, opened. False when the folder list
-    // could not be read (the root is shown all the same).
-    bool openMedium(const QuorvaneSDK::Media& medium);
+    // Shows the medium read on the worker with its folders: its root node,
+    // nothing opened yet.
+    void showMedium(const QuorvaneSDK::Media& medium, const QStringList& folders);
+    // Opens the node of a catalogue folder with its files read already
+    // (the root when the tree has no such node).
+    void showFolder(const QString& folderName, const QList<QuorvaneSDK::FileQuorvane>& files);
     // Every folder of the medium as a node.
     void buildWholeTree();
-    // Opens a node: its sub-folders added, its files listed. False when it
-    // is the node already open (nothing is read).
+    // Opens a node: its sub-folders added, its files read on the worker
+    // and listed when they come. False when it is the node already open
+    // (nothing is read).
     bool openNode(const QModelIndex& index);
     // Opens the node of a catalogue folder ("/home/ann/photos/2024/", as
     // stored); false when the tree has none.
@@ -51,20 +53,25 @@ public:
     // when the scan started at "/home/ann/photos/"); other names as given.
     QString pathUnderMedium(const QString& folderName) const;
     const QList<QuorvaneSDK::FileQuorvane>& files() const { return m_files; }
-    // How many folder searches ran (tests: the current node is not re-read).
+    // How many folder reads were asked for (tests: the current node is not re-read).
     int searchesRun() const { return m_searches; }
 
 signals:
+    // A node was opened: its files are being read.
+    void folderRequested(const QString& key);
+    // A node's files could not be read (the catalogue layer has told the user).
+    void readFailed(const QString& error);
     // A node was opened and its files read.
     void folderOpened(const QString& key, const QList<QuorvaneSDK::FileQuorvane>& files);
 
 private:
     void addSubFolders(const QModelIndex& index);
+    // Marks the node current, shows its sub-folders and selects it.
+    void makeCurrent(const QModelIndex& index);
 
     QTreeView* m_view;
     FolderTreeModel* m_model;
-    QuorvaneSDK::Main& m_main;
-    FolderSource m_source;
+    BrowseJobs& m_jobs;
     QuorvaneSDK::Media m_medium;
     QStringList m_folders;
     QString m_currentKey;

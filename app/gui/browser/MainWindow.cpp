@@ -2,6 +2,7 @@
 
 #include "AboutWindow.h"
 #include "Asker.h"
+#include "BrowseJobs.h"
 #include "BrowserIcons.h"
 #include "FolderTree.h"
 #include "MediaBar.h"
@@ -133,9 +134,8 @@ void MainWindow::buildLayout() {
     m_treeView = new QTreeView(splitter);
     m_treeView->setObjectName(QStringLiteral("TreeViewFolder"));
     m_treeView->setAccessibleName(QStringLiteral("Folders"));
-    m_tree =
-        new FolderTree(m_treeView, main(),
-                       m_state.folders ? m_state.folders : catalogueFolderSource(main()), this);
+    m_jobs = new BrowseJobs(worker(), this);
+    m_tree = new FolderTree(m_treeView, *m_jobs, this);
     m_tree->setSoundFile(m_state.soundFile);
 
     m_fileGrid = new ReportGrid(GridKind::Files, splitter);
@@ -215,15 +215,21 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::UpdateCaption() {
-    QString title = QStringLiteral("Quorvane ") + m_state.versionText;
-    try {
-        const QuorvaneSDK::FormattedSize total = main().get_QuorvaneTotalCapacity();
-        if (total.Size > 0)
-            title += QLatin1Char(' ') + total.Formatted + QStringLiteral(" stored");
-    } catch (const std::exception&) {
-        // The database layer has reported it; the title goes without the size.
-    }
-    setWindowTitle(title + QStringLiteral(" - ") + ProductLinks::homePage);
+    const QString title = QStringLiteral("Quorvane ") + m_state.versionText;
+    const QString site = QStringLiteral(" - ") + ProductLinks::homePage;
+    if (windowTitle().isEmpty())
+        setWindowTitle(title + site);
+    // The size stored, read on the worker; a failure leaves the title without it.
+    m_jobs->post(
+        QStringLiteral("caption"),
+        [](QuorvaneApp::JobContext& job) { return job.main().get_QuorvaneTotalCapacity(); }, this,
+        [this, title, site](const QuorvaneApp::JobResult<QuorvaneSDK::FormattedSize>& r) {
+            if (r.failed() || r.stopped)
+                return;
+            setWindowTitle(r.value.Size > 0 ? title + QLatin1Char(' ') + r.value.Formatted +
+                                                  QStringLiteral(" stored") + site
+                                            : title + site);
+        });
 }
 
 void MainWindow::refreshMediaBar() {
@@ -263,7 +269,18 @@ void MainWindow::Bar_RemoveSub(qint32 MediaID) {
 }
 
 void MainWindow::Bar_ChangeLabelSub(qint32 MediaID) {
-    m_mediaBar->Bar_ChangeLabelSub(MediaID);
+    if (MediaID <= 0)
+        return;
+    m_jobs->post(
+        QString(),
+        [MediaID](QuorvaneApp::JobContext& job) {
+            return job.main().get_Media(QString(), QString(), MediaID, false);
+        },
+        this,
+        [this](const QuorvaneApp::JobResult<Media>& r) {
+            if (!r.failed() && r.value.id != 0)
+                m_mediaBar->Bar_ChangeLabelSub(r.value.id, r.value.Label);
+        });
 }
 
 void MainWindow::Bar_CreateBarGroup(const QString& MediaGroup) {
@@ -296,63 +313,6 @@ void MainWindow::Bar_RemoveBarGroupEmpty() {
     m_mediaBar->Bar_RemoveBarGroupEmpty();
 }
 
-void MainWindow::PopulateFirstLevelDirsFiles(qint32 MediaID) {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    m_fileGrid->clearRows();
-    m_tree->clear();
-    try {
-        // Without statistics: nothing here shows them, and counting a large
-        // medium's files would hold up its opening.
-        m_current = main().get_Media(QString(), QString(), MediaID, false);
-    } catch (const std::exception&) {
-        m_current = Media{};
-    }
-    if (m_current.id != 0) {
-        m_tree->openMedium(m_current);
-        m_panels[3]->setText(m_current.Label);
-        m_panels[3]->setPicture(BrowserIcons::mediaType(m_current.Type));
-    } else {
-        m_panels[3]->clear();
-    }
-    m_tabs->setCurrentIndex(0);
-    updateWelcome();
-    QGuiApplication::restoreOverrideCursor();
-}
-
-bool MainWindow::select_Media(const Media& MediaToSelect) {
-    if (!m_mediaBar->expandGroupTitled(MediaToSelect.Group))
-        return false;
-    PopulateFirstLevelDirsFiles(MediaToSelect.id);
-    return true;
-}
-
-bool MainWindow::select_Folder(const Media& MediaToSelect, const QString& Folder) {
-    // One form only: the separator, the medium's label, then the catalogue
-    // folder name as stored. Guessing between forms opened the wrong folder
-    // where a label or a start folder repeats below it.
-    const QString labelled = FolderTreeModel::kSeparator + MediaToSelect.Label;
-    if (!Folder.startsWith(labelled) || !select_Media(MediaToSelect))
-        return false;
-    m_tree->buildWholeTree();
-    return m_tree->selectFolder(Folder.mid(labelled.size()));
-}
-
-bool MainWindow::select_File(const Media& MediaToSelect, const QString& Folder, qint32 FileFound) {
-    if (!select_Folder(MediaToSelect, Folder))
-        return false;
-    QAbstractItemModel* shown = m_fileGrid->model();
-    for (int row = 0; row < shown->rowCount(); ++row) {
-        const QModelIndex index = shown->index(row, 0);
-        if (idFromRowTag(index.data(RecordTableModel::RowTagRole).toString()) == FileFound) {
-            m_fileGrid->selectionModel()->setCurrentIndex(
-                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            m_fileGrid->scrollTo(index);
-            return true;
-        }
-    }
-    return false;
-}
-
 void MainWindow::expand_all() {
     m_tree->expandAll();
 }
@@ -362,6 +322,7 @@ void MainWindow::clearBrowser() {
     m_fileGrid->clearRows();
     m_containedGrid->clearRows();
     m_lastArchive = 0;
+    m_readingEntries = false;
     m_current = Media{};
     m_tabs->setTabText(0, QStringLiteral("Files"));
     m_tabs->setTabText(1, QStringLiteral("Compressed files"));
@@ -376,8 +337,10 @@ void MainWindow::onFolderOpened(const QString& key, const QList<QuorvaneSDK::Fil
     m_panels[1]->clear();
     m_containedGrid->clearRows();
     m_lastArchive = 0;
+    m_readingEntries = false;
     m_tabs->setTabText(1, QStringLiteral("Compressed files"));
     m_panels[2]->setText(QString::number(files.size()) + QStringLiteral(" file(s)"));
+    m_tabs->setTabToolTip(0, QString());
     const QString quoted = QLatin1Char('"') + key + QLatin1Char('"');
     m_tabs->setTabText(0, files.isEmpty()
                               ? QStringLiteral("No files in ") + quoted

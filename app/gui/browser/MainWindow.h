@@ -33,6 +33,7 @@ struct DeleteOutcome;
 namespace QuorvaneGui {
 
 class Asker;
+class BrowseJobs;
 class CataloguingWindows;
 class DesktopLauncher;
 class FileActions;
@@ -65,7 +66,12 @@ public:
     void Bar_CreateBarGroup(const QString& MediaGroup);
     void Bar_CreateSub(const QuorvaneSDK::Media& media);
     void Bar_RemoveBarGroupEmpty();
+    // These read on the catalogue worker and show what they read when it
+    // comes (browsed tells then). False at once when the request cannot be
+    // shown: the medium's group has no bar, a folder not in the form below.
     void PopulateFirstLevelDirsFiles(qint32 MediaID);
+    // As a click on the medium's item: its root, with the whole tree.
+    void openMedium(qint32 MediaID);
     bool select_Media(const QuorvaneSDK::Media& MediaToSelect);
     // Folder: "/" + the medium's label + the catalogue folder name
     // ("/Backup/docs/"), as the find window names a file's folder.
@@ -87,7 +93,8 @@ public:
     void deleteSelectedFiles();
     void deleteAllFiles();
     void renameFocusedFile();
-    // The entries of an archive on the second tab; switchTab makes it the tab shown.
+    // The entries of an archive on the second tab, read on the worker;
+    // switchTab makes it the tab shown once they come (when there are any).
     void showContainedFiles(qint32 archiveId, bool switchTab);
     // Saves the settings and ends the program, without a question.
     void exitSequence();
@@ -138,6 +145,8 @@ public:
     QuorvaneApp::CatalogueWorker& worker();
 
     const QuorvaneSDK::Media& currentMedium() const { return m_current; }
+    // Reads the window asked the worker for have not all come yet.
+    bool isReading() const;
     QuorvaneSDK::Main& catalogue() { return *m_state.main; }
     MediaBar* mediaBar() const { return m_mediaBar; }
     // Which media are connected now (the media bar shows it).
@@ -159,6 +168,9 @@ public:
     QMenu* buildContainedMenu();
 
 signals:
+    // A medium read on the worker is shown: with the folder and file asked
+    // for (found), or on its root (not found; also a medium no longer catalogued).
+    void browsed(bool found);
     // The exit sequence has run: the program ends.
     void exitRequested();
     // A delete job has ended, before the view is read again: the files it
@@ -187,12 +199,23 @@ private:
     void updateSelectionSummary();
     void onFileDoubleClicked(const QModelIndex& index);
     void rereadView();
+    // Reads a medium on the worker (its record, its folders, the files of
+    // one catalogue folder) and shows it on that folder (its root when
+    // `folder` is empty), with the whole tree and the file `fileId` selected.
+    void browse(qint32 mediaId, const QString& folder, qint32 fileId, bool wholeTree);
+    void showMediumView(const QuorvaneSDK::Media& medium, const QStringList& folders,
+                        const QString& foldersError);
+    bool selectListedFile(qint32 fileId);
+    void showReadFailure(const QString& error);
     void clearBrowser();
     QList<int> selectedFileRows() const;
     int focusedFileRow() const;
-    bool renameFile(qint32 fileId, const QString& name);
-    // The file's row in the list shown, else its stored record.
-    QuorvaneSDK::FileQuorvane listedOrStoredFile(qint32 fileId);
+    // Renames on the worker; the row shows the name once it is stored.
+    void renameFile(qint32 fileId, const QString& name);
+    // "N object(s) selected", with the count of the entries shown.
+    void showSelectionCount();
+    void showEntries(const QuorvaneSDK::FileQuorvane& archive,
+                     const QList<QuorvaneSDK::FileQuorvaneCompressed>& entries);
     void setShownFileName(int row, const QString& name);
     using DeleteWork = std::function<QuorvaneApp::DeleteOutcome(QuorvaneApp::JobContext&)>;
     using DeleteDone = std::function<void(const QuorvaneApp::DeleteOutcome&)>;
@@ -206,8 +229,11 @@ private:
     std::unique_ptr<Asker> m_ownAsker;
     std::unique_ptr<QuorvaneApp::CatalogueWorker> m_ownWorker;
     Asker* m_asker;
+    BrowseJobs* m_jobs = nullptr;
     QuorvaneSDK::Media m_current;
-    qint32 m_lastArchive = 0;
+    qint32 m_lastArchive = 0;      // whose entries the second tab shows or reads
+    bool m_readingEntries = false; // they are being read on the worker
+    bool m_switchToEntries = false;
     bool m_exiting = false;
 
     NX_ExplorerBar::ExplorerBar* m_bar = nullptr;

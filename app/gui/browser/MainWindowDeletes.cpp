@@ -118,13 +118,8 @@ void MainWindow::deleteMedium(qint32 mediaId) {
                    MessageType::Warning);
         return;
     }
-    QString label;
-    try {
-        label = main().get_Media(QString(), QString(), mediaId, false).Label;
-    } catch (const std::exception&) {
-        UpdateCaption(); // the database layer has reported it
-        return;
-    }
+    // The label the bar shows: the question is asked without a read.
+    const QString label = m_mediaBar->labelOf(mediaId);
     if (!m_asker->askYesNo(this, QStringLiteral("Quorvane"),
                            QStringLiteral("Delete the disc ") + label +
                                QStringLiteral(" with all related files?")))

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "Asker.h"
+#include "BrowseJobs.h"
 #include "BrowserIcons.h"
 #include "FolderTree.h"
 #include "MediaBar.h"
@@ -27,16 +28,19 @@ namespace QuorvaneGui {
 using QuorvaneSDK::FileQuorvane;
 
 void MainWindow::connectLists() {
-    connect(m_mediaBar, &MediaBar::mediumClicked, this, [this](qint32 id) {
-        PopulateFirstLevelDirsFiles(id);
-        m_tree->buildWholeTree();
-    });
+    connect(m_mediaBar, &MediaBar::mediumClicked, this, &MainWindow::openMedium);
     connect(m_mediaBar, &MediaBar::taskClicked, this, &MainWindow::onTask);
     connect(m_mediaBar, &MediaBar::groupTitleClicked, this,
             [this](const QString& title) { m_state.settings.LastGroupSelected = title; });
     connect(m_mediaBar, &MediaBar::mediumContextMenuRequested, this,
             [this](qint32 id, const QPoint& pos) { buildMediumMenu(id)->popup(pos); });
     connect(m_tree, &FolderTree::folderOpened, this, &MainWindow::onFolderOpened);
+    connect(m_tree, &FolderTree::readFailed, this, &MainWindow::showReadFailure);
+    // Until the folder's files come, the list says they are being read.
+    connect(m_tree, &FolderTree::folderRequested, this, [this](const QString& key) {
+        m_fileGrid->clearRows();
+        m_tabs->setTabText(0, QStringLiteral("Reading \"%1\"...").arg(key));
+    });
     connect(m_fileGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::updateSelectionSummary);
     connect(m_fileGrid, &QTableView::doubleClicked, this, &MainWindow::onFileDoubleClicked);
@@ -72,16 +76,27 @@ int MainWindow::focusedFileRow() const {
 }
 
 void MainWindow::updateSelectionSummary() {
-    m_containedGrid->clearRows();
-    m_lastArchive = 0;
     const QList<int> rows = selectedFileRows();
     if (rows.isEmpty()) {
+        m_containedGrid->clearRows();
+        m_lastArchive = 0;
+        m_readingEntries = false;
         panel(0)->clear();
         panel(1)->setText(QString());
         return;
     }
     showContainedFiles(fileModel()->record(focusedFileRow()).id, false);
-    const int n = static_cast<int>(rows.size());
+    showSelectionCount();
+    double total = 0;
+    for (int row : rows)
+        total += fileModel()->record(row).Size;
+    panel(1)->setText(sizeText(total));
+}
+
+void MainWindow::showSelectionCount() {
+    const int n = static_cast<int>(selectedFileRows().size());
+    if (n == 0)
+        return;
     QString text = n == 1 ? QStringLiteral("1 object selected")
                           : QString::number(n) + QStringLiteral(" objects selected");
     panel(0)->setPicture(n > 1 ? BrowserIcons::named(QStringLiteral("toomuch")) : QIcon());
@@ -89,60 +104,75 @@ void MainWindow::updateSelectionSummary() {
         text += QStringLiteral(" and ") + QString::number(containedModel()->rowCount()) +
                 QStringLiteral(" compressed file(s)");
     panel(0)->setText(text);
-    double total = 0;
-    for (int row : rows)
-        total += fileModel()->record(row).Size;
-    panel(1)->setText(sizeText(total));
-}
-
-FileQuorvane MainWindow::listedOrStoredFile(qint32 fileId) {
-    // The row listed already: reading it again would count its medium's
-    // statistics (the catalogue's record of a file carries them).
-    for (const FileQuorvane& f : fileModel()->records())
-        if (f.id == fileId)
-            return f;
-    return main().get_File(fileId);
 }
 
 void MainWindow::showContainedFiles(qint32 archiveId, bool switchTab) {
-    if (containedModel()->rowCount() == 0 || m_lastArchive != archiveId) {
-        m_lastArchive = archiveId;
-        QList<QuorvaneSDK::FileQuorvaneCompressed> entries;
+    if (m_lastArchive == archiveId && (containedModel()->rowCount() > 0 || m_readingEntries)) {
+        m_switchToEntries = m_switchToEntries || switchTab;
+        if (switchTab && !m_readingEntries)
+            m_tabs->setCurrentIndex(1);
+        return;
+    }
+    m_lastArchive = archiveId;
+    m_switchToEntries = switchTab;
+    m_readingEntries = true;
+    m_containedGrid->clearRows();
+    // The row listed already: reading it again would count its medium's
+    // statistics (the catalogue's record of a file carries them).
+    FileQuorvane listed;
+    for (const FileQuorvane& f : fileModel()->records())
+        if (f.id == archiveId)
+            listed = f;
+    struct Entries {
         FileQuorvane archive;
-        try {
-            archive = listedOrStoredFile(archiveId);
+        QList<QuorvaneSDK::FileQuorvaneCompressed> rows;
+    };
+    m_jobs->post(
+        QStringLiteral("entries"),
+        [archiveId, listed](QuorvaneApp::JobContext& job) {
+            Entries e{listed.id == archiveId ? listed : job.main().get_File(archiveId), {}};
             QuorvaneSDK::SearchCriteriaCompressed criteria;
             criteria.IDParent = archiveId;
+            e.rows = job.main().search_Compressed(criteria, false);
             // Every entry's archive is the one known here.
-            entries = main().search_Compressed(criteria, false);
-            for (QuorvaneSDK::FileQuorvaneCompressed& entry : entries) {
-                entry.ParentFile = archive;
-                entry.Media = archive.Media;
+            for (QuorvaneSDK::FileQuorvaneCompressed& entry : e.rows) {
+                entry.ParentFile = e.archive;
+                entry.Media = e.archive.Media;
             }
-        } catch (const std::exception&) {
-            // The database layer has reported it; the list stays empty.
-        }
-        m_containedGrid->setContainedFiles(entries);
-        // As the tree shows the archive: its path under the medium's root.
-        const QString name = m_tree->pathUnderMedium(archive.FolderName) + archive.Name;
-        const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
-        m_tabs->setTabText(1, entries.isEmpty()
-                                  ? QStringLiteral("No compressed files in ") + quoted
-                                  : QStringLiteral("Compressed files in ") + quoted +
-                                        QStringLiteral(": ") + QString::number(entries.size()));
-    }
-    if (switchTab)
+            return e;
+        },
+        this,
+        [this, archiveId](const QuorvaneApp::JobResult<Entries>& r) {
+            // Another row chosen meanwhile: these entries are not its own.
+            if (r.stopped || archiveId != m_lastArchive)
+                return;
+            m_readingEntries = false;
+            // A failure: the catalogue layer has told the user; the list stays empty.
+            showEntries(r.value.archive, r.value.rows);
+        });
+}
+
+void MainWindow::showEntries(const FileQuorvane& archive,
+                             const QList<QuorvaneSDK::FileQuorvaneCompressed>& entries) {
+    m_containedGrid->setContainedFiles(entries);
+    // As the tree shows the archive: its path under the medium's root.
+    const QString name = m_tree->pathUnderMedium(archive.FolderName) + archive.Name;
+    const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
+    m_tabs->setTabText(1, entries.isEmpty()
+                              ? QStringLiteral("No compressed files in ") + quoted
+                              : QStringLiteral("Compressed files in ") + quoted +
+                                    QStringLiteral(": ") + QString::number(entries.size()));
+    showSelectionCount();
+    // A double click on a file that holds no entries leaves the tab shown.
+    if (m_switchToEntries && !entries.isEmpty())
         m_tabs->setCurrentIndex(1);
+    m_switchToEntries = false;
 }
 
 void MainWindow::onFileDoubleClicked(const QModelIndex& index) {
     const FileQuorvane& file =
         fileModel()->record(m_fileGrid->sortProxy()->mapToSource(index).row());
-    try {
-        if (main().get_NumberOfContainedFiles(file.id) > 0)
-            showContainedFiles(file.id, true);
-    } catch (const std::exception&) {
-    }
+    showContainedFiles(file.id, true);
 }
 
 QMenu* MainWindow::buildFileMenu() {
@@ -153,15 +183,10 @@ QMenu* MainWindow::buildFileMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("menu_popup_view"));
     const QList<int> rows = selectedFileRows();
-    bool hasContained = false;
-    if (rows.size() == 1) {
-        try {
-            hasContained =
-                main().get_NumberOfContainedFiles(fileModel()->record(rows.first()).id) > 0;
-        } catch (const std::exception&) {
-        }
-    }
     const qint32 archiveId = rows.size() == 1 ? fileModel()->record(rows.first()).id : 0;
+    // The selected row's entries are read as it is selected (or being read).
+    const bool hasContained = archiveId != 0 && archiveId == m_lastArchive &&
+                              (m_readingEntries || containedModel()->rowCount() > 0);
     m_fileActions->addActions(menu,
                               rows.size() == 1
                                   ? std::optional(FileTarget::of(fileModel()->record(rows.first())))
@@ -217,29 +242,27 @@ QMenu* MainWindow::buildContainedMenu() {
     return menu;
 }
 
-void MainWindow::rereadView() {
-    const QString folder = m_tree->currentFolderName();
-    const qint32 id = m_current.id;
-    m_mediaBar->forgetCounts(id);
-    PopulateFirstLevelDirsFiles(id);
-    // Back to the folder the user was in, not only the medium's root.
-    if (folder != m_tree->model()->rootFolder()) {
-        m_tree->buildWholeTree();
-        m_tree->selectFolder(folder);
-    }
-}
-
-bool MainWindow::renameFile(qint32 fileId, const QString& name) {
-    try {
-        FileQuorvane stored = main().get_File(fileId);
-        if (stored.id == 0)
-            return false;
-        stored.Name = name;
-        main().rename_Files(stored);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+void MainWindow::renameFile(qint32 fileId, const QString& name) {
+    m_jobs->post(
+        QString(),
+        [fileId, name](QuorvaneApp::JobContext& job) {
+            FileQuorvane stored = job.main().get_File(fileId);
+            if (stored.id == 0)
+                return false;
+            stored.Name = name;
+            job.main().rename_Files(stored);
+            return true;
+        },
+        this,
+        [this, fileId, name](const QuorvaneApp::JobResult<bool>& r) {
+            // A failure: the catalogue layer has told the user.
+            if (r.failed() || !r.value)
+                return;
+            const QList<FileQuorvane>& rows = fileModel()->records();
+            for (int row = 0; row < rows.size(); ++row)
+                if (rows[row].id == fileId && rows[row].Name != name)
+                    setShownFileName(row, name);
+        });
 }
 
 void MainWindow::renameFocusedFile() {
@@ -252,9 +275,7 @@ void MainWindow::renameFocusedFile() {
                          QStringLiteral("Type here the new name for selected file"), file.Name);
     if (!answer || answer->trimmed().isEmpty())
         return;
-    const QString name = answer->trimmed();
-    if (renameFile(file.id, name))
-        setShownFileName(row, name);
+    renameFile(file.id, answer->trimmed());
 }
 
 void MainWindow::setShownFileName(int row, const QString& name) {

@@ -5,6 +5,7 @@
 
 #include "AboutWindow.h"
 #include "Asker.h"
+#include "BrowseJobs.h"
 #include "FolderTree.h"
 #include "MediaBar.h"
 #include "Notices.h"
@@ -58,11 +59,8 @@ QMenu* MainWindow::buildMediumMenu(qint32 mediaId) {
     delete findChild<QMenu*>(QStringLiteral("menu_popup"), Qt::FindDirectChildrenOnly);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("menu_popup"));
-    QString label;
-    try {
-        label = main().get_Media(QString(), QString(), mediaId, false).Label;
-    } catch (const std::exception&) {
-    }
+    // The label the bar shows: the menu is built without a read.
+    const QString label = m_mediaBar->labelOf(mediaId);
     menu->addAction(QStringLiteral("Delete the disk ") + label, this,
                     [this, mediaId] { deleteMedium(mediaId); });
     menu->addAction(QStringLiteral("Print ") + label, this,
@@ -154,34 +152,52 @@ void MainWindow::printMedium(qint32 mediaId) {
 }
 
 void MainWindow::renameMedium(qint32 mediaId) {
-    try {
-        const Media medium = main().get_Media(QString(), QString(), mediaId, true);
-        if (medium.id == 0)
-            return;
-        const std::optional<QString> answer =
-            m_asker->askText(this, QStringLiteral("Media label change"),
-                             QStringLiteral("Type new label"), medium.Label);
-        if (!answer)
-            return;
-        const QString label = answer->trimmed();
-        if (label.isEmpty() || label == medium.Label.trimmed())
-            return;
-        // By key: a medium without a serial number keeps its row as well.
-        if (!main().rename_Media(mediaId, label))
-            return;
-        m_mediaBar->Bar_ChangeLabelSub(mediaId);
-        mediumChanged(mediaId);
-    } catch (const std::exception&) {
-        // The database layer has reported it.
+    // The label the bar shows is the stored one: the bar is read again
+    // whenever a label changes.
+    const QString old = m_mediaBar->labelOf(mediaId);
+    if (mediaId <= 0)
+        return;
+    if (old.isNull()) {
+        showNotice(QStringLiteral("This medium is not in the media bar: Refresh (F5) shows "
+                                  "the media catalogued now."),
+                   10, MessageType::Warning);
+        return;
     }
+    const std::optional<QString> answer = m_asker->askText(
+        this, QStringLiteral("Media label change"), QStringLiteral("Type new label"), old);
+    if (!answer)
+        return;
+    const QString label = answer->trimmed();
+    if (label.isEmpty() || label == old.trimmed())
+        return;
+    // By key: a medium without a serial number keeps its row as well.
+    m_jobs->post(
+        QString(),
+        [mediaId, label](QuorvaneApp::JobContext& job) {
+            return job.main().rename_Media(mediaId, label);
+        },
+        this,
+        [this, mediaId, label](const QuorvaneApp::JobResult<bool>& r) {
+            if (r.failed() || !r.value) {
+                showNotice(QStringLiteral("The label could not be changed; the catalogue "
+                                          "keeps \"%1\".")
+                               .arg(m_mediaBar->labelOf(mediaId)),
+                           10, MessageType::Warning);
+                return;
+            }
+            m_mediaBar->Bar_ChangeLabelSub(mediaId, label);
+            mediumChanged(mediaId);
+        });
 }
 
 void MainWindow::mediumChanged(qint32 mediaId) {
     // The tree's root and its keys, the tab's caption and the rows' Media
     // column all carry the label: the medium shown is read again, in the
-    // folder the user was in.
+    // folder the user was in (which renames its item too).
     if (mediaId != 0 && m_current.id == mediaId)
         rereadView();
+    else
+        Bar_ChangeLabelSub(mediaId);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -63,8 +63,7 @@ void MainWindow::showMediumAtStart() {
         return;
     m_mediaBar->expandGroupOf(shown);
     // As a click on its item opens it.
-    PopulateFirstLevelDirsFiles(shown);
-    m_tree->buildWholeTree();
+    openMedium(shown);
 }
 
 void MainWindow::rememberShownMedium() {

@@ -3,8 +3,7 @@
 
 #include "MainWindow.h"
 
-#include "FolderTreeModel.h"
-#include "catalogue/Main.h"
+#include "MediaBar.h"
 #include "statistics/StatisticsWindow.h"
 
 namespace QuorvaneGui {
@@ -26,20 +25,14 @@ StatisticsWindow* MainWindow::openStatistics(qint32 mediaId) {
 }
 
 bool MainWindow::showInBrowser(qint32 mediaId, const QString& folderName, qint32 idFile) {
-    QuorvaneSDK::Media media;
-    try {
-        media = main().get_Media(QString(), QString(), mediaId, false);
-    } catch (const std::exception&) {
+    // The medium is read on the worker with its folder; one the bar does
+    // not list is no longer catalogued.
+    if (mediaId <= 0 || !m_mediaBar->expandGroupOf(mediaId))
         return false;
-    }
-    if (media.id != mediaId)
-        return false;
-    const QString labelled = FolderTreeModel::kSeparator + media.Label + folderName;
-    const bool shown =
-        idFile > 0 ? select_File(media, labelled, idFile) : select_Folder(media, labelled);
+    browse(mediaId, folderName, idFile, true);
     raise();
     activateWindow();
-    return shown;
+    return true;
 }
 
 } // namespace QuorvaneGui

@@ -263,25 +263,24 @@ void MediaBar::Bar_RemoveSub(qint32 MediaID) {
     Bar_RemoveBarGroupEmpty();
 }
 
-void MediaBar::Bar_ChangeLabelSub(qint32 MediaID) {
+void MediaBar::Bar_ChangeLabelSub(qint32 MediaID, const QString& label) {
     if (MediaID <= 0)
         return;
-    Media media;
-    try {
-        media = m_main.get_Media(QString(), QString(), MediaID, false);
-    } catch (const std::exception&) {
-        return;
-    }
-    if (media.id == 0)
-        return;
-    m_bar->setUpdatesEnabled(false);
-    for (int b = 0; b < m_bar->sectionCount(); ++b) {
-        ExplorerBarSection* s = m_bar->section(b);
+    forEachMediumButton([&](ExplorerBarSection* s, int i, qint32 id, QToolButton*) {
+        if (id == MediaID && s->item(i).text != label)
+            s->setItemText(i, label);
+    });
+}
+
+QString MediaBar::labelOf(qint32 MediaID) const {
+    const QToolButton* button = buttonOf(MediaID);
+    for (int b = 0; button && b < m_bar->sectionCount(); ++b) {
+        const ExplorerBarSection* s = m_bar->section(b);
         for (int i = 0; i < s->itemCount(); ++i)
-            if (tagId(s->item(i).tag) == MediaID)
-                s->setItemText(i, media.Label);
+            if (s->itemButton(i) == button)
+                return s->item(i).text;
     }
-    m_bar->setUpdatesEnabled(true);
+    return QString();
 }
 
 void MediaBar::Bar_RemoveBarGroupEmpty() {

@@ -49,7 +49,10 @@ public:
     NX_ExplorerBar::ExplorerBarSection* Bar_CreateBarGroup(const QString& MediaGroup);
     void Bar_CreateSub(const QuorvaneSDK::Media& media);
     void Bar_RemoveSub(qint32 MediaID);
-    void Bar_ChangeLabelSub(qint32 MediaID);
+    // The medium's item shows `label`.
+    void Bar_ChangeLabelSub(qint32 MediaID, const QString& label);
+    // The label the medium's item shows ("" when the bar has none).
+    QString labelOf(qint32 MediaID) const;
     void Bar_RemoveBarGroupEmpty();
     // The medium's files changed: its item's tooltip counts them again when
     // it is next asked for.

@@ -142,11 +142,22 @@ QToolButton* firstMediumItem(MainWindow& w) {
     return nullptr;
 }
 
+// Until what the window asked the worker for is shown.
+void waitForReads(MainWindow& w) {
+    for (int waited = 0; w.isReading() && waited < 300; ++waited) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
 // The first folder node (depth first) that lists files, opened.
 void openFolderWithFiles(MainWindow& w) {
     FolderTreeModel* model = w.folderTree()->model();
+    waitForReads(w);
     std::function<bool(const QModelIndex&)> visit = [&](const QModelIndex& index) {
         w.folderTree()->openNode(index);
+        waitForReads(w);
         if (!w.folderTree()->files().isEmpty())
             return true;
         for (int r = 0; r < model->rowCount(index); ++r)
@@ -311,8 +322,7 @@ void addConnectedMediaSteps(Tour& tour, MainWindow* w) {
         for (auto it = places.cbegin(); it != places.cend(); ++it) {
             if (it->Connected)
                 continue;
-            w->PopulateFirstLevelDirsFiles(it.key());
-            w->folderTree()->buildWholeTree();
+            w->openMedium(it.key());
             openFolderWithFiles(*w);
             if (w->fileGrid()->rowsShown() == 0)
                 continue;
@@ -396,7 +406,7 @@ void addChangeReportSteps(Tour* tour, MainWindow* w) {
         const QString label = QFileInfo(folder).fileName();
         for (const QuorvaneSDK::Media& m : w->catalogue().get_Medias(false))
             if (m.Label == label && w->select_Media(m))
-                if (NewCatalog* dialog = w->openNewCatalog(true)) {
+                if (waitForReads(*w); NewCatalog* dialog = w->openNewCatalog(true)) {
                     dialog->folderChosen(folder);
                     dialog->start();
                 }
@@ -534,8 +544,8 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     tour->add(100, [w] {
         if (QToolButton* item = firstMediumItem(*w))
             item->click();
-        w->expand_all();
         openFolderWithFiles(*w);
+        w->expand_all();
         selectArchiveOrFirst(*w, w->catalogue());
     });
     tour->add(600, [tour] { tour->shoot(QStringLiteral("02-medium-open")); });

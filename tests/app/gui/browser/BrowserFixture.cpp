@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 
 namespace QuorvaneTest {
 
@@ -89,11 +90,24 @@ qint64 BrowserTest::fileCount(qint32 mediaId) {
 namespace QuorvaneTest {
 
 void BrowserTest::waitForJobs() {
+    waitForJobsOf(window());
+}
+
+void BrowserTest::waitForJobsOf(QuorvaneGui::MainWindow& window) {
     QElapsedTimer timer;
     timer.start();
-    while (window().worker().isBusy() && timer.elapsed() < 30000)
+    while (window.worker().isBusy() && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_FALSE(window().worker().isBusy());
+    ASSERT_FALSE(window.worker().isBusy());
+}
+
+bool BrowserTest::showFolder(const QuorvaneSDK::Media& medium, const QString& folder,
+                             qint32 fileId) {
+    QSignalSpy browsed(&window(), &QuorvaneGui::MainWindow::browsed);
+    if (!window().select_File(medium, folder, fileId))
+        return false;
+    waitForJobs();
+    return browsed.size() == 1 && browsed.first().first().toBool();
 }
 
 } // namespace QuorvaneTest

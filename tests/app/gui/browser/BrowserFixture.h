@@ -55,6 +55,11 @@ protected:
     qint64 fileCount(qint32 mediaId);
     // Waits until the window's catalogue jobs have ended and their results are shown.
     void waitForJobs();
+    static void waitForJobsOf(QuorvaneGui::MainWindow& window);
+    // Shows a folder of the medium ("/" + label + catalogue folder) as the
+    // find window asks for it, then the file when fileId > 0, and waits:
+    // whether they were found.
+    bool showFolder(const QuorvaneSDK::Media& medium, const QString& folder, qint32 fileId = 0);
 
     ScriptedAsker asker;
     RecordingPresenter presenter;

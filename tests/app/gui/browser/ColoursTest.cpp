@@ -67,6 +67,7 @@ TEST_P(ColoursTest, ADarkDesktopGivesLegibleTextEverywhereWithEitherChoice) {
     setFollowDesktopColours(true);
     window().show();
     ASSERT_TRUE(window().select_Media(main().get_Media(QString(), QString(), disc, false)));
+    waitForJobs();
     ASSERT_TRUE(window().openStatistics(disc));
     waitForJobs();
     ASSERT_TRUE(window().openDriveInfo(disc));

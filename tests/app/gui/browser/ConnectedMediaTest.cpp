@@ -300,6 +300,7 @@ TEST_P(ConnectedMedia, AnArchiveEntryIsExtractedToATemporaryFolderAndOpened) {
 
     window().fileGrid()->setFiles({main().get_File(pack)});
     window().showContainedFiles(pack, true);
+    waitForJobs();
     ReportGrid* contained = window().containedGrid();
     contained->selectRow(contained->rowOfId(letter));
     QMenu* menu = window().buildContainedMenu();

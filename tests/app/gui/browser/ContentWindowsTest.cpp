@@ -210,6 +210,7 @@ TEST_P(ContentWindows, TheDuplicatesWindowGroupsCopiesFiltersAndShowsTheChosenCo
     QTest::mouseClick(w->tree()->viewport(), Qt::LeftButton, {}, cellRect.center());
     QTest::mouseDClick(w->tree()->viewport(), Qt::LeftButton, {}, cellRect.center());
     ASSERT_EQ(chosenSpy.size(), 1);
+    waitForJobs();
     EXPECT_EQ(window().currentMedium().id, medium);
     w->close();
 }

@@ -44,6 +44,7 @@ protected:
     void openBig(qint32 mediaId) {
         const Media m = main().get_Media(QString(), QString(), mediaId, false);
         ASSERT_TRUE(window().select_Folder(m, QLatin1Char('/') + m.Label + "/big/"));
+        waitForJobs();
     }
     // From now until a delete job ends, statements of the window's
     // connection on the window's thread are counted.
@@ -81,6 +82,7 @@ TEST_P(DeleteJobTest, DeletingAMediumRunsOnTheWorkerOnceAnswered) {
     const qint32 other = addSampleMedium(QStringLiteral("Other"), QStringLiteral("G"));
     addBigFolder(id, 700);
     window().PopulateFirstLevelDirsFiles(id);
+    waitForJobs();
     // The question names the medium (read before); from the answer on, the
     // window's thread waits for the job's result only.
     asker.yesNo = {true};

@@ -99,6 +99,7 @@ TEST_P(FindPrintTest, AChosenResultLandsOnItsRowEvenWithTheGroupCollapsed) {
     Find* find = win().openFind();
     const QuorvaneSDK::Media medium = main().get_Media(QString(), QString(), disc, false);
     emit find->fileChosen(medium, QStringLiteral("/Disc/docs/letters/"), three);
+    waitForJobs();
 
     EXPECT_TRUE(docs->isExpanded());
     EXPECT_EQ(win().currentMedium().id, disc);
@@ -124,6 +125,7 @@ TEST_P(FindPrintTest, PrintEntriesFollowTheCurrentMedium) {
 
     const QuorvaneSDK::Media medium = main().get_Media(QString(), QString(), disc, false);
     ASSERT_TRUE(win().select_Folder(medium, QStringLiteral("/Disc/docs/letters/")));
+    waitForJobs();
     QAction* filePrint = entry(win().buildFileMenu(), QStringLiteral("Print"));
     ASSERT_TRUE(filePrint->isEnabled());
     filePrint->trigger();

@@ -31,6 +31,7 @@ protected:
 TEST_P(FolderTreeTest, OpeningAMediumShowsItsRootFilesAndFirstLevel) {
     const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
     window().PopulateFirstLevelDirsFiles(id);
+    waitForJobs();
     EXPECT_EQ(model().keyOf(model().rootIndex()), QStringLiteral("/Disc"));
     EXPECT_EQ(model().data(model().rootIndex()).toString(), QStringLiteral("Disc"));
     // "docs" holds only a sub-folder and no file: it is a node all the same.
@@ -50,6 +51,7 @@ TEST_P(FolderTreeTest, OpeningAMediumShowsItsRootFilesAndFirstLevel) {
 TEST_P(FolderTreeTest, FoldersWithSubFoldersShowTheirArrowBeforeTheyAreOpened) {
     const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
     window().PopulateFirstLevelDirsFiles(id);
+    waitForJobs();
     QAbstractItemModelTester tester(&model(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     const QModelIndex docs = node(QStringLiteral("/Disc/docs"));
@@ -68,11 +70,13 @@ TEST_P(FolderTreeTest, FoldersWithSubFoldersShowTheirArrowBeforeTheyAreOpened) {
 TEST_P(FolderTreeTest, ANodeOpenedListsItsFilesAndTheCurrentNodeIsNotReadAgain) {
     const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
     window().PopulateFirstLevelDirsFiles(id);
+    waitForJobs();
     QTreeView* view = tree().view();
     window().resize(1000, 700);
     window().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
     tree().openNode(node(QStringLiteral("/Disc/docs")));
+    waitForJobs();
     EXPECT_TRUE(node(QStringLiteral("/Disc/docs/letters")).isValid());
     EXPECT_EQ(window().tabs()->tabText(0), QStringLiteral("No files in \"/Disc/docs\""));
     EXPECT_EQ(window().panel(2)->text(), QStringLiteral("0 file(s)"));
@@ -80,6 +84,7 @@ TEST_P(FolderTreeTest, ANodeOpenedListsItsFilesAndTheCurrentNodeIsNotReadAgain) 
     const QModelIndex letters = node(QStringLiteral("/Disc/docs/letters"));
     ASSERT_TRUE(view->visualRect(letters).isValid());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(letters).center());
+    waitForJobs();
     EXPECT_EQ(tree().currentKey(), QStringLiteral("/Disc/docs/letters"));
     EXPECT_EQ(window().fileModel()->rowCount(), 2);
     EXPECT_EQ(window().tabs()->tabText(0), QStringLiteral("Files in \"/Disc/docs/letters\": 2"));
@@ -88,6 +93,7 @@ TEST_P(FolderTreeTest, ANodeOpenedListsItsFilesAndTheCurrentNodeIsNotReadAgain) 
     // A file appears in the catalogue; a click on the open node reads nothing.
     addFile(id, QStringLiteral("/docs/letters/"), QStringLiteral("three.txt"));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(letters).center());
+    waitForJobs();
     EXPECT_EQ(tree().searchesRun(), searches);
     EXPECT_EQ(window().fileModel()->rowCount(), 2);
 }
@@ -96,11 +102,13 @@ TEST_P(FolderTreeTest, WholeTreeSelectFolderAndSelectFile) {
     const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
     const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
     ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Disc/docs/letters/")));
+    waitForJobs();
     EXPECT_EQ(tree().currentKey(), QStringLiteral("/Disc/docs/letters"));
     EXPECT_EQ(window().fileModel()->rowCount(), 2);
 
     const qint32 two = window().fileModel()->record(1).id;
     ASSERT_TRUE(window().select_File(m, QStringLiteral("/Disc/docs/letters/"), two));
+    waitForJobs();
     const QModelIndex current = window().fileGrid()->currentIndex();
     EXPECT_EQ(current.data(RecordTableModel::RowTagRole).toString(),
               QStringLiteral("ID:%1").arg(two));
@@ -118,10 +126,11 @@ TEST_P(FolderTreeTest, SelectMediaNeedsTheMediumsGroupBar) {
 
 TEST_P(FolderTreeTest, AFolderListThatFailsIsReportedAndTheRootStillShows) {
     const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
-    state.folders = [](const QuorvaneSDK::Media&) -> QStringList {
+    state.folders = [](QuorvaneSDK::Main&, const QuorvaneSDK::Media&) -> QStringList {
         throw std::runtime_error("the catalogue is gone");
     };
     window().PopulateFirstLevelDirsFiles(id);
+    waitForJobs();
     ASSERT_EQ(presenter.popUps.size(), 1);
     EXPECT_EQ(presenter.popUps.first().text, QStringLiteral("the catalogue is gone\nCreate Tree"));
     EXPECT_EQ(presenter.popUps.first().kind, QuorvaneSDK::MessageType::Error);
@@ -133,11 +142,13 @@ TEST_P(FolderTreeTest, AnEmptyLeafFolderIsANode) {
     addFolderRow(id, QStringLiteral("/docs/empty/"));
     addFolderRow(id, QStringLiteral("/spare/"));
     window().PopulateFirstLevelDirsFiles(id);
+    waitForJobs();
     EXPECT_TRUE(node(QStringLiteral("/Disc/spare")).isValid());
     tree().buildWholeTree();
     EXPECT_TRUE(node(QStringLiteral("/Disc/docs/empty")).isValid());
     EXPECT_TRUE(node(QStringLiteral("/Disc/docs/letters")).isValid());
     tree().openNode(node(QStringLiteral("/Disc/docs/empty")));
+    waitForJobs();
     EXPECT_EQ(window().fileModel()->rowCount(), 0);
 }
 
@@ -147,7 +158,7 @@ TEST_P(FolderTreeTest, TheCatalogueFolderListLosesTheLabelWhateverItHolds) {
          {QStringLiteral("O'Brien's \"CD\""), QStringLiteral("a/b"), QStringLiteral("/docs")}) {
         const qint32 id = addSampleMedium(label, QStringLiteral("G"));
         const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
-        EXPECT_EQ(catalogueFolderSource(main())(m),
+        EXPECT_EQ(catalogueFolders(main(), m),
                   (QStringList{QStringLiteral("/"), QStringLiteral("/docs/"),
                                QStringLiteral("/docs/letters/")}))
             << label.toStdString();
@@ -166,6 +177,7 @@ TEST_P(FolderTreeTest, AMediumScannedFromAFolderShowsThatFolderAsItsRoot) {
     addFolderRow(id, QStringLiteral("/home/ann/photos/empty/"));
 
     window().PopulateFirstLevelDirsFiles(id);
+    waitForJobs();
     const QModelIndex root = model().rootIndex();
     EXPECT_EQ(model().keyOf(root), QStringLiteral("/Photos"));
     EXPECT_EQ(model().rowCount(root), 2); // 2024 and empty, not "home"
@@ -186,16 +198,19 @@ TEST_P(FolderTreeTest, AMediumScannedFromAFolderShowsThatFolderAsItsRoot) {
     // other form is guessed at.
     const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
     ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Photos/home/ann/photos/2024/summer/")));
+    waitForJobs();
     EXPECT_EQ(tree().currentKey(), QStringLiteral("/Photos/2024/summer"));
     ASSERT_EQ(window().fileModel()->rowCount(), 1);
     EXPECT_EQ(window().fileModel()->record(0).Name, QStringLiteral("sea.jpg"));
     EXPECT_EQ(window().tabs()->tabText(0), QStringLiteral("Files in \"/Photos/2024/summer\": 1"));
     EXPECT_FALSE(window().select_Folder(m, QStringLiteral("/home/ann/photos/2024/summer/")));
-    EXPECT_FALSE(window().select_Folder(m, QStringLiteral("/Photos/2024/")));
-    EXPECT_FALSE(window().select_Folder(m, QStringLiteral("/Photos/home/ann/")));
+    EXPECT_FALSE(showFolder(m, QStringLiteral("/Photos/2024/")));
+    EXPECT_FALSE(showFolder(m, QStringLiteral("/Photos/home/ann/")));
+    EXPECT_EQ(tree().currentKey(), QStringLiteral("/Photos")); // the root instead
 
     // Deleting a file reads the view again in the folder the user was in.
     ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Photos/home/ann/photos/2024/summer/")));
+    waitForJobs();
     window().fileGrid()->selectRow(0);
     asker.yesNo = {true};
     window().deleteSelectedFiles();
@@ -216,9 +231,11 @@ TEST_P(FolderTreeTest, AFoundFileOpensItsOwnFolderWhereItsNameRepeatsBelow) {
     const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
 
     ASSERT_TRUE(window().select_File(m, QStringLiteral("/Music/Music/"), top));
+    waitForJobs();
     EXPECT_EQ(tree().currentFolderName(), QStringLiteral("/Music/"));
     EXPECT_EQ(window().fileGrid()->focusedId(), top);
     ASSERT_TRUE(window().select_File(m, QStringLiteral("/Music/Music/Music/"), deep));
+    waitForJobs();
     EXPECT_EQ(tree().currentFolderName(), QStringLiteral("/Music/Music/"));
     EXPECT_EQ(window().fileGrid()->focusedId(), deep);
 }
@@ -231,6 +248,7 @@ TEST_P(FolderTreeTest, ADeleteKeepsTheFolderWhenTheLabelIsAlsoAFolderName) {
     addFile(id, QStringLiteral("/docs/"), QStringLiteral("y.txt"), 10);
     const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
     ASSERT_TRUE(window().select_File(m, QStringLiteral("/docs/docs/"), x));
+    waitForJobs();
     EXPECT_EQ(tree().currentFolderName(), QStringLiteral("/docs/"));
     window().fileGrid()->selectRow(window().fileGrid()->rowOfId(x));
     asker.yesNo = {true, true};
@@ -280,9 +298,12 @@ TEST_P(FolderTreeTest, ModelsPassTheModelTester) {
     QAbstractItemModelTester entriesTester(window().containedModel(),
                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
     window().PopulateFirstLevelDirsFiles(id);
+    waitForJobs();
     tree().buildWholeTree();
     tree().selectFolder(QStringLiteral("/docs/letters/"));
+    waitForJobs();
     window().PopulateFirstLevelDirsFiles(id);
+    waitForJobs();
     EXPECT_EQ(window().fileModel()->rowCount(), 1);
 }
 

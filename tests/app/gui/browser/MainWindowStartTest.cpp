@@ -38,6 +38,7 @@ TEST_P(MainWindowStartTest, AFirstStartOpensTheFirstGroupAndItsFirstMedium) {
     addMedia(QStringLiteral("Beta"), QString(), QStringLiteral("Work"));
     addMedia(QStringLiteral("Gamma"), QString(), QStringLiteral("Games"));
     const qint32 alpha = addMedia(QStringLiteral("Alpha"), QString(), QStringLiteral("Games"));
+    waitForJobs();
     EXPECT_EQ(window().currentMedium().id, alpha);
     EXPECT_TRUE(group(window(), QStringLiteral("Games"))->isExpanded());
     EXPECT_FALSE(group(window(), QStringLiteral("Work"))->isExpanded());
@@ -48,6 +49,7 @@ TEST_P(MainWindowStartTest, TheGroupChosenLastGivesTheMediumOfAFirstStart) {
     addMedia(QStringLiteral("Alpha"), QString(), QStringLiteral("Games"));
     const qint32 beta = addMedia(QStringLiteral("Beta"), QString(), QStringLiteral("Work"));
     state.settings.LastGroupSelected = QStringLiteral(" Work");
+    waitForJobs();
     EXPECT_EQ(window().currentMedium().id, beta);
 }
 
@@ -55,8 +57,10 @@ TEST_P(MainWindowStartTest, TheMediumOpenAtExitIsOpenedAtTheNextStart) {
     addMedia(QStringLiteral("Alpha"), QString(), QStringLiteral("Games"));
     const qint32 beta = addSampleMedium(QStringLiteral("Beta"), QStringLiteral("Work"));
     window().PopulateFirstLevelDirsFiles(beta);
+    waitForJobs();
     window().exitSequence();
     MainWindow next(state);
+    waitForJobsOf(next);
     EXPECT_EQ(next.currentMedium().id, beta);
     EXPECT_TRUE(group(next, QStringLiteral("Work"))->isExpanded());
     // Opened as a click opens it: its whole tree.
@@ -65,6 +69,7 @@ TEST_P(MainWindowStartTest, TheMediumOpenAtExitIsOpenedAtTheNextStart) {
     // Deleted since: the next start opens the first medium instead.
     main().delete_Media(beta);
     MainWindow after(state);
+    waitForJobsOf(after);
     EXPECT_EQ(after.currentMedium().Label, QStringLiteral("Alpha"));
 }
 

@@ -42,6 +42,7 @@ protected:
     void openLetters(qint32 id) {
         const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
         ASSERT_TRUE(window().select_Folder(m, QLatin1Char('/') + m.Label + "/docs/letters/"));
+        waitForJobs();
     }
     void selectRows(std::initializer_list<int> rows) {
         QTableView* view = window().fileGrid();
@@ -51,6 +52,8 @@ protected:
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
         view->selectionModel()->setCurrentIndex(view->model()->index(*rows.begin(), 0),
                                                 QItemSelectionModel::NoUpdate);
+        // The entries of the row chosen are read on the worker.
+        waitForJobs();
     }
     int mediaItems() {
         int n = 0;
@@ -67,6 +70,7 @@ TEST_P(MainWindowTest, CaptionGivesTheVersionAndTheSizeStoredWhenThereIsOne) {
     const qint32 id = addMedia(QStringLiteral("Disc"));
     addFile(id, QStringLiteral("/"), QStringLiteral("big.bin"), 5000000);
     window().UpdateCaption();
+    waitForJobs();
     const QString stored = main().get_QuorvaneTotalCapacity().Formatted;
     ASSERT_FALSE(stored.isEmpty());
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Quorvane 1.2.3 ") + stored +
@@ -76,6 +80,7 @@ TEST_P(MainWindowTest, CaptionGivesTheVersionAndTheSizeStoredWhenThereIsOne) {
 TEST_P(MainWindowTest, DeletingAMediumAsksAndNoKeepsIt) {
     const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
     window().PopulateFirstLevelDirsFiles(id);
+    waitForJobs();
     asker.yesNo = {false};
     window().deleteMedium(id);
     waitForJobs();
@@ -90,6 +95,7 @@ TEST_P(MainWindowTest, DeletingTheCurrentMediumEmptiesTreeAndLists) {
     const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
     const qint32 other = addSampleMedium(QStringLiteral("Other"), QStringLiteral("G"));
     window().PopulateFirstLevelDirsFiles(id);
+    waitForJobs();
     ASSERT_EQ(window().fileModel()->rowCount(), 1);
     asker.yesNo = {true};
     window().deleteMedium(id);
@@ -117,6 +123,7 @@ TEST_P(MainWindowTest, RenamingAMediumStoresTheTrimmedLabelAndRenamesItsItem) {
     const qint32 id = addMedia(QStringLiteral("Old"), QString(), QStringLiteral("G"));
     asker.texts = {QStringLiteral("  New label  ")};
     window().renameMedium(id);
+    waitForJobs();
     EXPECT_EQ(asker.prompts, QStringList{QStringLiteral("Media label change|Type new label|Old")});
     EXPECT_EQ(main().get_Media(QString(), QString(), id, false).Label, QStringLiteral("New label"));
     EXPECT_EQ(window().mediaBar()->bar()->sectionByKey(QStringLiteral("G"))->item(0).text,
@@ -127,8 +134,11 @@ TEST_P(MainWindowTest, RenamingAMediumToItsLabelWithBlanksOrCancellingChangesNot
     const qint32 id = addMedia(QStringLiteral("Same"), QString(), QStringLiteral("G"));
     asker.texts = {QStringLiteral("  Same "), std::nullopt, QStringLiteral("   ")};
     window().renameMedium(id);
+    waitForJobs();
     window().renameMedium(id);
+    waitForJobs();
     window().renameMedium(id);
+    waitForJobs();
     EXPECT_EQ(asker.prompts.size(), 3);
     EXPECT_EQ(main().get_Media(QString(), QString(), id, false).Label, QStringLiteral("Same"));
 }
@@ -142,6 +152,7 @@ TEST_P(MainWindowTest, RenamingAMediumWithoutSerialNumberRenamesThatMediumOnly) 
     ASSERT_NE(id, other);
     asker.texts = {QStringLiteral("Renamed")};
     window().renameMedium(id);
+    waitForJobs();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Media")), 2);
     EXPECT_EQ(main().get_Media(QString(), QString(), id, false).Label, QStringLiteral("Renamed"));
     EXPECT_EQ(main().get_Media(QString(), QString(), other, false).Label, QStringLiteral("Other"));
@@ -193,8 +204,10 @@ TEST_P(MainWindowTest, RenamingAFileAsksAndStoresTheNewName) {
     const qint32 fileId = window().fileModel()->record(0).id;
     asker.texts = {std::nullopt, QStringLiteral("renamed.txt")};
     window().renameFocusedFile();
+    waitForJobs();
     EXPECT_EQ(main().get_File(fileId).Name, QStringLiteral("one.txt"));
     window().renameFocusedFile();
+    waitForJobs();
     EXPECT_EQ(asker.prompts.last(),
               QStringLiteral("Renaming file|Type here the new name for selected file|one.txt"));
     EXPECT_EQ(main().get_File(fileId).Name, QStringLiteral("renamed.txt"));
@@ -210,6 +223,7 @@ TEST_P(MainWindowTest, EditingTheNameCellRenamesTheFile) {
     while (model->columnDef(name).caption != QLatin1String("Name"))
         ++name;
     ASSERT_TRUE(model->setData(model->index(0, name), QStringLiteral("edited.txt"), Qt::EditRole));
+    waitForJobs();
     EXPECT_EQ(main().get_File(fileId).Name, QStringLiteral("edited.txt"));
 }
 
@@ -221,6 +235,7 @@ TEST_P(MainWindowTest, SelectionSummaryAndTheEntriesOfAnArchive) {
     addEntry(zip, QStringLiteral("inner1.txt"));
     addEntry(zip, QStringLiteral("inner2.txt"));
     window().PopulateFirstLevelDirsFiles(id);
+    waitForJobs();
     ASSERT_EQ(window().fileModel()->rowCount(), 2);
 
     selectRows({0});
@@ -247,6 +262,7 @@ TEST_P(MainWindowTest, SelectionSummaryAndTheEntriesOfAnArchive) {
     // A double click on the archive shows its entries on the second tab.
     QTableView* view = window().fileGrid();
     emit view->doubleClicked(view->model()->index(0, 0));
+    waitForJobs();
     EXPECT_EQ(window().tabs()->currentIndex(), 1);
     EXPECT_EQ(window().containedModel()->rowCount(), 2);
 }
@@ -264,6 +280,7 @@ TEST_P(MainWindowTest, OpeningAnotherFolderOrMediumLeavesNoStaleArchiveTexts) {
     const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
     const auto chooseTheArchive = [&] {
         window().PopulateFirstLevelDirsFiles(id);
+        waitForJobs();
         selectRows({0});
         ASSERT_EQ(window().panel(1)->text(), main().FormatSize(2048).Formatted);
         ASSERT_EQ(window().containedModel()->rowCount(), 1);
@@ -276,9 +293,11 @@ TEST_P(MainWindowTest, OpeningAnotherFolderOrMediumLeavesNoStaleArchiveTexts) {
     };
     chooseTheArchive();
     ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Disc/sub/")));
+    waitForJobs();
     nothingStale();
     chooseTheArchive();
     window().PopulateFirstLevelDirsFiles(other);
+    waitForJobs();
     nothingStale();
 }
 
@@ -289,6 +308,7 @@ TEST_P(MainWindowTest, RenamingTheMediumShownShowsTheNewLabelEverywhere) {
     openLetters(id);
     asker.texts = {QStringLiteral("New")};
     window().renameMedium(id);
+    waitForJobs();
     FolderTreeModel* tree = window().folderTree()->model();
     EXPECT_EQ(tree->data(tree->rootIndex()).toString(), QStringLiteral("New"));
     EXPECT_EQ(window().folderTree()->currentKey(), QStringLiteral("/New/docs/letters"));
@@ -311,10 +331,12 @@ TEST_P(MainWindowTest, AnArchivesTabNamesItAsTheTreeShowsIt) {
     const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
 
     window().PopulateFirstLevelDirsFiles(id);
+    waitForJobs();
     selectRows({0});
     EXPECT_EQ(window().tabs()->tabText(1), QStringLiteral("No compressed files in \"/top.zip\""));
 
     ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Photos/home/ann/photos/2024/")));
+    waitForJobs();
     selectRows({0});
     EXPECT_EQ(window().tabs()->tabText(1),
               QStringLiteral("Compressed files in \"/2024/pack.zip\": 1"));
@@ -328,8 +350,10 @@ TEST_P(MainWindowTest, AnArchivesTabNamesItAsTheTreeShowsIt) {
 
     // Opened by key while another folder is listed reads the same.
     window().PopulateFirstLevelDirsFiles(id);
+    waitForJobs();
     selectRows({0}); // top.zip
     window().showContainedFiles(zip, true);
+    waitForJobs();
     EXPECT_EQ(window().tabs()->tabText(1),
               QStringLiteral("Compressed files in \"/2024/pack.zip\": 1"));
     EXPECT_EQ(window().tabs()->currentIndex(), 1);
@@ -414,6 +438,7 @@ TEST_P(MainWindowTest, TheExportTaskWritesTheMediumsFilesAsCsv) {
 
     const QuorvaneSDK::Media medium = main().get_Media(QString(), QString(), disc, false);
     ASSERT_TRUE(window().select_Folder(medium, QStringLiteral("/Disc/docs/letters/")));
+    waitForJobs();
     // Cancelled: nothing written.
     exportTask();
     ASSERT_EQ(asker.prompts.size(), 1);

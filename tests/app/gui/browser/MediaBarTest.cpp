@@ -156,6 +156,7 @@ TEST_P(MediaBarTest, SelectMediaFindsTheGroupBarIgnoringLetterCase) {
     ASSERT_EQ(sectionKeys(bar().bar()), (QStringList{"Main", "Music"}));
     const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
     ASSERT_TRUE(window().select_Media(m));
+    waitForJobs();
     EXPECT_TRUE(group(QStringLiteral("Music"))->isExpanded());
     EXPECT_EQ(window().currentMedium().id, id);
     // The task bar is no group, whatever a group is called.
@@ -170,7 +171,8 @@ TEST_P(MediaBarTest, ChangeLabelSubRenamesTheMediumsItems) {
     QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
     m.Label = QStringLiteral("New");
     ASSERT_TRUE(main().set_Media(m));
-    bar().Bar_ChangeLabelSub(id);
+    window().Bar_ChangeLabelSub(id);
+    waitForJobs();
     EXPECT_EQ(itemsOf(group(QStringLiteral("G"))), QStringList{QStringLiteral("New=%1").arg(id)});
 }
 
@@ -200,6 +202,7 @@ TEST_P(MediaBarTest, TheTooltipCountsTheFilesLeftAfterADelete) {
     EXPECT_EQ(tip(), QStringLiteral("click here to see the 6 file(s) contained in 3 dir(s)"));
     const QuorvaneSDK::Media m = main().get_Media(QString(), QString(), id, false);
     ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Disc/docs/letters/")));
+    waitForJobs();
     asker.yesNo = {true};
     window().deleteAllFiles();
     waitForJobs();
@@ -214,6 +217,7 @@ TEST_P(MediaBarTest, ClicksOpenAMediumRunATaskAndRememberTheGroup) {
     EXPECT_TRUE(g->isExpanded());
     EXPECT_EQ(state.settings.LastGroupSelected, QStringLiteral(" Docs"));
     QTest::mouseClick(g->itemButton(0), Qt::LeftButton);
+    waitForJobs();
     EXPECT_EQ(window().currentMedium().id, id);
     // A click builds the medium's whole tree.
     EXPECT_TRUE(

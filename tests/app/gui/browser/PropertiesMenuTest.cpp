@@ -45,6 +45,7 @@ TEST_P(PropertiesMenuTest, FileListPropertiesShowsTheFocusedFile) {
     addEntry(zip, QStringLiteral("inner1.txt"));
     addEntry(zip, QStringLiteral("inner2.txt"));
     window().PopulateFirstLevelDirsFiles(id);
+    waitForJobs();
     QTableView* files = window().fileGrid();
     const int zipRow = window().fileGrid()->rowOfId(zip);
     ASSERT_GE(zipRow, 0);
@@ -64,6 +65,7 @@ TEST_P(PropertiesMenuTest, FileListPropertiesShowsTheFocusedFile) {
 
     // The entries of the archive: Properties of the focused entry.
     window().showContainedFiles(zip, true);
+    waitForJobs();
     QTableView* entries = window().containedGrid();
     const int second =
         window().containedGrid()->rowOfId(main().get_ListOfCompressedContainedFiles(zip).last().id);

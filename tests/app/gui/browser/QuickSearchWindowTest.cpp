@@ -34,6 +34,7 @@ TEST_P(QuickSearchWindowTest, AChosenResultIsShownInTheBrowser) {
     const int row = search->results()->rowOfId(two);
     ASSERT_GE(row, 0);
     search->chooseRow(row);
+    waitForJobs();
     EXPECT_EQ(window().currentMedium().id, id);
     EXPECT_EQ(window().folderTree()->currentFolderName(), QStringLiteral("/docs/letters/"));
     EXPECT_EQ(window().fileGrid()->focusedId(), two);

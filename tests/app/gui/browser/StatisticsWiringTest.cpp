@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -61,6 +62,7 @@ TEST_P(StatisticsWiringTest, TheTaskAndTheMenusOpenTheWindows) {
 
     const QuorvaneSDK::Media medium = main().get_Media(QString(), QString(), disc, false);
     ASSERT_TRUE(window().select_Media(medium));
+    waitForJobs();
     ofMedium->trigger();
     waitForJobs();
     ASSERT_EQ(openWindows().size(), 1);
@@ -92,9 +94,16 @@ TEST_P(StatisticsWiringTest, AFolderChosenThereIsShownHere) {
     StatisticsWindow* stats = window().openStatistics(disc);
     ASSERT_TRUE(stats);
     emit stats->folderChosen(disc, QStringLiteral("/docs/letters/"));
+    waitForJobs();
     EXPECT_EQ(window().currentMedium().id, disc);
     EXPECT_EQ(window().folderTree()->currentFolderName(), QStringLiteral("/docs/letters/"));
-    EXPECT_FALSE(window().showInBrowser(disc, QStringLiteral("/no such/")));
+    // A folder no longer catalogued: the medium's root, and the window says so.
+    QSignalSpy browsed(&window(), &MainWindow::browsed);
+    EXPECT_TRUE(window().showInBrowser(disc, QStringLiteral("/no such/")));
+    waitForJobs();
+    ASSERT_EQ(browsed.size(), 1);
+    EXPECT_FALSE(browsed.first().first().toBool());
+    EXPECT_EQ(window().folderTree()->currentFolderName(), QStringLiteral("/"));
     EXPECT_FALSE(window().showInBrowser(9999, QStringLiteral("/docs/")));
     closeAll();
 }

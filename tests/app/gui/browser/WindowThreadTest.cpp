@@ -1,0 +1,134 @@
+// The main window's catalogue work runs on the worker, on both engines: a
+// watch on the window's own connection fails the test at any statement run
+// on the window's thread while the window is browsed, renamed in, deleted
+// from, purged and compacted.
+
+#include "BrowserFixture.h"
+
+#include "FolderTree.h"
+#include "FolderTreeModel.h"
+#include "MediaBar.h"
+#include "catalogue/Main.h"
+#include "common/RecordTableModel.h"
+#include "common/ReportGrid.h"
+#include "engine/UseWatch.h"
+#include "settings/PannelloDiControllo.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QThread>
+
+using namespace QuorvaneGui;
+using namespace QuorvaneSDK;
+
+namespace QuorvaneTest {
+
+namespace {
+
+class WindowThreadTest : public BrowserTest {
+protected:
+    void TearDown() override {
+        if (!IsSkipped())
+            setUseWatch(db(), {});
+        BrowserTest::TearDown();
+    }
+
+    // From now on a statement of the window's connection on the window's
+    // thread is recorded with the step that ran it.
+    void watchWindowThread() {
+        setUseWatch(db(), [this] {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                statementsIn << step;
+        });
+    }
+    // One step of the user, and what it read shown.
+    void act(const char* name, const std::function<void()>& action) {
+        step = QString::fromLatin1(name);
+        action();
+        waitForJobs();
+    }
+    QModelIndex node(const QString& key) { return window().folderTree()->model()->indexOfKey(key); }
+    void selectRow(int row) {
+        window().fileGrid()->selectRow(row);
+        waitForJobs();
+    }
+
+    QString step;
+    QStringList statementsIn; // the step of each statement on the window's thread
+};
+
+TEST_P(WindowThreadTest, BrowsingRenamingDeletingPurgingAndCompactingRunNoStatementHere) {
+    const qint32 disc = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
+    const qint32 zip = addFile(disc, QStringLiteral("/docs/letters/"), QStringLiteral("pack.zip"));
+    addEntry(zip, QStringLiteral("inner.txt"));
+    const qint32 other = addSampleMedium(QStringLiteral("Other"), QStringLiteral("G"));
+    const Media medium = main().get_Media(QString(), QString(), disc, false);
+    window().show();
+    waitForJobs();
+    watchWindowThread();
+
+    act("a medium clicked", [&] { emit window().mediaBar()->mediumClicked(disc); });
+    ASSERT_EQ(window().currentMedium().id, disc);
+    act("a folder opened",
+        [&] { window().folderTree()->openNode(node(QStringLiteral("/Disc/docs/letters"))); });
+    ASSERT_EQ(window().fileModel()->rowCount(), 3);
+    act("a file shown",
+        [&] { window().select_File(medium, QStringLiteral("/Disc/docs/letters/"), zip); });
+    act("an archive selected", [&] { selectRow(window().fileGrid()->rowOfId(zip)); });
+    act("an archive opened", [&] { window().showContainedFiles(zip, true); });
+    EXPECT_EQ(window().containedModel()->rowCount(), 1);
+    act("the menus", [&] {
+        window().buildFileMenu();
+        window().buildMediumMenu(disc);
+        window().buildContainedMenu();
+    });
+    act("the caption", [&] { window().UpdateCaption(); });
+
+    act("a medium renamed", [&] {
+        asker.texts = {QStringLiteral("Renamed")};
+        window().renameMedium(disc);
+    });
+    act("a file renamed", [&] {
+        selectRow(0);
+        asker.texts = {QStringLiteral("renamed.txt")};
+        window().renameFocusedFile();
+    });
+    act("a file deleted", [&] {
+        selectRow(0);
+        asker.yesNo = {true};
+        window().deleteSelectedFiles();
+    });
+    act("all files deleted", [&] {
+        selectRow(0);
+        asker.yesNo = {true};
+        window().deleteAllFiles();
+    });
+    act("a medium deleted", [&] {
+        asker.yesNo = {true};
+        window().deleteMedium(other);
+    });
+
+    PannelloDiControllo* panel = window().openControlPanel();
+    act("previews purged", [&] {
+        panel->findChild<QPushButton*>(QStringLiteral("ButtonPlus_DeletePreviewANY"))->click();
+    });
+    if (!isPostgres()) {
+        panel->set_OnlySetUp();
+        presenter.answerYes = true;
+        act("the catalogue compacted", [&] { panel->Manutenzione(); });
+    }
+    setUseWatch(db(), {});
+
+    EXPECT_EQ(statementsIn, QStringList()) << "statements on the window's thread";
+    // The work was done.
+    EXPECT_EQ(main().get_Media(QString(), QString(), disc, false).Label, QStringLiteral("Renamed"));
+    EXPECT_EQ(main().get_Media(QString(), QString(), other, false).id, 0);
+    EXPECT_EQ(window().fileModel()->rowCount(), 0);
+}
+
+QUORVANE_ENGINE_TEST_SUITE(WindowThreadTest);
+
+} // namespace
+
+} // namespace QuorvaneTest
