@@ -92,7 +92,7 @@ bool CatalogueSession::open(const ConnectionSettings& settings, SessionOptions o
     }
     settings.applyTo(*m_db);
     if (options.createDefaultFile) {
-        forgetFailure(*m_db);
+        QuorvaneSDK::forgetFailure(*m_db);
         if (!createDefaultCatalogueIfMissing(*m_db) && !lastFailure(*m_db).ok &&
             !QFileInfo::exists(m_db->get_DBHostPath())) {
             m_failure.stage = Stage::Create;
