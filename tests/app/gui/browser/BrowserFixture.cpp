@@ -90,7 +90,9 @@ qint64 BrowserTest::fileCount(qint32 mediaId) {
 namespace QuorvaneTest {
 
 void BrowserTest::waitForJobs() {
-    waitForJobsOf(window());
+    // A test without a main window has none of its jobs to wait for.
+    if (m_window)
+        waitForJobsOf(*m_window);
 }
 
 void BrowserTest::waitForJobsOf(QuorvaneGui::MainWindow& window) {

@@ -135,6 +135,7 @@ TEST_P(DriveInfoTest, OkWithoutChangesWritesNothing) {
     m.Description = QStringLiteral("changed elsewhere");
     main().set_Media(m);
     clickOk(w);
+    waitForJobs();
     EXPECT_EQ(stored(id).Description, QStringLiteral("changed elsewhere"));
 }
 
@@ -145,6 +146,7 @@ TEST_P(DriveInfoTest, AGroupChangeMovesTheItemAndKeepsTheOldBar) {
     DriveInfo* w = window().openDriveInfo(id);
     box(w, 3)->setText(QStringLiteral("Brand new"));
     clickOk(w);
+    waitForJobs();
     EXPECT_EQ(stored(id).Group, QStringLiteral("Brand new"));
     EXPECT_EQ(itemTags(QStringLiteral("Brand new")), QStringList{QString::number(id)});
     EXPECT_EQ(itemTags(QStringLiteral("Old")), QStringList{});
@@ -157,6 +159,7 @@ TEST_P(DriveInfoTest, AllMediaAsGroupIsIgnored) {
     box(w, 3)->setText(QStringLiteral("** All Media **"));
     box(w, 1)->setText(QStringLiteral("1234567890128"));
     clickOk(w);
+    waitForJobs();
     EXPECT_EQ(stored(id).Group, QStringLiteral("Work"));
     EXPECT_EQ(stored(id).EAN13, QStringLiteral("1234567890128"));
 }
@@ -166,12 +169,14 @@ TEST_P(DriveInfoTest, OkKeepsTheTypeAndTakesAChosenOne) {
     DriveInfo* w = window().openDriveInfo(id);
     description(w)->setPlainText(QStringLiteral("edited"));
     clickOk(w);
+    waitForJobs();
     EXPECT_EQ(stored(id).Type, MediaType::FixedHD);
     EXPECT_EQ(stored(id).Description, QStringLiteral("edited"));
 
     w = window().openDriveInfo(id);
     w->typeList()->setCurrentIndex(w->typeList()->findText(QStringLiteral("CDRom")));
     clickOk(w);
+    waitForJobs();
     EXPECT_EQ(stored(id).Type, MediaType::CDRom);
 }
 
@@ -213,9 +218,11 @@ TEST_P(DriveInfoTest, ANewLabelShowsInTheMainWindowAtOnce) {
     const qint32 id = addSampleMedium(QStringLiteral("Before"), QStringLiteral("G"));
     const Media m = stored(id);
     ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Before/docs/letters/")));
+    waitForJobs();
     DriveInfo* w = window().openDriveInfo(id);
     box(w, 0)->setText(QStringLiteral("After"));
     clickOk(w);
+    waitForJobs();
     EXPECT_EQ(window().folderTree()->currentKey(), QStringLiteral("/After/docs/letters"));
     EXPECT_EQ(window().tabs()->tabText(0), QStringLiteral("Files in \"/After/docs/letters\": 2"));
     ASSERT_EQ(window().fileModel()->rowCount(), 2);
@@ -227,6 +234,7 @@ TEST_P(DriveInfoTest, NewLabelOfAMediumWithoutSerialNumberAddsNoSecondMedium) {
     DriveInfo* w = window().openDriveInfo(id);
     box(w, 0)->setText(QStringLiteral("Named"));
     clickOk(w);
+    waitForJobs();
     EXPECT_EQ(main().get_Medias(false).size(), 1);
     EXPECT_EQ(stored(id).Label, QStringLiteral("Named"));
 }

@@ -47,6 +47,7 @@ TEST_P(EntriesTest, TaskItemsOpenTheWindows) {
     shownDialog()->close();
     ASSERT_TRUE(
         window().select_Media(window().catalogue().get_Media(QString(), QString(), id, false)));
+    waitForJobs();
     emit window().mediaBar()->taskClicked(QStringLiteral("Update"));
     ASSERT_NE(shownDialog(), nullptr);
     EXPECT_TRUE(shownDialog()->updating());

@@ -119,6 +119,7 @@ TEST_P(ExcludeBoxTest, AScanFromTheDialogFollowsTheRulesAndStoresThemWithTheMedi
     dialog->findChild<QPushButton*>(QStringLiteral("Command_Start"))->click();
     Form_Scanning* scan = window().cataloguing()->scanningWindow();
     ASSERT_TRUE(waitForEnd(scan));
+    waitForJobs();
     const qint32 id = main().get_Media(QString(), QStringLiteral("Ruled"), 0, false).id;
     ASSERT_GT(id, 0);
     const MediumExcludes expected{{"*.bin", "# none", "sub/"}, false, false};
@@ -132,6 +133,7 @@ TEST_P(ExcludeBoxTest, AScanFromTheDialogFollowsTheRulesAndStoresThemWithTheMedi
 
     // An update shows them once read on the worker, and keeps them.
     ASSERT_TRUE(window().select_Media(main().get_Media(QString(), QString(), id, false)));
+    waitForJobs();
     managerAction(QStringLiteral("Update"))->trigger();
     NewCatalog* update = shownDialog();
     ASSERT_NE(update, nullptr);

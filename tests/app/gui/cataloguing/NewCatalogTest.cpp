@@ -203,6 +203,7 @@ TEST_P(NewCatalogTest, UpdateModeFillsAndDisablesTheMediumsBoxes) {
     m.Description = QStringLiteral("the old one");
     main().set_Media(m);
     ASSERT_TRUE(window().select_Media(m));
+    waitForJobs();
     NewCatalog* dialog = window().openNewCatalog(true);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->updating());
@@ -305,6 +306,7 @@ TEST_P(NewCatalogTest, OnlyFoldersScanWritesFolderRowsOnly) {
     dialog->start();
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_TRUE(waitForEnd(window().cataloguing()->scanningWindow()));
+    waitForJobs();
     const qint32 id = main().get_Media(QString(), QStringLiteral("Folders"), 0, false).id;
     ASSERT_GT(id, 0);
     EXPECT_EQ(fileCount(id), 0);

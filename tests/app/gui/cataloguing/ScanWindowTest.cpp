@@ -80,6 +80,7 @@ TEST_P(ScanWindowTest, DialogScanWritesTheCommandLinesRows) {
     Form_Scanning* scan = startFromDialog(tree, QStringLiteral("Desk"));
     ASSERT_NE(scan, nullptr);
     ASSERT_TRUE(waitForEnd(scan));
+    waitForJobs();
     EXPECT_EQ(scan->outcome().result, QuorvaneApp::ScanOutcome::Result::Done);
     const qint32 desk = mediumId(QStringLiteral("Desk"));
     ASSERT_GT(desk, 0);
@@ -106,6 +107,7 @@ TEST_P(ScanWindowTest, RunEndShowsTheMediumAndTheFinishedWindow) {
     EXPECT_EQ(scan->windowTitle(), QStringLiteral("Scanning..."));
     EXPECT_TRUE(scan->isVisible());
     ASSERT_TRUE(waitForEnd(scan));
+    waitForJobs();
 
     EXPECT_TRUE(scan->titleLabel()->text().startsWith(QStringLiteral("Finish at ")));
     EXPECT_EQ(scan->button()->text(), QStringLiteral("&OK"));
@@ -151,6 +153,7 @@ TEST_P(ScanWindowTest, TheGreenTitleIsLegibleInEitherColourChoice) {
     QApplication::setPalette(before);
     EXPECT_GE(titleContrast(), 4.5);
     ASSERT_TRUE(waitForEnd(scan));
+    waitForJobs();
 }
 
 TEST_P(ScanWindowTest, StopAnsweredYesKeepsWhatWasWritten) {
@@ -178,6 +181,7 @@ TEST_P(ScanWindowTest, StopAnsweredYesKeepsWhatWasWritten) {
                      });
     ASSERT_NE(startFromDialog(tree, QStringLiteral("Halted")), nullptr);
     ASSERT_TRUE(waitForEnd(scan));
+    waitForJobs();
     ASSERT_TRUE(asked);
     ASSERT_EQ(asker.questions.size(), 1);
     EXPECT_TRUE(asker.questions.first().endsWith(
@@ -226,6 +230,7 @@ TEST_P(ScanWindowTest, TheRunWaitsWhileTheStopQuestionIsOpen) {
             });
         ASSERT_NE(startFromDialog(tree, label), nullptr);
         ASSERT_TRUE(waitForEnd(scan));
+        waitForJobs();
         QObject::disconnect(started);
         asker.whileAsked = nullptr;
         asker.questions.clear();
@@ -257,6 +262,7 @@ TEST_P(ScanWindowTest, TheFinishedWindowShowsTheLastFileAndEntry) {
                      });
     ASSERT_NE(startFromDialog(tree, QStringLiteral("Last")), nullptr);
     ASSERT_TRUE(waitForEnd(scan));
+    waitForJobs();
     const QuorvaneApp::ScanProgressInfo& last = scan->outcome().counts;
     ASSERT_FALSE(last.currentFile.isEmpty());
     ASSERT_FALSE(last.currentArchivedFile.isEmpty());
@@ -291,6 +297,7 @@ TEST_P(ScanWindowTest, StartWhileAnotherRunGoesOnKeepsTheDialogAndItsTexts) {
         dialog->findChild<QPlainTextEdit*>(QStringLiteral("Text_DiskDescritpion"))->toPlainText(),
         "typed with care");
     ASSERT_TRUE(waitForEnd(first));
+    waitForJobs();
     // Once the first run has ended, Start starts and the dialog goes.
     dialog->findChild<QPushButton*>(QStringLiteral("Command_Start"))->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -298,6 +305,7 @@ TEST_P(ScanWindowTest, StartWhileAnotherRunGoesOnKeepsTheDialogAndItsTexts) {
     Form_Scanning* second = window().cataloguing()->scanningWindow();
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(waitForEnd(second));
+    waitForJobs();
     const Media stored = main().get_Media(QString(), QStringLiteral("Second"), 0, false);
     EXPECT_EQ(stored.Group, QStringLiteral("Later"));
     EXPECT_EQ(stored.Description, QStringLiteral("typed with care"));
@@ -321,6 +329,7 @@ TEST_P(ScanWindowTest, EscapeAnsweredNoLetsTheRunComplete) {
         });
     ASSERT_NE(startFromDialog(tree, QStringLiteral("Goes on")), nullptr);
     ASSERT_TRUE(waitForEnd(scan));
+    waitForJobs();
     EXPECT_TRUE(asked);
     EXPECT_EQ(asker.questions.size(), 1);
     EXPECT_EQ(scan->outcome().result, QuorvaneApp::ScanOutcome::Result::Done);
@@ -333,12 +342,14 @@ TEST_P(ScanWindowTest, UpdateAnsweredYesCleansTheMediumFirst) {
     QuorvaneTest::writeScanTree(tree);
     Form_Scanning* first = startFromDialog(tree, QStringLiteral("Twice"));
     ASSERT_TRUE(waitForEnd(first));
+    waitForJobs();
     const qint32 id = mediumId(QStringLiteral("Twice"));
     const QStringList before = mediumRows(id);
     addFolderRow(id, QStringLiteral("/gone/"));
     addFile(id, QStringLiteral("/gone/"), QStringLiteral("old.txt"), 5);
 
     ASSERT_TRUE(window().select_Media(main().get_Media(QString(), QString(), id, false)));
+    waitForJobs();
     asker.yesNo = {true};
     managerAction(QStringLiteral("Update"))->trigger();
     NewCatalog* dialog = shownDialog();
@@ -349,6 +360,7 @@ TEST_P(ScanWindowTest, UpdateAnsweredYesCleansTheMediumFirst) {
     dialog->start();
     Form_Scanning* again = window().cataloguing()->scanningWindow();
     ASSERT_TRUE(waitForEnd(again));
+    waitForJobs();
     ASSERT_EQ(asker.questions.size(), 1);
     EXPECT_TRUE(asker.questions.first().endsWith(
         QStringLiteral("|The unity Twice is already archived: do you want to clean previous "
@@ -361,6 +373,7 @@ TEST_P(ScanWindowTest, UpdateAnsweredNoAppendsAndKeepsFoldersNotReadAgain) {
     QuorvaneTest::writeScanTree(tree);
     Form_Scanning* first = startFromDialog(tree, QStringLiteral("Twice"));
     ASSERT_TRUE(waitForEnd(first));
+    waitForJobs();
     const qint32 id = mediumId(QStringLiteral("Twice"));
     const QStringList before = mediumRows(id);
     addFolderRow(id, QStringLiteral("/gone/"));
@@ -368,6 +381,7 @@ TEST_P(ScanWindowTest, UpdateAnsweredNoAppendsAndKeepsFoldersNotReadAgain) {
     const QStringList withGone = mediumRows(id);
 
     ASSERT_TRUE(window().select_Media(main().get_Media(QString(), QString(), id, false)));
+    waitForJobs();
     asker.yesNo = {false};
     managerAction(QStringLiteral("Update"))->trigger();
     NewCatalog* dialog = shownDialog();
@@ -376,6 +390,7 @@ TEST_P(ScanWindowTest, UpdateAnsweredNoAppendsAndKeepsFoldersNotReadAgain) {
     dialog->folderChosen(tree);
     dialog->start();
     ASSERT_TRUE(waitForEnd(window().cataloguing()->scanningWindow()));
+    waitForJobs();
     EXPECT_EQ(asker.questions.size(), 1);
     EXPECT_EQ(mediumRows(id), withGone);
     EXPECT_NE(mediumRows(id), before);
@@ -388,6 +403,7 @@ TEST_P(ScanWindowTest, UpdateByChangesShowsTheChangesAndWritesThemOnApply) {
     QuorvaneTest::writeScanTree(tree);
     Form_Scanning* first = startFromDialog(tree, QStringLiteral("Twice"));
     ASSERT_TRUE(waitForEnd(first));
+    waitForJobs();
     const qint32 id = mediumId(QStringLiteral("Twice"));
     const QStringList before = mediumRows(id);
     QFile added(tree + QStringLiteral("/added.txt"));
@@ -397,6 +413,7 @@ TEST_P(ScanWindowTest, UpdateByChangesShowsTheChangesAndWritesThemOnApply) {
 
     for (const bool apply : {false, true}) {
         ASSERT_TRUE(window().select_Media(main().get_Media(QString(), QString(), id, false)));
+        waitForJobs();
         managerAction(QStringLiteral("Update"))->trigger();
         NewCatalog* dialog = shownDialog();
         ASSERT_NE(dialog, nullptr);
@@ -417,6 +434,7 @@ TEST_P(ScanWindowTest, UpdateByChangesShowsTheChangesAndWritesThemOnApply) {
                                             : QStringLiteral("Command_Cancel"))
             ->click();
         ASSERT_TRUE(waitForEnd(scan));
+        waitForJobs();
         EXPECT_EQ(mediumRows(id) == before, !apply);
         scan->clickButton();
     }
@@ -429,6 +447,7 @@ TEST_P(ScanWindowTest, UpdateKeepsTheStoredLabelGroupAndDescription) {
         addMedia(QStringLiteral("Stored"), QStringLiteral("SER-1"), QStringLiteral("Music"));
     QuorvaneTest::writeScanTree(tree);
     ASSERT_TRUE(window().select_Media(main().get_Media(QString(), QString(), id, false)));
+    waitForJobs();
     asker.yesNo = {true};
     managerAction(QStringLiteral("Update"))->trigger();
     NewCatalog* dialog = shownDialog();
@@ -446,6 +465,7 @@ TEST_P(ScanWindowTest, UpdateKeepsTheStoredLabelGroupAndDescription) {
     EXPECT_EQ(label->text(), QStringLiteral("Stored")); // picking a folder keeps it
     dialog->start();
     ASSERT_TRUE(waitForEnd(window().cataloguing()->scanningWindow()));
+    waitForJobs();
     const Media stored = main().get_Media(QString(), QString(), id, false);
     EXPECT_EQ(stored.Label, QStringLiteral("Stored"));
     EXPECT_EQ(stored.Group, QStringLiteral("Music"));
@@ -457,6 +477,7 @@ TEST_P(ScanWindowTest, UnreadableStartEndsWithANoticeAndNothingWritten) {
     Form_Scanning* scan = window().cataloguing()->startScan(
         QStringLiteral("Gone"), QString(), QString(), tree + QStringLiteral("/missing"), false, 0);
     ASSERT_TRUE(waitForEnd(scan));
+    waitForJobs();
     EXPECT_EQ(scan->outcome().result, QuorvaneApp::ScanOutcome::Result::BadStart);
     EXPECT_EQ(scan->button()->text(), QStringLiteral("&OK"));
     EXPECT_EQ(main().get_Medias(false).size(), 0);
@@ -472,6 +493,7 @@ TEST_P(ScanWindowTest, OneRunAtATime) {
                                                               QString(), tree, false, 0);
     EXPECT_EQ(second, nullptr);
     ASSERT_TRUE(waitForEnd(scan));
+    waitForJobs();
     EXPECT_EQ(mediumId(QStringLiteral("Second")), 0);
 }
 
@@ -494,20 +516,28 @@ TEST_P(ScanWindowTest, TheMainWindowBrowsesWhileTheRunGoesOn) {
     Form_Scanning* scan = nullptr;
     qint32 shownDuringRun = 0;
     bool stillRunning = false;
+    bool asked = false;
     QObject::connect(
         window().cataloguing(), &CataloguingWindows::scanStarted, [&](Form_Scanning* w) {
             scan = w;
             w->setProgressInterval(0);
-            QObject::connect(w->findChild<ScanRunner*>(), &ScanRunner::progress, w, [&, w] {
-                if (shownDuringRun != 0)
-                    return;
-                window().PopulateFirstLevelDirsFiles(other);
-                shownDuringRun = window().currentMedium().id;
-                stillRunning = w->ScanningInProcess();
+            QObject::connect(w->findChild<ScanRunner*>(), &ScanRunner::progress, w, [&] {
+                if (!asked) {
+                    asked = true;
+                    window().PopulateFirstLevelDirsFiles(other);
+                }
             });
         });
+    // The medium read on the worker is shown while the scan still runs.
+    QObject::connect(&window(), &MainWindow::browsed, &window(), [&] {
+        if (shownDuringRun == 0 && asked) {
+            shownDuringRun = window().currentMedium().id;
+            stillRunning = scan && scan->ScanningInProcess();
+        }
+    });
     ASSERT_NE(startFromDialog(tree, QStringLiteral("Busy")), nullptr);
     ASSERT_TRUE(waitForEnd(scan));
+    waitForJobs();
     EXPECT_EQ(shownDuringRun, other);
     EXPECT_TRUE(stillRunning);
     EXPECT_EQ(fileCount(mediumId(QStringLiteral("Busy"))), total);

@@ -78,6 +78,7 @@ TEST_P(KeyboardKeysTest, EnterOnAMediumItemOpensTheMedium) {
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(tabTo(&window(), item));
     QTest::keyClick(item, Qt::Key_Return);
+    waitForJobs();
     EXPECT_EQ(window().currentMedium().id, manuals);
 }
 
@@ -88,8 +89,10 @@ TEST_P(KeyboardKeysTest, TheArrowKeysWalkTheFolderTreeAndShowEachFoldersFiles) {
     // Right opens a folder's branch, then moves into it: "/", "docs", "letters".
     for (int step = 0; step < 8 && !window().folderTree()->currentFolderName().contains(
                                        QStringLiteral("letters"));
-         ++step)
+         ++step) {
         QTest::keyClick(tree, Qt::Key_Right);
+        waitForJobs();
+    }
     EXPECT_TRUE(window().folderTree()->currentFolderName().contains(QStringLiteral("letters")))
         << window().folderTree()->currentFolderName().toStdString();
     EXPECT_EQ(window().fileModel()->rowCount(), 2);
@@ -112,6 +115,7 @@ TEST_P(KeyboardKeysTest, EnterOnAnArchiveRowShowsItsEntriesAndCtrlTabSwitchesTab
     ASSERT_TRUE(tabTo(&window(), grid));
     grid->setCurrentIndex(grid->model()->index(row, 0));
     QTest::keyClick(grid, Qt::Key_Return);
+    waitForJobs();
     EXPECT_EQ(window().tabs()->currentIndex(), 1);
     EXPECT_EQ(window().containedGrid()->rowsShown(), 1);
     // Ctrl+Tab goes back and forth between the two tabs.

@@ -114,6 +114,7 @@ void KeyboardTest::SetUp() {
     window().resize(1100, 700);
     ASSERT_TRUE(activate(&window()));
     window().PopulateFirstLevelDirsFiles(holiday);
+    waitForJobs();
 }
 
 void KeyboardTest::TearDown() {
