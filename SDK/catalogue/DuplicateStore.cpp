@@ -153,20 +153,53 @@ DuplicateGroup makeGroup(DuplicateConfidence confidence, QList<CopyRow> copies) 
     return g;
 }
 
-// The groups of one name and size: the copies of each date, then the whole
-// set when it holds several dates. Copies that all have checksums are left
-// to the checksums.
-void nameAndSizeGroups(const QList<CopyRow>& rows, QList<DuplicateGroup>& out) {
+// Which copies the groups found so far already hold together: a weaker
+// group shows each such set once, so that every copy is explained by its
+// strongest confidence and no space is counted twice.
+class Explained {
+public:
+    qint32 root(qint32 id) const {
+        while (m_parent.contains(id))
+            id = m_parent.value(id);
+        return id;
+    }
+    void join(const QList<CopyRow>& copies) {
+        for (const CopyRow& r : copies) {
+            const qint32 a = root(copies.first().IDFile), b = root(r.IDFile);
+            if (a != b)
+                m_parent.insert(b, a);
+        }
+    }
+    // The copies, one for each set a stronger group holds (the first in
+    // copy order); the group is dropped when it adds nothing.
+    void appendNew(DuplicateConfidence confidence, const QList<CopyRow>& copies,
+                   QList<DuplicateGroup>& out) const {
+        QList<CopyRow> sorted = copies;
+        std::sort(sorted.begin(), sorted.end(), copyOrder);
+        QSet<qint32> roots;
+        QList<CopyRow> kept;
+        for (const CopyRow& r : std::as_const(sorted))
+            if (!roots.contains(root(r.IDFile))) {
+                roots.insert(root(r.IDFile));
+                kept.append(r);
+            }
+        if (kept.size() > 1)
+            out.append(makeGroup(confidence, kept));
+    }
+
+private:
+    QHash<qint32, qint32> m_parent;
+};
+
+// The copies of one name and size by date; empty when checksums decide
+// (every copy has one).
+QMap<qint64, QList<CopyRow>> byDate(const QList<CopyRow>& rows) {
+    QMap<qint64, QList<CopyRow>> out;
     if (rows.size() < 2 || allHaveChecksums(rows))
-        return;
-    QMap<qint64, QList<CopyRow>> byDate;
+        return out;
     for (const CopyRow& r : rows)
-        byDate[wholeSeconds(r.Modified)].append(r);
-    for (const QList<CopyRow>& same : std::as_const(byDate))
-        if (same.size() > 1 && !allHaveChecksums(same))
-            out.append(makeGroup(DuplicateConfidence::SameNameSizeAndDate, same));
-    if (byDate.size() > 1)
-        out.append(makeGroup(DuplicateConfidence::SameNameAndSize, rows));
+        out[wholeSeconds(r.Modified)].append(r);
+    return out;
 }
 
 } // namespace
@@ -195,12 +228,31 @@ QList<DuplicateGroup> groupCopies(const QList<CopyRow>& candidates) {
             byChecksum[r.Checksum].append(r);
         byNameAndSize[{r.Size, r.FileName}].append(r);
     }
+    // Strongest first: equal checksums, then name, size and date, then name
+    // and size over several dates.
     QList<DuplicateGroup> out;
+    Explained explained;
     for (const QList<CopyRow>& same : std::as_const(byChecksum))
-        if (same.size() > 1)
+        if (same.size() > 1) {
             out.append(makeGroup(DuplicateConfidence::SameContent, same));
+            explained.join(same);
+        }
+    QList<QMap<qint64, QList<CopyRow>>> dated;
     for (const QList<CopyRow>& same : std::as_const(byNameAndSize))
-        nameAndSizeGroups(same, out);
+        dated.append(byDate(same));
+    for (const QMap<qint64, QList<CopyRow>>& dates : std::as_const(dated))
+        for (const QList<CopyRow>& same : dates)
+            if (same.size() > 1 && !allHaveChecksums(same)) {
+                explained.appendNew(DuplicateConfidence::SameNameSizeAndDate, same, out);
+                explained.join(same);
+            }
+    for (const QMap<qint64, QList<CopyRow>>& dates : std::as_const(dated))
+        if (dates.size() > 1) {
+            QList<CopyRow> all;
+            for (const QList<CopyRow>& same : dates)
+                all.append(same);
+            explained.appendNew(DuplicateConfidence::SameNameAndSize, all, out);
+        }
     std::sort(out.begin(), out.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
         if (a.wasted() != b.wasted())
             return a.wasted() > b.wasted();
