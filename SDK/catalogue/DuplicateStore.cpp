@@ -1,6 +1,7 @@
 #include "catalogue/DuplicateStore.h"
 
 #include "catalogue/FolderRow.h"
+#include "engine/BatchScope.h"
 #include "engine/Database.h"
 #include "engine/RowValues.h"
 
@@ -119,6 +120,38 @@ QString files(qint32 IDMedia) {
 }
 
 } // namespace Sql
+
+// PostgreSQL plans these reads of the whole catalogue poorly for a
+// catalogue's server: the groups of a million names or checksums hashed in
+// 4 MB spill to disk (2.5 s, where walking the size-and-name or checksum
+// index in order takes 0.5), parallel workers each build the same groups
+// again, and compiling the plan (JIT) costs more than it saves. The
+// settings last for the transaction of the read only.
+class ServerSettings {
+public:
+    ServerSettings(Database& db, bool groups) {
+        if (db.get_DBPredefinito() != SqlSyntax::SqlServer)
+            return;
+        m_batch.emplace(db);
+        if (!m_batch->isActive())
+            return;
+        QStringList settings{QStringLiteral("jit = off"),
+                             QStringLiteral("max_parallel_workers_per_gather = 0"),
+                             QStringLiteral("work_mem = '64MB'")};
+        if (groups)
+            settings.append(QStringLiteral("enable_hashagg = off"));
+        for (const QString& setting : std::as_const(settings))
+            db.execute_Sql(QStringLiteral("SET LOCAL ") + setting,
+                           QStringLiteral("QuorvaneSDK.DuplicateStore.settings"));
+    }
+    ~ServerSettings() {
+        if (m_batch)
+            m_batch->commit();
+    }
+
+private:
+    std::optional<BatchScope> m_batch;
+};
 
 CopyRow rowFrom(const RowValues& row) {
     return CopyRow{qint32(row.integer(0)),
@@ -270,6 +303,7 @@ bool DuplicateStore::read(const QString& sql, const QString& routine, QList<Copy
 std::optional<QList<DuplicateGroup>> DuplicateStore::duplicates(const DuplicateFilter& filter) {
     QList<CopyRow> candidates;
     const QString routine = QStringLiteral("QuorvaneSDK.DuplicateStore.duplicates");
+    const ServerSettings settings(m_db, true);
     if ((filter.ByContent && !read(Sql::sameChecksum(filter), routine, candidates)) ||
         (filter.ByName && !read(Sql::sameNameAndSize(filter), routine, candidates)))
         return std::nullopt;
@@ -283,6 +317,7 @@ std::optional<QList<DuplicateGroup>> DuplicateStore::duplicates(const DuplicateF
 
 std::optional<UniqueFiles> DuplicateStore::unique(qint32 IDMedia) {
     UniqueFiles out;
+    const ServerSettings settings(m_db, false);
     const bool ok = m_db.readRows(
         Sql::unique(IDMedia, m_db.get_DBPredefinito() == SqlSyntax::SqlServer),
         QStringLiteral("QuorvaneSDK.DuplicateStore.unique"), [&](const RowValues& row) {

@@ -82,7 +82,11 @@ int forEachEngine(const QString& folder,
         db.set_DBPassword(s->password);
         body("PostgreSQL", db);
     }
-    dropScratchDatabase(*s, name);
+    // QUORVANE_BENCH_KEEP=1 keeps the scratch database for EXPLAIN in psql.
+    if (qEnvironmentVariableIsSet("QUORVANE_BENCH_KEEP"))
+        std::printf("PostgreSQL: scratch database %s kept\n", qPrintable(name));
+    else
+        dropScratchDatabase(*s, name);
     return 0;
 }
 

@@ -6,6 +6,8 @@
 
 #include "catalogue/ChecksumStore.h"
 #include "catalogue/DuplicateStore.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
 
 #include <QSet>
 
@@ -90,6 +92,13 @@ TEST_P(DuplicateStoreTest, GroupsEachConfidence) {
     // The most space held twice first.
     EXPECT_EQ(groups->first().Size, 100);
     EXPECT_EQ(groups->first().wasted(), 100);
+    // The server's settings for the read end with it; nothing was reported.
+    EXPECT_TRUE(errorEvents().isEmpty()) << errorEvents().join('\n').toStdString();
+    if (db().get_DBPredefinito() == SqlSyntax::SqlServer) {
+        const std::optional<Recordset> rs = db().get_Recordset("SHOW enable_hashagg", "test");
+        ASSERT_TRUE(rs.has_value());
+        EXPECT_EQ(rs->text("enable_hashagg"), "on");
+    }
 }
 
 TEST_P(DuplicateStoreTest, FiltersByMediaAndSize) {
