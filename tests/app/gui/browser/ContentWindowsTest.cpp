@@ -312,6 +312,12 @@ TEST_P(ContentWindows, StoppedChecksumsGoOnWhereTheyStoppedAndVerifyNeedsTheMedi
     EXPECT_EQ(ChecksumStore(db()).counts(media)->withChecksum, 4);
     EXPECT_TRUE(again->summary()->text().startsWith(QStringLiteral("4 file(s) read")))
         << again->summary()->text().toStdString();
+    // A reason longer than the window stays within it, whole in its tooltip.
+    const QString reason = QStringLiteral("/media/") + QString(300, QLatin1Char('a')) +
+                           QStringLiteral("/photo.jpg: changed since the scan");
+    again->showReport(QStringLiteral("1 file(s) passed over"), {{{reason}, {}, {}, {}}});
+    EXPECT_LE(again->table()->columnWidth(0), again->table()->viewport()->width());
+    EXPECT_EQ(again->rows()->index(0, 0).data(Qt::ToolTipRole).toString(), reason);
 
     // A medium that is not connected cannot be verified.
     QAction* verify = menuAction(absent, QStringLiteral("action_Verify"));
