@@ -249,14 +249,15 @@ TEST_P(ContentWindows, ChecksumsVerifyAndCompareRunFromTheMediumsMenu) {
     ASSERT_TRUE(QFile::remove(root + "/notes/d.txt"));
     ASSERT_TRUE(writeTestFile(root + "/photos/new.jpg", "new"));
 
-    // The menu reads the medium's label on this thread: made before the watch.
+    // The menu takes the medium's label from the media the window follows.
+    watchWindowThread();
     QMenu* menu = window().buildMediumMenu(media);
+    EXPECT_TRUE(menu->actions().first()->text().endsWith(QStringLiteral("Holidays")));
     QAction* verify = action(menu, QStringLiteral("action_Verify"));
     QAction* compare = action(menu, QStringLiteral("action_CompareFolder"));
     ASSERT_NE(verify, nullptr);
     ASSERT_NE(compare, nullptr);
     EXPECT_TRUE(verify->isEnabled());
-    watchWindowThread();
     verify->trigger();
     JobReportWindow* v = report(QStringLiteral("Form_Verify"));
     ASSERT_NE(v, nullptr);
