@@ -15,13 +15,20 @@ namespace QuorvaneSDK {
 
 namespace {
 
-// Every statement of the store; the same text serves both engines. Keys and
-// sizes are numbers the store formats itself, so the streamed reads need no
-// bound values.
+// Every statement of the store; the same text serves both engines but for
+// the date's column and the form of "unique". Keys and sizes are numbers
+// the store formats itself, so the streamed reads need no bound values.
 namespace Sql {
 
-const QString kColumns = QStringLiteral("f.IDFile, f.IDMedia, f.FolderName, f.FileName, "
-                                        "f.FileSize, f.FileDateModified, c.Checksum");
+// PostgreSQL sends the date as the text SQLite stores: the driver's own
+// reading of a timestamp (a QDateTime in local time) cost the client more
+// than the server spent on the whole query of the groups.
+QString columns(bool server) {
+    return QStringLiteral("f.IDFile, f.IDMedia, f.FolderName, f.FileName, f.FileSize, ") +
+           (server ? QStringLiteral("to_char(f.FileDateModified, 'YYYY-MM-DD HH24:MI:SS')")
+                   : QStringLiteral("f.FileDateModified")) +
+           QStringLiteral(", c.Checksum");
+}
 
 QString notFolderRow(const QString& alias) {
     return QStringLiteral(" AND %1.FileName <> '%2'").arg(alias, folderRowName());
@@ -43,8 +50,8 @@ QString where(const QString& alias, const DuplicateFilter& filter) {
 
 // Files whose checksum another file shares (the checksums held more than
 // once come from their index alone; the selection is applied to the rows).
-QString sameChecksum(const DuplicateFilter& filter) {
-    return QStringLiteral("SELECT ") + kColumns +
+QString sameChecksum(const DuplicateFilter& filter, bool server) {
+    return QStringLiteral("SELECT ") + columns(server) +
            QStringLiteral(" FROM FileChecksums c JOIN Files f ON f.IDFile = c.IDFile WHERE "
                           "c.Checksum IN (SELECT Checksum FROM FileChecksums GROUP BY Checksum "
                           "HAVING count(*) > 1) AND ") +
@@ -53,8 +60,8 @@ QString sameChecksum(const DuplicateFilter& filter) {
 
 // Files whose name and size another file of the selection shares (the
 // grouping walks the size-and-name index).
-QString sameNameAndSize(const DuplicateFilter& filter) {
-    return QStringLiteral("SELECT ") + kColumns +
+QString sameNameAndSize(const DuplicateFilter& filter, bool server) {
+    return QStringLiteral("SELECT ") + columns(server) +
            QStringLiteral(" FROM Files f JOIN (SELECT d.FileSize, d.FileName FROM Files d WHERE ") +
            where(QStringLiteral("d"), filter) +
            QStringLiteral(" GROUP BY d.FileSize, d.FileName HAVING count(*) > 1) k ON f.FileSize = "
@@ -66,8 +73,9 @@ QString sameNameAndSize(const DuplicateFilter& filter) {
 // The non-empty files of a medium, each with 1 when another medium holds
 // it: the same checksum, or (one of the two without checksum) the same
 // name, size and modification time.
-QString uniqueSelect(const QString& elsewhere, qint32 IDMedia) {
-    return QStringLiteral("SELECT ") + kColumns + QStringLiteral(", CASE WHEN ") + elsewhere +
+QString uniqueSelect(const QString& elsewhere, qint32 IDMedia, bool server) {
+    return QStringLiteral("SELECT ") + columns(server) + QStringLiteral(", CASE WHEN ") +
+           elsewhere +
            QStringLiteral(" THEN 1 ELSE 0 END AS Elsewhere FROM Files f LEFT JOIN FileChecksums "
                           "c ON c.IDFile = f.IDFile WHERE f.IDMedia = %1 AND f.FileSize > 0")
                .arg(IDMedia) +
@@ -86,7 +94,7 @@ QString uniqueByLookups(qint32 IDMedia) {
             "ON d.IDFile = g.IDFile WHERE g.FileSize = f.FileSize AND g.FileName = f.FileName AND "
             "g.IDFile <> f.IDFile AND g.IDMedia <> f.IDMedia AND g.FileDateModified = "
             "f.FileDateModified AND (c.Checksum IS NULL OR d.Checksum IS NULL))"),
-        IDMedia);
+        IDMedia, false);
 }
 
 // PostgreSQL runs a lookup per row in one process, after the rows were
@@ -103,15 +111,15 @@ QString uniqueBySets(qint32 IDMedia) {
             "LEFT JOIN FileChecksums d ON d.IDFile = g.IDFile WHERE m.IDMedia = %1 AND g.IDMedia "
             "<> %1 AND (mc.Checksum IS NULL OR d.Checksum IS NULL))")
             .arg(IDMedia),
-        IDMedia);
+        IDMedia, true);
 }
 
 QString unique(qint32 IDMedia, bool server) {
     return server ? uniqueBySets(IDMedia) : uniqueByLookups(IDMedia);
 }
 
-QString files(qint32 IDMedia) {
-    return QStringLiteral("SELECT ") + kColumns +
+QString files(qint32 IDMedia, bool server) {
+    return QStringLiteral("SELECT ") + columns(server) +
            QStringLiteral(" FROM Files f LEFT JOIN FileChecksums c ON c.IDFile = f.IDFile WHERE "
                           "f.IDMedia = %1")
                .arg(IDMedia) +
@@ -304,8 +312,9 @@ std::optional<QList<DuplicateGroup>> DuplicateStore::duplicates(const DuplicateF
     QList<CopyRow> candidates;
     const QString routine = QStringLiteral("QuorvaneSDK.DuplicateStore.duplicates");
     const ServerSettings settings(m_db, true);
-    if ((filter.ByContent && !read(Sql::sameChecksum(filter), routine, candidates)) ||
-        (filter.ByName && !read(Sql::sameNameAndSize(filter), routine, candidates)))
+    const bool server = m_db.get_DBPredefinito() == SqlSyntax::SqlServer;
+    if ((filter.ByContent && !read(Sql::sameChecksum(filter, server), routine, candidates)) ||
+        (filter.ByName && !read(Sql::sameNameAndSize(filter, server), routine, candidates)))
         return std::nullopt;
     QList<DuplicateGroup> groups = groupCopies(candidates);
     groups.removeIf([&](const DuplicateGroup& g) {
@@ -334,7 +343,8 @@ std::optional<UniqueFiles> DuplicateStore::unique(qint32 IDMedia) {
 
 std::optional<QList<CopyRow>> DuplicateStore::files(qint32 IDMedia) {
     QList<CopyRow> out;
-    if (!read(Sql::files(IDMedia), QStringLiteral("QuorvaneSDK.DuplicateStore.files"), out))
+    if (!read(Sql::files(IDMedia, m_db.get_DBPredefinito() == SqlSyntax::SqlServer),
+              QStringLiteral("QuorvaneSDK.DuplicateStore.files"), out))
         return std::nullopt;
     return out;
 }

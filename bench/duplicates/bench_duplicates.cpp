@@ -319,7 +319,8 @@ int main(int argc, char** argv) {
         std::printf("SQLite: catalogue kept in %s/bench.sqlite\n", qPrintable(dir.path()));
     }
     const QString readFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.path();
-    measureReadRate(readFolder);
+    if (!qEnvironmentVariableIsSet("QUORVANE_BENCH_NO_READ_RATE"))
+        measureReadRate(readFolder);
     return QuorvaneBench::forEachEngine(
         dir.path(), [&](const char* engine, Database& db) { measureQueries(engine, db, files); });
 }

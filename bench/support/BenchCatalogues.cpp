@@ -55,7 +55,8 @@ void dropScratchDatabase(const PgServer& server, const QString& name) {
 
 int forEachEngine(const QString& folder,
                   const std::function<void(const char* engine, Database& db)>& body) {
-    {
+    // QUORVANE_BENCH_ONLY_POSTGRESQL=1 measures the server alone.
+    if (!qEnvironmentVariableIsSet("QUORVANE_BENCH_ONLY_POSTGRESQL")) {
         const QString path = folder + "/bench.sqlite";
         Database::createCatalogueFile(path);
         Database db;
