@@ -90,6 +90,10 @@ ScanOutcome ScanJob::run(const ConnectionSettings& settings) {
 }
 
 ScanOutcome ScanJob::run(CatalogueSession& session) {
+    return run(session.main());
+}
+
+ScanOutcome ScanJob::run(Main& main) {
     ScanOutcome o;
     QString error;
     const std::optional<QString> start = readableStart(m_request.path, &error);
@@ -98,7 +102,6 @@ ScanOutcome ScanJob::run(CatalogueSession& session) {
         o.reason = error;
         return o;
     }
-    Main& main = session.main();
     if (m_request.updateId > 0 &&
         main.get_Media(QString(), QString(), m_request.updateId, false).id != m_request.updateId) {
         o.result = ScanOutcome::Result::UnknownMedium;
@@ -109,7 +112,7 @@ ScanOutcome ScanJob::run(CatalogueSession& session) {
     if (m_request.updateId == 0 && label.isEmpty())
         label = defaultLabel(*start);
 
-    ScanJobHost host(session.db(), m_request.cleanOnUpdate, m_stop, m_gate, m_listener,
+    ScanJobHost host(main.database(), m_request.cleanOnUpdate, m_stop, m_gate, m_listener,
                      m_progressMs);
     host.setDryRun(m_request.dryRun);
     ScanEngine engine(main, host);

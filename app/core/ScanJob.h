@@ -26,6 +26,10 @@
 #include <atomic>
 #include <optional>
 
+namespace QuorvaneSDK {
+class Main;
+}
+
 namespace QuorvaneApp {
 
 class CatalogueSession;
@@ -144,6 +148,8 @@ public:
 
     // The run on this thread, with the session's catalogue.
     ScanOutcome run(CatalogueSession& session);
+    // The run on this thread, with the catalogue of main (a worker's).
+    ScanOutcome run(QuorvaneSDK::Main& main);
     // The run on this thread with a connection of its own (for a worker
     // thread): opens the catalogue with these settings, without upgrades.
     ScanOutcome run(const ConnectionSettings& settings);
