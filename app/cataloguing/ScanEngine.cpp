@@ -3,6 +3,7 @@
 #include "ContentPrefetch.h"
 #include "MainContentStores.h"
 #include "ScanBatch.h"
+#include "ScanChecksums.h"
 #include "ScanIdentity.h"
 #include "ScanText.h"
 #include "WorkFolder.h"

@@ -6,6 +6,7 @@
 #include "DescriptionCache.h"
 #include "MainContentStores.h"
 #include "ScanBatch.h"
+#include "ScanChecksums.h"
 #include "ScanEngine.h"
 #include "ScanText.h"
 #include "TreeReader.h"
@@ -84,6 +85,8 @@ void ScanEngine::openRun() {
                   (m_stores && (m_readMp3Tags || m_settings.CreateWordIndex ||
                                 m_settings.ImportPreviewText || m_settings.ImportPreviewImage));
     m_batch = std::make_unique<ScanBatch>(m_main.database());
+    m_checksums =
+        m_readChecksums && m_readFiles ? std::make_unique<ScanChecksums>(m_main) : nullptr;
     m_enteredFolders.clear();
     // Words and thumbnails are made ahead on every core when the catalogue's
     // own stores take them (a host's stores see every call, as they did).
@@ -240,8 +243,22 @@ bool ScanEngine::analysed(const TreeItem& item) const {
 
 void ScanEngine::analyseFile(const WalkFolder& folder, const TreeItem& item, const QString& name,
                              qint32 fileId) {
-    if (analysed(item))
-        analyse(folder.raw + item.name, name, item, fileId);
+    if (!analysed(item))
+        return;
+    // The row's key before the analysis, whose archive entries are rows too.
+    const qint32 row = !m_checksums ? 0 : fileId > 0 ? fileId : m_main.get_LastIDFile();
+    analyse(folder.raw + item.name, name, item, fileId);
+    if (m_checksums &&
+        m_checksums->read(folder.raw + item.name, qint64(item.facts.size), row, m_stopFlag))
+        wroteRows(1);
+}
+
+qint64 ScanEngine::checksumFiles() const {
+    return m_checksums ? m_checksums->files() : 0;
+}
+
+qint64 ScanEngine::checksumBytes() const {
+    return m_checksums ? m_checksums->bytes() : 0;
 }
 
 void ScanEngine::offerAhead(const std::vector<TreeItem>& items, size_t& next,
