@@ -133,7 +133,7 @@ void ScanEngine::walkTree(const QString& start, const QString& startCataloguePat
     TreeReader reader(QFile::encodeName(start),
                       {m_settings.ScanSubFolders, m_settings.ScanOnlyFolders, m_readFiles,
                        m_readFiles && m_stores && m_readMp3Tags,
-                       m_rules.isEmpty() ? nullptr : &m_rules});
+                       m_rules.isEmpty() ? nullptr : &m_rules, {}});
     // The folders from the start down to the one whose entries come now.
     std::vector<WalkFolder> path;
     while (std::optional<std::vector<TreeItem>> items = reader.next()) {
