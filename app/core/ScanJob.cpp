@@ -120,6 +120,7 @@ ScanOutcome ScanJob::run(Main& main) {
     engine.setStopFlag(&m_stop);
     engine.setSettings(m_request.settings);
     engine.setReadMp3Tags(m_request.readMp3Tags);
+    engine.setChecksums(m_request.checksums);
     engine.setGlobalExcludes(m_request.globalExcludes.value_or(globalExcludeRules()));
     engine.setMediumExcludes(m_request.excludes);
     engine.setUpdateByChanges(m_request.byChanges);
@@ -147,6 +148,8 @@ ScanOutcome ScanJob::run(Main& main) {
     o.seconds = timer.elapsed() / 1000.0;
     o.walkSeconds = engine.walkMs() / 1000.0;
     o.indexSeconds = engine.indexMs() / 1000.0;
+    o.checksumFiles = engine.checksumFiles();
+    o.checksumBytes = engine.checksumBytes();
     o.problems = host.problemCount();
     o.errors = host.errorCount();
     o.fault = host.fault();
