@@ -1,7 +1,9 @@
 #include "ScanEngine.h"
 
+#include "ContentPrefetch.h"
 #include "MainContentStores.h"
 #include "ScanBatch.h"
+#include "ScanChecksums.h"
 #include "ScanIdentity.h"
 #include "ScanText.h"
 #include "WorkFolder.h"

@@ -32,8 +32,11 @@ struct StoredEntry;
 
 namespace QuorvaneCataloguing {
 
+class ContentPrefetch;
 class DescriptionCache;
+class MainContentStores;
 class ScanBatch;
+class ScanChecksums;
 class WorkFolder;
 struct TreeItem;
 
@@ -82,6 +85,13 @@ public:
     // row was written and holds as many entries as are stored for it. A
     // file rewritten in place does not touch its folder: quick misses it.
     void setQuick(bool quick) { m_quick = quick; }
+    // Content checksums of the files the run opens for content analysis,
+    // read right after it (see ScanChecksums); a run that opens no file
+    // reads none.
+    void setChecksums(bool read) { m_readChecksums = read; }
+    // The checksums this run wrote, and the bytes they cover.
+    qint64 checksumFiles() const;
+    qint64 checksumBytes() const;
 
     void setInfo(const QString& DriveLabel, const QString& DriveGroup,
                  const QString& DriveDescription, const QString& PathToStart,
@@ -167,6 +177,11 @@ private:
                                const QString& start, const QString& startCataloguePath);
     void enterFolder(WalkFolder& folder, int openError);
     void processFile(const WalkFolder& folder, const TreeItem& item);
+    // Offers the files of `items` from `next` on (up to the next folder) to
+    // the content read ahead, as far as it takes them.
+    void offerAhead(const std::vector<TreeItem>& items, size_t& next,
+                    const std::vector<WalkFolder>& path);
+    bool analysed(const TreeItem& item) const;
     const QuorvaneSDK::FileQuorvane& buildRow(const WalkFolder& folder, const TreeItem& item,
                                               const QString& name);
     void analyseFile(const WalkFolder& folder, const TreeItem& item, const QString& name,
@@ -188,7 +203,7 @@ private:
     QuorvaneSDK::Main& m_main;
     ScanHost& m_host;
     QuorvaneSDK::SetUp m_settings;
-    std::unique_ptr<ContentStores> m_mainStores;
+    std::unique_ptr<MainContentStores> m_mainStores;
     ContentStores* m_stores = nullptr;
     VolumeInfoSource m_volumeInfo;
     VolumePlaceSource m_volumePlace;
@@ -217,6 +232,8 @@ private:
     ExcludeRules m_rules;
     bool m_byChanges = false;
     bool m_quick = false;
+    bool m_readChecksums = false;
+    std::unique_ptr<ScanChecksums> m_checksums;
     bool m_changesApplied = false;
     ChangeReport m_report;
     qint32 m_excludedFiles = 0, m_excludedFolders = 0;
@@ -237,6 +254,7 @@ private:
     std::unique_ptr<WorkFolder> m_work;
     std::unique_ptr<ScanBatch> m_batch;
     std::unique_ptr<ContentDispatch> m_dispatch;
+    std::unique_ptr<ContentPrefetch> m_prefetch; // words and thumbnails made ahead, if any
 };
 
 } // namespace QuorvaneCataloguing

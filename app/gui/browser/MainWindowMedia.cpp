@@ -12,6 +12,7 @@
 #include "StatusPanel.h"
 
 #include "FileExport.h"
+#include "PresenceMonitor.h"
 
 #include "catalogue/Main.h"
 #include "common/ReportGrid.h"
@@ -59,8 +60,13 @@ QMenu* MainWindow::buildMediumMenu(qint32 mediaId) {
     delete findChild<QMenu*>(QStringLiteral("menu_popup"), Qt::FindDirectChildrenOnly);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("menu_popup"));
-    // The label the bar shows: the menu is built without a read.
-    const QString label = m_mediaBar->labelOf(mediaId);
+    // The label the bar shows, else that of the media the window follows:
+    // the menu is built without a statement.
+    QString label = m_mediaBar->labelOf(mediaId);
+    if (label.isNull()) {
+        const QuorvaneSDK::MediumLocation* medium = m_presence->medium(mediaId);
+        label = medium ? medium->Label : QString::number(mediaId);
+    }
     menu->addAction(QStringLiteral("Delete the disk ") + label, this,
                     [this, mediaId] { deleteMedium(mediaId); });
     menu->addAction(QStringLiteral("Print ") + label, this,

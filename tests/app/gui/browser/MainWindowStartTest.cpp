@@ -38,7 +38,7 @@ TEST_P(MainWindowStartTest, AFirstStartOpensTheFirstGroupAndItsFirstMedium) {
     addMedia(QStringLiteral("Beta"), QString(), QStringLiteral("Work"));
     addMedia(QStringLiteral("Gamma"), QString(), QStringLiteral("Games"));
     const qint32 alpha = addMedia(QStringLiteral("Alpha"), QString(), QStringLiteral("Games"));
-    waitForJobs();
+    waitForJobsOf(window());
     EXPECT_EQ(window().currentMedium().id, alpha);
     EXPECT_TRUE(group(window(), QStringLiteral("Games"))->isExpanded());
     EXPECT_FALSE(group(window(), QStringLiteral("Work"))->isExpanded());
@@ -49,7 +49,7 @@ TEST_P(MainWindowStartTest, TheGroupChosenLastGivesTheMediumOfAFirstStart) {
     addMedia(QStringLiteral("Alpha"), QString(), QStringLiteral("Games"));
     const qint32 beta = addMedia(QStringLiteral("Beta"), QString(), QStringLiteral("Work"));
     state.settings.LastGroupSelected = QStringLiteral(" Work");
-    waitForJobs();
+    waitForJobsOf(window());
     EXPECT_EQ(window().currentMedium().id, beta);
 }
 
