@@ -241,8 +241,9 @@ int runWindowSteps(const QStringList& a) {
 
     // The same data read plainly, after the window's steps.
     Baseline plain(a);
+    // The media and the catalogue's total from the totals kept per medium.
     put("shown_base_ms", plain.read({QStringLiteral("SELECT * FROM Media"),
-                                     QStringLiteral("SELECT Sum(FileSize) FROM Files")}));
+                                     QStringLiteral("SELECT Sum(Bytes) FROM MediaTotals")}));
     const QString null = QStringLiteral("'##nullfile##'");
     put("open_base_ms",
         plain.read({QStringLiteral("SELECT * FROM Media WHERE IDMedia = %1").arg(big),
