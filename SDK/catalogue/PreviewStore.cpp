@@ -71,6 +71,14 @@ QString insertText(Targets target) {
     return QStringLiteral("INSERT INTO ") + table(target) + QStringLiteral(" (") + key(target) +
            QStringLiteral(", PreviewText , Type ) VALUES (?, ?, ") + pending + QStringLiteral(")");
 }
+// The pending row with its value written out (see replaceAtOnce).
+QString insertValue(Targets target, Preview type, qint32 id, const QString& value) {
+    return QStringLiteral("INSERT INTO ") + table(target) + QStringLiteral(" (") + key(target) +
+           (type == Preview::Image ? QStringLiteral(", PreviewBinary, Type) VALUES (")
+                                   : QStringLiteral(", PreviewText, Type) VALUES (")) +
+           QString::number(id) + QStringLiteral(", ") + value + QStringLiteral(", ") + pending +
+           QStringLiteral(")");
+}
 QString selectText(Targets target, qint32 id) {
     return QStringLiteral("select PreviewText from ") + table(target) + where(target, id) +
            QStringLiteral(" AND Type = 1 LIMIT 1");
@@ -184,6 +192,14 @@ void PreviewStore::set_PreviewImage(const QString& path, qint32 key, Targets tar
     if (file.error() != QFileDevice::NoError)
         return;
     Database& database = m_db;
+    if (replacesAtOnce()) {
+        replaceAtOnce(key, target, Preview::Image,
+                      QStringLiteral("decode('") + QString::fromLatin1(bytes.toHex()) +
+                          QStringLiteral("', 'hex')"),
+                      Sql::deleteImages(target, key),
+                      QStringLiteral("QuorvaneSDK.set_PreviewImage"));
+        return;
+    }
     PreparedStatement& insert = m_statements.statement(
         database, Sql::InsertImage + static_cast<int>(target), Sql::insertImage(target),
         QStringLiteral("QuorvaneSDK.set_PreviewImage"));
@@ -208,6 +224,18 @@ bool PreviewStore::replace(qint32 key, Targets target, Preview type, PreparedSta
         return false;
     }
     return run(Sql::settle(target, key, type));
+}
+
+bool PreviewStore::replacesAtOnce() {
+    return dialect(m_db) == SqlSyntax::SqlServer && m_db.batchDepth() > 0;
+}
+
+bool PreviewStore::replaceAtOnce(qint32 key, Targets target, Preview type, const QString& value,
+                                 const QString& deleteOlder, const QString& routine) {
+    const QString sql = Sql::deletePending(target, key) + QStringLiteral(";\n") +
+                        Sql::insertValue(target, type, key, value) + QStringLiteral(";\n") +
+                        deleteOlder + QStringLiteral(";\n") + Sql::settle(target, key, type);
+    return m_db.execute_Sql(sql, routine, false).Number == 0;
 }
 
 QString PreviewStore::previewText(const QString& TextFileName, qint16 TextMaxSizeKB,
@@ -240,6 +268,11 @@ void PreviewStore::set_PreviewText(const QString& TextFileName, qint32 key, Targ
         return;
     text.remove(QChar(0));
     const QString routine = QStringLiteral("QuorvaneSDK.set_PreviewText");
+    if (replacesAtOnce()) {
+        replaceAtOnce(key, target, Preview::Text, quoted(text), Sql::deleteAll(target, key),
+                      routine);
+        return;
+    }
     PreparedStatement& insert = m_statements.statement(
         m_db, Sql::InsertText + static_cast<int>(target), Sql::insertText(target), routine);
     insert.bind(0, key);

@@ -49,6 +49,13 @@ private:
     // (deleteOlder) and gives the new row its type.
     bool replace(qint32 key, Targets target, Preview type, PreparedStatement& insert,
                  const QString& deleteOlder, const QString& routine);
+    // The same in one statement text, the new preview given as an SQL
+    // value (PostgreSQL inside a batch): one round trip, and the batch's
+    // savepoint takes back all of it should any step fail.
+    bool replaceAtOnce(qint32 key, Targets target, Preview type, const QString& value,
+                       const QString& deleteOlder, const QString& routine);
+    // Whether replaceAtOnce serves (PostgreSQL inside a batch).
+    bool replacesAtOnce();
     QString previewText(const QString& TextFileName, qint16 TextMaxSizeKB,
                         const QString& TextToParse);
 
