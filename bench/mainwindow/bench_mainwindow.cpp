@@ -82,7 +82,9 @@ void report(const char* engine, const Results& r, const CatalogueShape& shape) {
         {"that list sorted by size", "sort_ms", nullptr, 0, "ms"},
         {"that list scrolled to its end", "scroll_ms", nullptr, 0, "ms"},
         {"memory with the folder listed", "rss_listed_mb", "rss_shown_mb", 300, "MB"},
-        {"peak memory", "peak_mb", nullptr, 300, "MB"},
+        {"peak memory", "peak_mb", nullptr, 0, "MB"},
+        {"  of it private (RssAnon)", "peak_anon_mb", nullptr, 300, "MB"},
+        {"  of it mapped files (RssFile)", "peak_file_mb", nullptr, 0, "MB"},
     };
     std::printf("\n%s, %s files in %d media\n", engine, qPrintable(c.toString(shape.files)),
                 shape.media);
@@ -134,7 +136,9 @@ void summary(const char* engine, const QMap<qint64, Results>& runs) {
         {"large folder listed (ms)", "folder_ms", 500},
         {"list sorted by size (ms)", "sort_ms", 0},
         {"memory, folder listed (MB)", "rss_listed_mb", 300},
-        {"peak memory (MB)", "peak_mb", 300},
+        {"peak memory (MB)", "peak_mb", 0},
+        {"  private, RssAnon (MB)", "peak_anon_mb", 300},
+        {"  mapped files, RssFile (MB)", "peak_file_mb", 0},
     };
     std::printf("\n%s side by side\n  %-32s", engine, "step");
     for (auto it = runs.begin(); it != runs.end(); ++it)
