@@ -6,6 +6,7 @@
 #include "ScanRunner.h"
 
 #include "catalogue/Main.h"
+#include "common/Legibility.h"
 #include "common/WindowStyle.h"
 
 #include <QCloseEvent>
@@ -49,7 +50,7 @@ Form_Scanning::Form_Scanning(CataloguingContext context, QWidget* parent)
     setModal(false);
     buildLayout();
     applyWindowStyle(this);
-    m_title->setStyleSheet(QStringLiteral("color: green;"));
+    colourTitle();
     connect(m_runner, &ScanRunner::progress, this, &Form_Scanning::showProgress);
     connect(m_runner, &ScanRunner::finished, this, &Form_Scanning::onEnded);
     connect(m_runner, &ScanRunner::changesFound, this, &Form_Scanning::showChanges);
@@ -229,6 +230,19 @@ void Form_Scanning::clickButton() {
 
 void Form_Scanning::reject() {
     clickButton();
+}
+
+void Form_Scanning::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_title)
+        colourTitle();
+}
+
+// The title is green on whatever background the colour choice gives.
+void Form_Scanning::colourTitle() {
+    QPalette title = m_title->palette();
+    title.setColor(QPalette::WindowText, legibleGreen(palette().color(QPalette::Window)));
+    m_title->setPalette(title);
 }
 
 void Form_Scanning::closeEvent(QCloseEvent* event) {

@@ -75,9 +75,11 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildLayout();
+    void colourTitle();
     void showProgress(const QuorvaneApp::ScanProgressInfo& info);
     void refreshElapsed();
     void onEnded(const QuorvaneApp::ScanOutcome& outcome);

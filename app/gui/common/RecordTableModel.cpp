@@ -1,5 +1,6 @@
 #include "common/RecordTableModel.h"
 
+#include "FileDetails.h"
 #include "catalogue/Formatting.h"
 #include "common/CellText.h"
 #include "common/FileTypeIcons.h"
@@ -30,6 +31,8 @@ QString dateText(double oleDate) {
 } // namespace
 
 QString RecordTableModel::displayText(int row, int column, CellKind kind) const {
+    if (kind != CellKind::Text && std::isnan(cellNumber(row, column)))
+        return QString(); // not known: left blank
     switch (kind) {
     case CellKind::Text:
         return cellText(row, column);
@@ -63,12 +66,14 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
         // The name's column: the picture of the file's type.
         return column == 0 ? QVariant(fileTypeIcon(iconExtension(row))) : QVariant();
     case Qt::ToolTipRole:
+        if (def.kind != CellKind::Text && std::isnan(cellNumber(row, column)))
+            return QuorvaneApp::unknownCompressedSizeText();
         if (def.kind == CellKind::Size)
             return numberText(cellNumber(row, column)) + QStringLiteral(" bytes");
         return QVariant();
     case SortRole:
         return def.kind == CellKind::Text ? QVariant(cellText(row, column))
-                                          : QVariant(cellNumber(row, column));
+                                          : QVariant(sortNumber(row, column));
     case RowTagRole:
         return rowTag(recordId(row));
     case IdRole:
@@ -82,7 +87,7 @@ bool RecordTableModel::lessThan(int leftRow, int rightRow, int column) const {
     if (columnDef(column).kind == CellKind::Text)
         return cellText(leftRow, column).compare(cellText(rightRow, column), Qt::CaseInsensitive) <
                0;
-    return cellNumber(leftRow, column) < cellNumber(rightRow, column);
+    return sortNumber(leftRow, column) < sortNumber(rightRow, column);
 }
 
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -8,6 +8,8 @@
 
 #include <QAbstractTableModel>
 
+#include <cmath>
+
 namespace QuorvaneGui {
 
 class RecordTableModel : public QAbstractTableModel {
@@ -28,7 +30,12 @@ public:
     bool lessThan(int leftRow, int rightRow, int column) const;
     // The sort value of a cell: its text for text columns, else its number.
     QString sortText(int row, int column) const { return cellText(row, column); }
-    double sortNumber(int row, int column) const { return cellNumber(row, column); }
+    // An unknown number (NaN) sorts before every known one, so that the
+    // order stays strict.
+    double sortNumber(int row, int column) const {
+        const double n = cellNumber(row, column);
+        return std::isnan(n) ? -std::numeric_limits<double>::infinity() : n;
+    }
 
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;

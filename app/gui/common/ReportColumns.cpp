@@ -1,6 +1,7 @@
 #include "common/ReportColumns.h"
 
 #include "catalogue/Costants.h"
+#include "foundation/CompressorTypes.h"
 
 #include <algorithm>
 
@@ -97,6 +98,13 @@ QList<RecordColumn<FileQuorvane>> makeFileColumns() {
     return columns;
 }
 
+// 7z, cab and compressed tar record no packed size per entry: their 0 is
+// "not known", shown blank rather than as a perfect compression.
+double packedFigure(const FileQuorvaneCompressed& r, double value) {
+    return QuorvaneSDK::CompressorTypes::hasEntryPackedSizes(r.CompressionType) ? value
+                                                                                : unknownNumber();
+}
+
 QList<RecordColumn<FileQuorvaneCompressed>> makeContainedFileColumns() {
     using C = RecordColumn<FileQuorvaneCompressed>;
     using R = FileQuorvaneCompressed;
@@ -118,9 +126,9 @@ QList<RecordColumn<FileQuorvaneCompressed>> makeContainedFileColumns() {
                      return QuorvaneSDK::Costants().lookUp_CompressorType(r.CompressionType);
                  }}
             << C{def("Compressed size", 700, true, kRight, CellKind::Size), nullptr,
-                 [](const R& r) { return r.FileCompressedSize; }}
+                 [](const R& r) { return packedFigure(r, r.FileCompressedSize); }}
             << C{def("Compressed ratio", 700, true, kRight, CellKind::Number), nullptr,
-                 [](const R& r) { return double(r.FileCompressionRatio); }};
+                 [](const R& r) { return packedFigure(r, double(r.FileCompressionRatio)); }};
     appendDateColumns(columns);
     columns << C{def("Description (optional)", 200, false, kLeft),
                  [](const R& r) { return oneLine(r.OptionalDescription); }}

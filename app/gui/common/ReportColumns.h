@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
+
 namespace QuorvaneGui {
 
 // How a cell is shown and sorted. Text sorts by its text (ignoring letter
@@ -43,6 +45,12 @@ const QList<RecordColumn<QuorvaneSDK::FileQuorvaneCompressed>>& containedFileCol
 // grid that fills its window, so they are scaled up, and never made
 // narrower than the caption.
 int defaultWidthPixels(const ColumnDef& column, int captionWidth);
+
+// The number of a cell whose value the catalogue does not know: shown
+// blank and sorted before every known number.
+inline double unknownNumber() {
+    return std::numeric_limits<double>::quiet_NaN();
+}
 
 // A description as one line: every line break becomes " - ".
 QString oneLine(const QString& text);

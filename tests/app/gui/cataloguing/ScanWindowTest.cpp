@@ -6,6 +6,8 @@
 #include "ScanTree.h"
 #include "TestEnvironment.h"
 
+#include "../common/TextContrast.h"
+
 #include "catalogue/Main.h"
 #include "cataloguing/CataloguingWindows.h"
 #include "cataloguing/ChangeReportWindow.h"
@@ -13,7 +15,9 @@
 #include "cataloguing/NewCatalog.h"
 #include "cataloguing/ScanRunner.h"
 #include "common/ReportGrid.h"
+#include "common/WindowStyle.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -121,6 +125,32 @@ TEST_P(ScanWindowTest, RunEndShowsTheMediumAndTheFinishedWindow) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(window().cataloguing()->scanningWindow() == nullptr ||
                 !window().cataloguing()->scanningWindow()->isVisible());
+}
+
+TEST_P(ScanWindowTest, TheGreenTitleIsLegibleInEitherColourChoice) {
+    QuorvaneTest::writeScanTree(tree);
+    Form_Scanning* scan = startFromDialog(tree, QStringLiteral("Green"));
+    ASSERT_NE(scan, nullptr);
+    const QPalette before = QApplication::palette();
+    const auto titleContrast = [scan] {
+        return QuorvaneTest::contrast(scan->titleLabel()->palette().color(QPalette::WindowText),
+                                      scan->palette().color(QPalette::Window));
+    };
+    // The program's blue, then a dark and a light desktop followed.
+    EXPECT_GE(titleContrast(), 4.5);
+    QApplication::setPalette(QuorvaneTest::darkDesktopPalette());
+    setFollowDesktopColours(true);
+    EXPECT_GE(titleContrast(), 4.5);
+    QApplication::setPalette(QPalette(Qt::black, QColor(239, 239, 239), Qt::white, Qt::gray,
+                                      Qt::gray, Qt::black, Qt::white, Qt::white,
+                                      QColor(239, 239, 239)));
+    EXPECT_GE(titleContrast(), 4.5);
+    EXPECT_GT(scan->titleLabel()->palette().color(QPalette::WindowText).greenF(),
+              scan->titleLabel()->palette().color(QPalette::WindowText).redF());
+    setFollowDesktopColours(false);
+    QApplication::setPalette(before);
+    EXPECT_GE(titleContrast(), 4.5);
+    ASSERT_TRUE(waitForEnd(scan));
 }
 
 TEST_P(ScanWindowTest, StopAnsweredYesKeepsWhatWasWritten) {

@@ -1,6 +1,7 @@
 #include "GridSamples.h"
 #include "common/GridSortProxy.h"
 #include "common/RecordTableModel.h"
+#include "foundation/CompressorTypes.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -72,6 +73,35 @@ TEST(ContainedFileTableModel, PassesTheModelTester) {
     EXPECT_EQ(model.index(0, 19).data().toString(), QStringLiteral("RAR"));
     EXPECT_EQ(model.index(0, 21).data().toString(), QStringLiteral("50"));
     EXPECT_EQ(model.index(0, 28).data().toString(), QStringLiteral("a - b"));
+}
+
+TEST(ContainedFileTableModel, LeavesPackedFiguresBlankWhereTheArchiveKeepsNone) {
+    ContainedFileTableModel model;
+    GridSortProxy proxy;
+    proxy.setSourceModel(&model);
+    auto rar = GridSamples::entry(1, QStringLiteral("packed.txt"), 10);
+    auto sevenZip = GridSamples::entry(2, QStringLiteral("solid.txt"), 20);
+    sevenZip.CompressionType = QuorvaneSDK::CompressorTypes::SevenZip;
+    sevenZip.FileCompressedSize = 0;
+    sevenZip.FileCompressionRatio = 0;
+    auto tarXz = sevenZip;
+    tarXz.id = 3;
+    tarXz.CompressionType = QuorvaneSDK::CompressorTypes::TarXz;
+    model.setRecords({rar, sevenZip, tarXz});
+    for (int column : {20, 21}) {
+        EXPECT_FALSE(model.index(0, column).data().toString().isEmpty()) << column;
+        for (int row : {1, 2}) {
+            EXPECT_EQ(model.index(row, column).data().toString(), QString()) << row << column;
+            EXPECT_EQ(model.index(row, column).data(Qt::ToolTipRole).toString(),
+                      QStringLiteral("not recorded by this kind of archive"));
+        }
+        // Unknown figures sort before known ones, in both directions, and
+        // never scramble the order (NaN compares false with everything).
+        proxy.sort(column, Qt::AscendingOrder);
+        EXPECT_EQ(proxy.index(2, 0).data().toString(), QStringLiteral("packed.txt")) << column;
+        proxy.sort(column, Qt::DescendingOrder);
+        EXPECT_EQ(proxy.index(0, 0).data().toString(), QStringLiteral("packed.txt")) << column;
+    }
 }
 
 TEST(FileTableModel, ShowsCellsAsTheirKindReads) {

@@ -4,6 +4,8 @@
 // luminance formula of the web's accessibility guidelines; 4.5 is their
 // least for body text). Styled sheets and painted pictures are not seen.
 
+#include "common/Legibility.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -23,18 +25,8 @@
 
 namespace QuorvaneTest {
 
-inline double luminance(const QColor& colour) {
-    const auto channel = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    const QColor rgb = colour.toRgb();
-    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) +
-           0.0722 * channel(rgb.blueF());
-}
-
 inline double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return QuorvaneGui::contrastRatio(a, b);
 }
 
 // The colour behind a widget that paints no background of its own: that of
