@@ -30,7 +30,6 @@ thread_local Database* t_sdkOwned = nullptr;
 Database::Database() : d(std::make_unique<Impl>()) {
     d->defaultAccessPath = baseFolder() + QStringLiteral("/Database/Dati.sqlite");
     d->connectionName = QStringLiteral("quorvane-") + QUuid::createUuid().toString(QUuid::Id128);
-    d->sinceEvents.start();
     d->olderLiving = t_newest;
     t_newest = this;
     if (!reportContext().dialectName) {

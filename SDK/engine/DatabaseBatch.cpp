@@ -37,7 +37,7 @@ bool Database::beginBatch() {
     if (d->batchDepth == 0) {
         if (!db.transaction()) {
             e = captureSqlError(db.lastError());
-            reportError(e, d->className, kBatchRoutine, QStringLiteral("BEGIN"), false);
+            DatabaseInternals::report(*this, e, kBatchRoutine, QStringLiteral("BEGIN"), false);
             return false;
         }
         d->batchBroken = false;
@@ -45,7 +45,7 @@ bool Database::beginBatch() {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SAVEPOINT ") + savepointName(d->batchDepth))) {
             e = captureSqlError(q.lastError());
-            reportError(e, d->className, kBatchRoutine, QStringLiteral("SAVEPOINT"), false);
+            DatabaseInternals::report(*this, e, kBatchRoutine, QStringLiteral("SAVEPOINT"), false);
             return false;
         }
     }
@@ -59,7 +59,7 @@ bool Database::beginBatch() {
                 db.rollback();
             else
                 q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName(d->batchDepth));
-            reportError(e, d->className, kBatchRoutine, QStringLiteral("SAVEPOINT"), false);
+            DatabaseInternals::report(*this, e, kBatchRoutine, QStringLiteral("SAVEPOINT"), false);
             return false;
         }
     }
@@ -72,7 +72,7 @@ bool Database::commitBatch() {
     if (d->batchDepth == 0) {
         ErrorObject e = captureError(kErrorNotInBatch, QStringLiteral("Database"),
                                      QStringLiteral("Commit without an open batch"));
-        reportError(e, d->className, kBatchRoutine, QStringLiteral("COMMIT"), false);
+        DatabaseInternals::report(*this, e, kBatchRoutine, QStringLiteral("COMMIT"), false);
         return false;
     }
     sendHeldRows();
@@ -94,14 +94,14 @@ bool Database::commitBatch() {
         ErrorObject e = captureError(
             kErrorBatchLost, lookUp_DataBaseName(d->dialect),
             QStringLiteral("The transaction of the batch was lost; nothing was stored"));
-        reportError(e, d->className, kBatchRoutine, QStringLiteral("COMMIT"), false);
+        DatabaseInternals::report(*this, e, kBatchRoutine, QStringLiteral("COMMIT"), false);
         return false;
     }
     if (!db.commit()) {
         ErrorObject e = captureSqlError(db.lastError());
         db.rollback();
         notifyRollback();
-        reportError(e, d->className, kBatchRoutine, QStringLiteral("COMMIT"), false);
+        DatabaseInternals::report(*this, e, kBatchRoutine, QStringLiteral("COMMIT"), false);
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 // Compaction of the catalogue and the explicit creation of a catalogue file.
+#include "engine/CatalogueFile.h"
 #include "engine/Database.h"
 
 #include "engine/DatabaseImpl.h"
@@ -190,7 +191,7 @@ bool Database::CompactRepairDatabase() {
         ErrorObject e =
             captureError(kErrorBusyInBatch, QStringLiteral("Database"),
                          QStringLiteral("Compaction is not possible while a batch is open"));
-        reportError(e, d->className, kCompactRoutine, QString(), false);
+        DatabaseInternals::report(*this, e, kCompactRoutine, QString(), false);
         return false;
     }
     if (d->dialect == SqlSyntax::Access2000)
@@ -210,13 +211,13 @@ bool Database::compactSqlite() {
     if (!QFileInfo(path).isFile()) {
         ErrorObject e = captureError(kErrorFileMissing, QStringLiteral("Database"),
                                      QStringLiteral("File not found: ") + path);
-        reportError(e, d->className, kCompactRoutine, QStringLiteral("Database path non trovato!"),
-                    false);
+        DatabaseInternals::report(*this, e, kCompactRoutine,
+                                  QStringLiteral("Database path non trovato!"), false);
         return false;
     }
     auto fail = [&](const ErrorObject& captured) {
         ErrorObject e = captured;
-        reportError(e, d->className, kCompactAccessRoutine, path, false);
+        DatabaseInternals::report(*this, e, kCompactAccessRoutine, path, false);
         return false;
     };
     auto lockOrSqlError = [&](const QSqlError& error) {
@@ -270,17 +271,26 @@ bool Database::compactSqlite() {
 }
 
 bool Database::createCatalogueFile(const QString& path) {
+    return makeCatalogueFile(path).ok;
+}
+
+StatementResult makeCatalogueFile(const QString& path) {
+    const QString routine = QStringLiteral("Database.createCatalogueFile");
     const QFileInfo info(path);
-    if (info.exists())
-        return false;
+    if (info.exists()) {
+        ErrorObject e;
+        e.Number = kErrorFileExists;
+        e.Source = QStringLiteral("Database");
+        e.Description = QStringLiteral("The file exists already: ") + path;
+        return StatementResult::failed(e, routine);
+    }
     auto fail = [&](ErrorObject e) {
-        reportError(e, QStringLiteral("QuorvaneSDK"),
-                    QStringLiteral("Database.createCatalogueFile"), path, false);
-        return false;
+        reportError(e, QStringLiteral("QuorvaneSDK"), routine, path, false);
+        return StatementResult::failed(e, routine);
     };
     if (!makePrivateFolders(info.absolutePath()))
         return fail(
-            captureError(kErrorFileMissing, QStringLiteral("Database"),
+            captureError(Database::kErrorFileMissing, QStringLiteral("Database"),
                          QStringLiteral("Cannot create the folder ") + info.absolutePath()));
     // A catalogue lists everything its owner has: owner-only, like the
     // settings and the logs. SQLite gives its journal files the same mode.
@@ -300,7 +310,10 @@ bool Database::createCatalogueFile(const QString& path) {
         QFile::remove(path);
         return fail(Errors::shared().set_CurrentError());
     }
-    return QFileInfo::exists(path);
+    if (!QFileInfo::exists(path))
+        return fail(captureError(Database::kErrorFileMissing, QStringLiteral("Database"),
+                                 QStringLiteral("The new catalogue file is gone: ") + path));
+    return StatementResult();
 }
 
 } // namespace QuorvaneSDK

@@ -1,4 +1,5 @@
 // Connection handling, statements and queries of Database.
+#include "engine/CatalogueFile.h"
 #include "engine/Database.h"
 
 #include "engine/DatabaseImpl.h"
@@ -234,7 +235,7 @@ bool Database::ensureOpen(bool report, bool avoidShowing, ErrorObject* error) {
                    : captureError(kErrorBatchLost, lookUp_DataBaseName(d->dialect),
                                   QStringLiteral("The connection of an open batch was lost"));
         if (report)
-            reportError(e, d->className, kConnectionRoutine, QString(), avoidShowing);
+            DatabaseInternals::report(*this, e, kConnectionRoutine, QString(), avoidShowing);
         if (error)
             *error = e;
         return false;
@@ -319,7 +320,7 @@ bool Database::openConnection(bool report, bool avoidShowing, ErrorObject* error
         }
     }
     if (report)
-        reportError(failure, d->className, kConnectionRoutine, QString(), avoidShowing);
+        DatabaseInternals::report(*this, failure, kConnectionRoutine, QString(), avoidShowing);
     if (error)
         *error = failure;
     return false;
@@ -348,7 +349,7 @@ bool Database::keepLiteralsStandard(bool report, bool avoidShowing, ErrorObject*
         captureError(sqlStateToNumber(QStringLiteral("22023")), lookUp_DataBaseName(d->dialect),
                      QStringLiteral("[SQLSTATE 22023] ") + kLiteralsRefused);
     if (report)
-        reportError(e, d->className, kConnectionRoutine, QString(), avoidShowing);
+        DatabaseInternals::report(*this, e, kConnectionRoutine, QString(), avoidShowing);
     if (error)
         *error = e;
     return false;
@@ -375,159 +376,119 @@ void Database::setStatementTimeout(int seconds) {
         d->statementTimeoutMs = ms;
 }
 
-void Database::pumpEvents() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return;
-    if (d->sinceEvents.elapsed() < 50)
-        return;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    d->sinceEvents.restart();
-}
-
 ErrorObject Database::execute_Sql(const QString& SqlString, const QString& RoutineCaller,
                                   bool UseTransaction, qint16 CommandTimeout) {
-    sendHeldRows();
-    const qint32 n = ++d->statementCounter;
-    logConnectionOnce(n);
-    Errors::clearPendingError();
-    ErrorObject result;
-    if (!ensureOpen(true, false, &result))
-        return result;
-    const QString sql = removeNul(SqlString);
-    const QString procedure = d->className + QStringLiteral(".Database.execute_Sql");
-    writeSqlLog(procedure, RoutineCaller, sql, n);
-    setStatementTimeout(CommandTimeout);
+    StatementRun s;
+    s.sql = removeNul(SqlString);
+    s.routine = RoutineCaller;
+    s.procedure = QStringLiteral("execute_Sql");
+    s.timeoutSeconds = CommandTimeout;
+    s.joinsBatch = false;
+    return DatabaseInternals::run(
+               *this, s,
+               [&](QSqlError& failure) {
+                   QSqlDatabase db = connection();
+                   QSqlQuery q(db);
+                   if (d->batchDepth > 0 && d->dialect == SqlSyntax::SqlServer && !d->batchBroken)
+                       return DatabaseInternals::execInServerBatch(*this, q, s.sql, failure);
+                   if (d->batchDepth > 0) {
+                       return runJoined([&] {
+                           if (q.exec(s.sql))
+                               return true;
+                           failure = q.lastError();
+                           return false;
+                       });
+                   }
+                   const bool tx = UseTransaction && db.transaction();
+                   if (UseTransaction && !tx) {
+                       failure = db.lastError();
+                       return false;
+                   }
+                   if (!q.exec(s.sql)) {
+                       failure = q.lastError();
+                       if (tx)
+                           db.rollback();
+                       return false;
+                   }
+                   if (tx && !db.commit()) {
+                       failure = db.lastError();
+                       db.rollback();
+                       return false;
+                   }
+                   return true;
+               })
+        .error;
+}
 
-    QSqlError failure;
-    auto attempt = [&]() -> bool {
-        QSqlDatabase db = connection();
-        QSqlQuery q(db);
-        if (d->batchDepth > 0 && d->dialect == SqlSyntax::SqlServer && !d->batchBroken) {
-            // One round trip: every batch level holds a standing savepoint
-            // (see beginBatch); the statement goes first, then the
-            // savepoint is moved past it. On failure the server skips the
-            // rest and only the undo follows. Work done since the savepoint
-            // last moved by other means (prepared statements, appended
-            // rows) moves it first, or the undo would take that work back.
-            if (d->standingStale) {
-                QSqlQuery move(db);
-                if (!move.exec(
-                        QStringLiteral("RELEASE SAVEPOINT qv_standing;SAVEPOINT qv_standing")))
-                    d->batchBroken = true;
-                d->standingStale = false;
-            }
-            if (q.exec(sql +
-                       QStringLiteral("\n;RELEASE SAVEPOINT qv_standing;SAVEPOINT qv_standing")))
-                return true;
-            failure = q.lastError();
-            QSqlQuery undo(db);
-            if (!undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT qv_standing")))
-                d->batchBroken = true;
-            return false;
-        }
-        if (d->batchDepth > 0) {
-            return runJoined([&] {
-                if (q.exec(sql))
-                    return true;
-                failure = q.lastError();
-                return false;
-            });
-        }
-        const bool tx = UseTransaction && db.transaction();
-        if (UseTransaction && !tx) {
-            failure = db.lastError();
-            return false;
-        }
-        if (!q.exec(sql)) {
-            failure = q.lastError();
-            if (tx)
-                db.rollback();
-            return false;
-        }
-        if (tx && !db.commit()) {
-            failure = db.lastError();
-            db.rollback();
-            return false;
-        }
-        return true;
-    };
-    const bool ok = attempt();
-    if (!ok)
-        noteLostConnection(failure);
-    pumpEvents();
-    if (ok) {
-        writeSqlLog(procedure, RoutineCaller, QStringLiteral("OK::") + sql, n);
-        return ErrorObject();
+// One round trip: every batch level holds a standing savepoint (see
+// beginBatch); the statement goes first, then the savepoint is moved past
+// it. On failure the server skips the rest and only the undo follows. Work
+// done since the savepoint last moved by other means (prepared statements,
+// appended rows) moves it first, or the undo would take that work back.
+bool DatabaseInternals::execInServerBatch(Database& database, QSqlQuery& q, const QString& sql,
+                                          QSqlError& failure) {
+    Database::Impl* d = database.d.get();
+    QSqlDatabase db = database.connection();
+    if (d->standingStale) {
+        QSqlQuery move(db);
+        if (!move.exec(QStringLiteral("RELEASE SAVEPOINT qv_standing;SAVEPOINT qv_standing")))
+            d->batchBroken = true;
+        d->standingStale = false;
     }
-    result =
-        Errors::hasPendingError() ? Errors::shared().set_CurrentError() : captureSqlError(failure);
-    reportError(result, d->className, RoutineCaller,
-                QString::number(n) + QStringLiteral("::") + sql, false);
-    writeSqlLog(procedure, RoutineCaller, QStringLiteral("ERROR::") + sql, n);
-    return result;
+    if (q.exec(sql + QStringLiteral("\n;RELEASE SAVEPOINT qv_standing;SAVEPOINT qv_standing")))
+        return true;
+    failure = q.lastError();
+    QSqlQuery undo(db);
+    if (!undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT qv_standing")))
+        d->batchBroken = true;
+    return false;
 }
 
 std::optional<Recordset> Database::get_Recordset(const QString& SqlString,
                                                  const QString& RoutineCaller,
                                                  bool AvoidShowingErrorMessages) {
-    sendHeldRows();
-    const qint32 n = ++d->statementCounter;
-    logConnectionOnce(n);
-    Errors::clearPendingError();
-    if (!ensureOpen(true, AvoidShowingErrorMessages, nullptr))
-        return std::nullopt;
-    const QString sql = removeNul(SqlString);
-    const QString procedure = d->className + QStringLiteral(".Database.get_RecordSet");
-    writeSqlLog(procedure, RoutineCaller, sql, n);
-    setStatementTimeout(60);
-
-    QSqlError failure;
+    StatementRun s;
+    s.sql = removeNul(SqlString);
+    s.routine = RoutineCaller;
+    s.procedure = QStringLiteral("get_RecordSet");
+    s.avoidShowing = AvoidShowingErrorMessages;
+    qint64 count = 0;
+    s.rows = &count;
     std::optional<Recordset> rows;
-    auto attempt = [&]() -> bool {
-        return runJoined([&] {
-            QSqlQuery q(connection());
-            q.setForwardOnly(true);
-            if (!q.exec(sql)) {
-                failure = q.lastError();
-                return false;
-            }
-            const QSqlRecord record = q.record();
-            QStringList names;
-            for (int i = 0; i < record.count(); ++i)
-                names << record.fieldName(i);
-            QList<QVariantList> data;
-            while (q.next()) {
-                QVariantList row;
-                row.reserve(record.count());
-                for (int i = 0; i < record.count(); ++i)
-                    row << q.value(i);
-                data << std::move(row);
-            }
-            if (q.lastError().isValid()) {
-                failure = q.lastError();
-                return false;
-            }
-            rows = Recordset(names, std::move(data));
-            return true;
-        });
-    };
-    const bool ok = attempt();
-    if (!ok)
-        noteLostConnection(failure);
-    pumpEvents();
-    if (ok) {
-        writeSqlLog(procedure, RoutineCaller, QStringLiteral("OK::") + sql, n);
-        writeSqlLog(procedure, RoutineCaller,
-                    QStringLiteral("Returned %1 rows:: ").arg(rows->RecordCount()) + sql, n);
-        return rows;
+    const StatementResult result = DatabaseInternals::run(*this, s, [&](QSqlError& failure) {
+        QSqlQuery q(connection());
+        q.setForwardOnly(true);
+        if (!q.exec(s.sql)) {
+            failure = q.lastError();
+            return false;
+        }
+        rows = DatabaseInternals::copyRows(q);
+        if (q.lastError().isValid()) {
+            failure = q.lastError();
+            return false;
+        }
+        count = rows->RecordCount();
+        return true;
+    });
+    if (!result.ok)
+        return std::nullopt;
+    return rows;
+}
+
+Recordset DatabaseInternals::copyRows(QSqlQuery& q) {
+    const QSqlRecord record = q.record();
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    QList<QVariantList> data;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            row << q.value(i);
+        data << std::move(row);
     }
-    ErrorObject e =
-        Errors::hasPendingError() ? Errors::shared().set_CurrentError() : captureSqlError(failure);
-    reportError(e, d->className, RoutineCaller, QString::number(n) + QStringLiteral("::") + sql,
-                AvoidShowingErrorMessages);
-    writeSqlLog(procedure, RoutineCaller, QStringLiteral("ERROR::") + sql, n);
-    return std::nullopt;
+    return Recordset(names, std::move(data));
 }
 
 std::optional<Recordset> Database::get_EmptyRecordSet(bool AvoidShowingErrorMessages) {
@@ -554,7 +515,13 @@ bool Database::test_Connection() {
     if (d->dialect == SqlSyntax::Access2000) {
         const QString path = get_DBHostPath();
         if (!QFileInfo(path).isFile()) {
-            raiseMessage(QStringLiteral("Database non trovato: ") + path, MessageType::Warning);
+            const QString text = QStringLiteral("Database non trovato: ") + path;
+            raiseMessage(text, MessageType::Warning);
+            ErrorObject e;
+            e.Number = kErrorFileMissing;
+            e.Source = lookUp_DataBaseName(d->dialect);
+            e.Description = text;
+            keepFailure(*this, StatementResult::failed(e, QStringLiteral("test_Connection")));
             return false;
         }
     }

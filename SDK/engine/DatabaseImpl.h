@@ -3,12 +3,13 @@
 
 #include "engine/Database.h"
 #include "engine/Database_Local.h"
+#include "engine/StatementResult.h"
 
-#include <QElapsedTimer>
 #include <QMap>
 #include <vector>
 
 struct sqlite3;
+class QSqlQuery;
 
 namespace QuorvaneSDK {
 
@@ -53,8 +54,22 @@ struct Database::Impl {
     std::vector<RowAppender*> appenders; // living appenders on this database
     RowAppender* holding = nullptr;      // the one holding rows back, if any
     int nextListenerId = 1;
-    QElapsedTimer sinceEvents;
     std::function<void()> useWatch;
+    StatementResult lastFailure;
+    quint64 failures = 0;
+    std::function<void(const StatementResult&)> failureWatch;
+};
+
+// What one run of a statement needs (see DatabaseInternals::run).
+struct StatementRun {
+    QString sql;       // NUL characters removed
+    QString routine;   // the caller's label
+    QString procedure; // the log's name of the entry point ("execute_Sql")
+    bool avoidShowing = false;
+    int timeoutSeconds = 60;
+    // false: the work joins an open batch itself (execute_Sql's one round trip)
+    bool joinsBatch = true;
+    const qint64* rows = nullptr; // rows read, logged when given
 };
 
 // What the layer's own helpers (the row appenders' engine writers) reach
@@ -62,18 +77,35 @@ struct Database::Impl {
 struct DatabaseInternals {
     using Impl = Database::Impl;
     static Database::Impl& impl(Database& db) { return *db.d; }
+    static const Database::Impl& impl(const Database& db) { return *db.d; }
     static QSqlDatabase connection(const Database& db) { return db.connection(); }
     static bool ensureOpen(Database& db, ErrorObject* error) {
         return db.ensureOpen(true, false, error);
     }
     static void setStatementTimeout(Database& db, int seconds) { db.setStatementTimeout(seconds); }
-    static void pumpEvents(Database& db) { db.pumpEvents(); }
     // The engine's own handle of an SQLite connection (nullptr for another engine).
     static sqlite3* sqliteHandle(const Database& db);
     // Whether an SQLite connection holds no open transaction (false when
     // the connection is not SQLite's).
     static bool sqliteInAutocommit(const Database& db);
     static void writeSqlLog(Database& db, const QString& caller, const QString& sql, qint32 n);
+    // The one path of every statement: rows held back sent first, the
+    // statement numbered, the connection opened, the text logged, the time
+    // limit set, the work run (joining an open batch unless the statement
+    // joins it itself), a connection lost meanwhile noticed, the outcome
+    // logged and, on failure, reported and kept. work fills in the engine's
+    // error when it fails.
+    static StatementResult run(Database& db, const StatementRun& statement,
+                               const std::function<bool(QSqlError&)>& work);
+    // Reports a failure through the SDK's error events and keeps it as the
+    // database's newest failure (told to the failure watch).
+    static StatementResult report(Database& db, ErrorObject& error, const QString& routine,
+                                  const QString& additionalInfo, bool avoidShowing);
+    // execute_Sql inside an open batch on PostgreSQL.
+    static bool execInServerBatch(Database& db, QSqlQuery& q, const QString& sql,
+                                  QSqlError& failure);
+    // A query's rows copied out, in order.
+    static Recordset copyRows(QSqlQuery& q);
     // Captures and reports a failed statement as execute_Sql does.
     static ErrorObject reportFailure(Database& db, const QSqlError& error, const QString& routine,
                                      const QString& sql, qint32 n);

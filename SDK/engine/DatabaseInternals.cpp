@@ -15,8 +15,7 @@ void DatabaseInternals::writeSqlLog(Database& db, const QString& caller, const Q
 ErrorObject DatabaseInternals::reportFailure(Database& db, const QSqlError& error,
                                              const QString& routine, const QString& sql, qint32 n) {
     ErrorObject e = db.captureSqlError(error);
-    reportError(e, db.d->className, routine, QString::number(n) + QStringLiteral("::") + sql,
-                false);
+    report(db, e, routine, QString::number(n) + QStringLiteral("::") + sql, false);
     writeSqlLog(db, routine, QStringLiteral("ERROR::") + sql, n);
     return e;
 }
@@ -25,8 +24,7 @@ ErrorObject DatabaseInternals::reportLayerError(Database& db, qint32 number, con
                                                 const QString& routine, const QString& sql,
                                                 qint32 n) {
     ErrorObject e = captureError(number, Database::lookUp_DataBaseName(db.d->dialect), text);
-    reportError(e, db.d->className, routine, QString::number(n) + QStringLiteral("::") + sql,
-                false);
+    report(db, e, routine, QString::number(n) + QStringLiteral("::") + sql, false);
     writeSqlLog(db, routine, QStringLiteral("ERROR::") + sql, n);
     return e;
 }

@@ -7,8 +7,6 @@
 #include "engine/DatabaseImpl.h"
 #include "engine/RowValues.h"
 #include "engine/StoredDate.h"
-#include "foundation/Errors.h"
-#include "foundation/Reporting.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -139,55 +137,36 @@ bool sqliteRows(sqlite3* handle, const QString& sql,
 
 bool Database::readRows(const QString& SqlString, const QString& RoutineCaller,
                         const std::function<void(const RowValues&)>& row) {
-    sendHeldRows();
-    const qint32 n = ++d->statementCounter;
-    logConnectionOnce(n);
-    Errors::clearPendingError();
-    if (!ensureOpen(true, false, nullptr))
-        return false;
-    const QString sql = removeNul(SqlString);
-    const QString procedure = d->className + QStringLiteral(".Database.get_RecordSet");
-    writeSqlLog(procedure, RoutineCaller, sql, n);
-    setStatementTimeout(60);
-
-    QSqlError failure;
+    StatementRun s;
+    s.sql = removeNul(SqlString);
+    s.routine = RoutineCaller;
+    s.procedure = QStringLiteral("get_RecordSet");
     qint64 count = 0;
+    s.rows = &count;
     const auto counted = [&](const RowValues& values) {
         ++count;
         row(values);
     };
-    const bool ok = runJoined([&] {
-        if (sqlite3* handle = DatabaseInternals::sqliteHandle(*this))
-            return sqliteRows(handle, sql, counted, failure);
-        QSqlQuery q(connection());
-        q.setForwardOnly(true);
-        if (!q.exec(sql)) {
-            failure = q.lastError();
-            return false;
-        }
-        const QueryRow values(q);
-        while (q.next())
-            counted(values);
-        if (q.lastError().isValid()) {
-            failure = q.lastError();
-            return false;
-        }
-        return true;
-    });
-    if (!ok)
-        noteLostConnection(failure);
-    pumpEvents();
-    if (ok) {
-        writeSqlLog(procedure, RoutineCaller,
-                    QStringLiteral("Returned %1 rows:: ").arg(count) + sql, n);
-        return true;
-    }
-    ErrorObject e =
-        Errors::hasPendingError() ? Errors::shared().set_CurrentError() : captureSqlError(failure);
-    reportError(e, d->className, RoutineCaller, QString::number(n) + QStringLiteral("::") + sql,
-                false);
-    writeSqlLog(procedure, RoutineCaller, QStringLiteral("ERROR::") + sql, n);
-    return false;
+    return DatabaseInternals::run(*this, s,
+                                  [&](QSqlError& failure) {
+                                      if (sqlite3* handle = DatabaseInternals::sqliteHandle(*this))
+                                          return sqliteRows(handle, s.sql, counted, failure);
+                                      QSqlQuery q(connection());
+                                      q.setForwardOnly(true);
+                                      if (!q.exec(s.sql)) {
+                                          failure = q.lastError();
+                                          return false;
+                                      }
+                                      const QueryRow values(q);
+                                      while (q.next())
+                                          counted(values);
+                                      if (q.lastError().isValid()) {
+                                          failure = q.lastError();
+                                          return false;
+                                      }
+                                      return true;
+                                  })
+        .ok;
 }
 
 } // namespace QuorvaneSDK

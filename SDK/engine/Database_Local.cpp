@@ -22,7 +22,6 @@ ErrorObject Database_Local::CompactRepairDatabase_SqlServer(const QString& calle
         QStringLiteral("VACUUM (FULL, ANALYZE)"),
         QStringLiteral("Database.CompactRepairDatabase_SqlServer"), false, 0);
     m_database.set_CLassName(previous);
-    Database::WaitAndDoEventsMill(50);
     return result;
 }
 

@@ -2,13 +2,24 @@
 
 #include "engine/Database.h"
 #include "engine/DatabaseImpl.h"
-#include "foundation/Errors.h"
 #include "foundation/Reporting.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace QuorvaneSDK {
+namespace {
+
+StatementRun runOf(const QString& sql, const QString& routine, const QString& procedure,
+                   bool avoidShowing) {
+    StatementRun s;
+    s.sql = sql;
+    s.routine = routine;
+    s.procedure = procedure;
+    s.avoidShowing = avoidShowing;
+    return s;
+}
+
+} // namespace
 
 PreparedStatement::PreparedStatement() = default;
 PreparedStatement::~PreparedStatement() = default;
@@ -86,23 +97,11 @@ ErrorObject PreparedStatement::exec() {
         return captureError(Database::kErrorNotInBatch, QStringLiteral("Database"),
                             QStringLiteral("Statement not prepared"));
     Database& db = *m_database;
-    db.sendHeldRows();
-    const qint32 n = ++db.d->statementCounter;
-    db.logConnectionOnce(n);
-    Errors::clearPendingError();
-    ErrorObject result;
-    if (!db.ensureOpen(true, false, &result))
-        return result;
-    const QString procedure = db.d->className + QStringLiteral(".Database.execute_Sql");
-    db.writeSqlLog(procedure, m_routine, m_sql, n);
-    db.setStatementTimeout(60);
-
-    QSqlError failure;
-    auto attempt = [&]() -> bool {
-        QSqlQuery* q = nullptr;
-        if (!ensurePrepared(q))
-            return false;
-        return db.runJoined([&] {
+    const StatementResult result = DatabaseInternals::run(
+        db, runOf(m_sql, m_routine, QStringLiteral("execute_Sql"), false), [&](QSqlError& failure) {
+            QSqlQuery* q = nullptr;
+            if (!ensurePrepared(q))
+                return false;
             if (!q->exec()) {
                 failure = q->lastError();
                 return false;
@@ -116,73 +115,35 @@ ErrorObject PreparedStatement::exec() {
             q->finish();
             return true;
         });
-    };
-    const bool ok = attempt();
-    if (!ok)
-        db.noteLostConnection(failure);
-    db.pumpEvents();
-    if (ok) {
-        db.writeSqlLog(procedure, m_routine, QStringLiteral("OK::") + m_sql, n);
-        return ErrorObject();
-    }
-    m_insertedKey = 0;
-    result = Errors::hasPendingError() ? Errors::shared().set_CurrentError()
-                                       : db.captureSqlError(failure);
-    reportError(result, db.d->className, m_routine,
-                QString::number(n) + QStringLiteral("::") + m_sql, false);
-    db.writeSqlLog(procedure, m_routine, QStringLiteral("ERROR::") + m_sql, n);
-    return result;
+    if (!result.ok)
+        m_insertedKey = 0;
+    return result.error;
 }
 
 std::optional<Recordset> PreparedStatement::query(bool avoidShowing) {
     if (!m_database)
         return std::nullopt;
     Database& db = *m_database;
-    db.sendHeldRows();
-    const qint32 n = ++db.d->statementCounter;
-    db.logConnectionOnce(n);
-    Errors::clearPendingError();
-    if (!db.ensureOpen(true, avoidShowing, nullptr))
-        return std::nullopt;
-    const QString procedure = db.d->className + QStringLiteral(".Database.get_RecordSet");
-    db.writeSqlLog(procedure, m_routine, m_sql, n);
-    db.setStatementTimeout(60);
-    QSqlError failure;
     std::optional<Recordset> rows;
-    QSqlQuery* q = nullptr;
-    const bool ok = ensurePrepared(q) && db.runJoined([&] {
+    qint64 count = 0;
+    StatementRun s = runOf(m_sql, m_routine, QStringLiteral("get_RecordSet"), avoidShowing);
+    s.rows = &count;
+    const StatementResult result = DatabaseInternals::run(db, s, [&](QSqlError& failure) {
+        QSqlQuery* q = nullptr;
+        if (!ensurePrepared(q))
+            return false;
         if (!q->exec()) {
             failure = q->lastError();
             return false;
         }
-        const QSqlRecord record = q->record();
-        QStringList names;
-        for (int i = 0; i < record.count(); ++i)
-            names << record.fieldName(i);
-        QList<QVariantList> data;
-        while (q->next()) {
-            QVariantList row;
-            for (int i = 0; i < record.count(); ++i)
-                row << q->value(i);
-            data << std::move(row);
-        }
+        rows = DatabaseInternals::copyRows(*q);
         q->finish();
-        rows = Recordset(names, std::move(data));
+        count = rows->RecordCount();
         return true;
     });
-    if (!ok)
-        db.noteLostConnection(failure);
-    db.pumpEvents();
-    if (ok) {
-        db.writeSqlLog(procedure, m_routine, QStringLiteral("OK::") + m_sql, n);
-        return rows;
-    }
-    ErrorObject e = Errors::hasPendingError() ? Errors::shared().set_CurrentError()
-                                              : db.captureSqlError(failure);
-    reportError(e, db.d->className, m_routine, QString::number(n) + QStringLiteral("::") + m_sql,
-                avoidShowing);
-    db.writeSqlLog(procedure, m_routine, QStringLiteral("ERROR::") + m_sql, n);
-    return std::nullopt;
+    if (!result.ok)
+        return std::nullopt;
+    return rows;
 }
 
 } // namespace QuorvaneSDK

@@ -139,7 +139,6 @@ qint64 RowAppender::append() {
             if (w->holdsRows())
                 d.holding = this;
         }
-        m_database->pumpEvents();
     }
     m_lastFailed = key == 0;
     for (Value& v : m_row)

@@ -4,12 +4,9 @@
 #include "foundation/Presenter.h"
 #include "foundation/Reporting.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QThread>
 
 namespace QuorvaneSDK {
 namespace {
@@ -44,19 +41,6 @@ void appendToLog(const QString& logName, const QString& text) {
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
         QStringLiteral("  ") + text + kCrLf;
     file.write(entry.toUtf8());
-}
-
-// Lets pending events run for a short while, as the notice expects.
-void processEventsFor(int ms) {
-    // Only the GUI thread's events: a worker reporting must not run the
-    // window's work on its own stack.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return;
-    QDeadlineTimer deadline(ms);
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    } while (!deadline.hasExpired());
 }
 
 QString soundFile(const QString& name) {
@@ -123,7 +107,6 @@ QString ShowErrorReport(const ErrorReportData& data, const QString& logName) {
 
 void ShowPopUpMessage(const QString& Message, qint16& Secs, MessageType& KindMessage) {
     try {
-        processEventsFor(20);
         Presenter* p = presenter();
         if (KindMessage == MessageType::Normal || KindMessage == MessageType::Warning) {
             const bool warning = KindMessage == MessageType::Warning;
@@ -146,7 +129,6 @@ void ShowPopUpMessage(const QString& Message, qint16& Secs, MessageType& KindMes
                 qCWarning(lcReport).noquote() << Message;
             }
         }
-        processEventsFor(50);
     } catch (...) {
     }
 }

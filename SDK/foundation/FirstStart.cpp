@@ -1,5 +1,6 @@
 #include "foundation/FirstStart.h"
 
+#include "engine/CatalogueFile.h"
 #include "engine/Database.h"
 
 #include <QDir>
@@ -25,7 +26,10 @@ bool createDefaultCatalogueIfMissing(Database& database) {
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink())
         return false;
-    return Database::createCatalogueFile(path);
+    const StatementResult made = makeCatalogueFile(path);
+    if (!made.ok)
+        keepFailure(database, made);
+    return made.ok;
 }
 
 } // namespace QuorvaneSDK

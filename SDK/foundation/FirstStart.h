@@ -10,7 +10,7 @@ class Database;
 // catalogue file, so that a fresh machine can connect and upgrade. A
 // missing file anywhere else is left missing: a moved or mistyped catalogue
 // must fail clearly, not be replaced by an empty one. True when it created
-// the file.
+// the file; when it could not, the database keeps the reason (lastFailure).
 bool createDefaultCatalogueIfMissing(Database& database);
 
 } // namespace QuorvaneSDK

@@ -5,8 +5,6 @@
 
 #include "ProgramStart.h"
 
-#include "foundation/Messages.h"
-
 namespace QuorvaneCli {
 
 using namespace QuorvaneSDK;
@@ -15,39 +13,11 @@ using QuorvaneApp::Stage;
 
 namespace {
 
-QString& lastError() {
-    static QString text;
-    return text;
-}
-
 QString withReason(const QString& what, const QString& reason) {
     return reason.isEmpty() ? what : what + QStringLiteral(": ") + reason;
 }
 
 } // namespace
-
-void watchSdkErrors() {
-    QObject::connect(&Messages::shared(), &Messages::Errors,
-                     [](ErrorObject& error, const QString&, const QString&, const QString&, bool,
-                        const QString&) { lastError() = error.Description.simplified(); });
-    QObject::connect(&Messages::shared(), &Messages::Message,
-                     [](const QString& text, MessageType priority) {
-                         if (priority != MessageType::Normal)
-                             lastError() = text.simplified();
-                     });
-}
-
-QString lastSdkError() {
-    return lastError();
-}
-
-void clearSdkError() {
-    lastError().clear();
-}
-
-QString withSdkReason(const QString& what) {
-    return withReason(what, lastSdkError());
-}
 
 void printWarnings(const QStringList& warnings) {
     for (const QString& line : warnings)

@@ -25,13 +25,4 @@ QString failureText(const QuorvaneApp::Failure& failure);
 
 using QuorvaneApp::describeCatalogue;
 
-// Starts remembering the description of the SDK's reported errors.
-void watchSdkErrors();
-// The description of the last error the SDK reported ("" when none), and
-// forgetting it.
-QString lastSdkError();
-void clearSdkError();
-// "what: the SDK's reason", or just "what" when the SDK gave none.
-QString withSdkReason(const QString& what);
-
 } // namespace QuorvaneCli

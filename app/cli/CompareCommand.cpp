@@ -98,7 +98,7 @@ int runCompare(const QStringList& args) {
     const qint32 idA = mediumByArgument(session, a.positionals.at(0));
     const std::optional<ComparedSide> sideA = mediumSide(session.main(), idA);
     if (!sideA)
-        throw WorkError(withSdkReason(QStringLiteral("medium A cannot be read")));
+        throw WorkError(session.withReason(QStringLiteral("medium A cannot be read")));
     const QString textB = a.positionals.at(1);
     ComparedSide sideB;
     QJsonObject jsonB;
@@ -119,7 +119,7 @@ int runCompare(const QStringList& args) {
         const qint32 idB = mediumByArgument(session, textB);
         const std::optional<ComparedSide> side = mediumSide(session.main(), idB);
         if (!side)
-            throw WorkError(withSdkReason(QStringLiteral("medium B cannot be read")));
+            throw WorkError(session.withReason(QStringLiteral("medium B cannot be read")));
         sideB = *side;
         nameB = media.describe(idB);
         jsonB = media.json(idB);

@@ -28,9 +28,9 @@ int dbUpgrade(const ParsedArgs&) {
 
 int dbCompact(const ParsedArgs&) {
     CliSession session(false);
-    clearSdkError();
+    session.forgetFailure();
     if (!session.db().CompactRepairDatabase())
-        throw WorkError(withSdkReason(QStringLiteral("cannot compact the catalogue")));
+        throw WorkError(session.withReason(QStringLiteral("cannot compact the catalogue")));
     printMessage(QStringLiteral("compacted %1").arg(describeCatalogue(session.db())));
     return ExitOk;
 }
@@ -42,10 +42,10 @@ int dbPurgePreviews(const ParsedArgs& a) {
                               : text         ? PreviewPurge::Texts
                                              : PreviewPurge::Images;
     CliSession session;
-    clearSdkError();
+    session.forgetFailure();
     const std::optional<qint64> removed = CatalogueMaintenance(session.db()).purge_Previews(what);
     if (!removed)
-        throw WorkError(withSdkReason(QStringLiteral("cannot delete the previews")));
+        throw WorkError(session.withReason(QStringLiteral("cannot delete the previews")));
     printOut(QStringLiteral("%1 previews deleted").arg(*removed));
     return ExitOk;
 }

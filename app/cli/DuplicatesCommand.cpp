@@ -77,7 +77,7 @@ int runDuplicates(const QStringList& args) {
     const std::optional<QList<DuplicateGroup>> groups =
         DuplicateStore(session.db()).duplicates(filter);
     if (!groups)
-        throw WorkError(withSdkReason(QStringLiteral("the duplicates cannot be read")));
+        throw WorkError(session.withReason(QStringLiteral("the duplicates cannot be read")));
     const MediaStates media(session);
     qint64 wasted = 0;
     for (const DuplicateGroup& g : *groups)

@@ -31,11 +31,11 @@ const char* const kHelp = "Usage: quorvane-cli ls ID [FOLDER] [--json]\n"
 QStringList mediaFolders(CliSession& session, const Media& media) {
     QStringList rows;
     try {
-        clearSdkError();
+        session.forgetFailure();
         rows = session.main().get_MediaFolders(media);
     } catch (const CatalogueError&) {
-        throw WorkError(
-            withSdkReason(QStringLiteral("cannot read the folders of medium %1").arg(media.id)));
+        throw WorkError(session.withReason(
+            QStringLiteral("cannot read the folders of medium %1").arg(media.id)));
     }
     // Each row is the label followed by the folder's catalogue name.
     for (QString& row : rows)

@@ -206,7 +206,7 @@ int remove(const ParsedArgs& a, qint32 id) {
         throw UsageError(QStringLiteral("not deleted: confirm with --yes"));
     session.main().delete_Media(id);
     if (mediaExists(session, id))
-        throw WorkError(withSdkReason(QStringLiteral("medium %1 was not deleted").arg(id)));
+        throw WorkError(session.withReason(QStringLiteral("medium %1 was not deleted").arg(id)));
     printMessage(QStringLiteral("deleted medium %1 \"%2\"").arg(id).arg(m.Label));
     return ExitOk;
 }

@@ -30,9 +30,9 @@ int renameMedia(qint32 id, const QString& label) {
     if (holder.id != 0 && holder.id != id)
         throw WorkError(
             QStringLiteral("medium %1 is already labelled \"%2\"").arg(holder.id).arg(clean));
-    clearSdkError();
+    session.forgetFailure();
     if (!session.main().rename_Media(id, clean))
-        throw WorkError(withSdkReason(QStringLiteral("cannot change medium %1").arg(id)));
+        throw WorkError(session.withReason(QStringLiteral("cannot change medium %1").arg(id)));
     printMessage(
         QStringLiteral("medium %1 renamed from \"%2\" to \"%3\"").arg(id).arg(m.Label, clean));
     return ExitOk;
@@ -42,9 +42,9 @@ int regroupMedia(qint32 id, const QString& group) {
     const QString clean = CleanSqlText(group);
     CliSession session;
     requireMedia(session, id);
-    clearSdkError();
+    session.forgetFailure();
     if (!session.main().set_MediaGroup(id, clean))
-        throw WorkError(withSdkReason(QStringLiteral("cannot change medium %1").arg(id)));
+        throw WorkError(session.withReason(QStringLiteral("cannot change medium %1").arg(id)));
     printMessage(clean.isEmpty()
                      ? QStringLiteral("medium %1 taken out of its group").arg(id)
                      : QStringLiteral("medium %1 put into group \"%2\"").arg(id).arg(clean));

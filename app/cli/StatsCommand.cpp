@@ -66,10 +66,10 @@ private:
 int showMedium(CliSession& session, qint32 id, int top, bool json) {
     MediumStatisticsData d;
     try {
-        clearSdkError();
+        session.forgetFailure();
         d = loadMediumStatistics(session.main(), id, false, top);
     } catch (const CatalogueError&) {
-        throw WorkError(withSdkReason(QStringLiteral("cannot read the statistics")));
+        throw WorkError(session.withReason(QStringLiteral("cannot read the statistics")));
     }
     if (d.Medium.id == 0)
         throw WorkError(QStringLiteral("no medium with ID %1").arg(id));
@@ -121,10 +121,10 @@ void printCatalogueTables(const Printer& p, const CatalogueStatisticsData& d) {
 int showCatalogue(CliSession& session, int top, bool json) {
     CatalogueStatisticsData d;
     try {
-        clearSdkError();
+        session.forgetFailure();
         d = loadCatalogueStatistics(session.main(), top);
     } catch (const CatalogueError&) {
-        throw WorkError(withSdkReason(QStringLiteral("cannot read the statistics")));
+        throw WorkError(session.withReason(QStringLiteral("cannot read the statistics")));
     }
     if (json) {
         printJson(QJsonDocument(statisticsJson(d)));

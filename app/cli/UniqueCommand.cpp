@@ -42,7 +42,8 @@ int runUnique(const QStringList& args) {
     const qint32 id = mediumByArgument(session, a.positionals.first());
     const std::optional<UniqueFiles> u = DuplicateStore(session.db()).unique(id);
     if (!u)
-        throw WorkError(withSdkReason(QStringLiteral("the files of the medium cannot be read")));
+        throw WorkError(
+            session.withReason(QStringLiteral("the files of the medium cannot be read")));
     const MediaStates media(session);
     if (a.has(QStringLiteral("json"))) {
         QJsonArray files;

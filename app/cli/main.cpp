@@ -75,7 +75,6 @@ int main(int argc, char* argv[]) {
     keepQtMessagesInTheLog();
     CliPresenter presenter;
     QuorvaneSDK::installPresenter(&presenter);
-    watchSdkErrors();
     int status = ExitFailed;
     try {
         status = dispatch(app.arguments().mid(1));

@@ -1,10 +1,9 @@
 #include "CatalogueSession.h"
 
-#include "SdkErrorWatch.h"
-
 #include "catalogue/Main.h"
 #include "engine/Database.h"
 #include "engine/SchemaUpgrade.h"
+#include "engine/StatementResult.h"
 #include "foundation/FirstStart.h"
 
 #include <QFileInfo>
@@ -42,14 +41,13 @@ QStringList userScriptWarnings(const SchemaUpgrade::Outcome& outcome) {
 }
 
 Failure connectAndUpgrade(Database& db, bool upgrade) {
-    SdkErrorWatch watch;
     Failure f;
     f.catalogue = describeCatalogue(db);
     // The connection first: a fresh catalogue has no tables for the test
     // query until its upgrades ran.
     if (!db.get_EmptyRecordSet(true)) {
         f.stage = Stage::Connect;
-        f.reason = watch.reason();
+        f.reason = lastFailure(db).reason();
         return f;
     }
     quietServerNotices(db);
@@ -63,10 +61,10 @@ Failure connectAndUpgrade(Database& db, bool upgrade) {
         f.reason = outcome.error.simplified();
         return f;
     }
-    watch.clear();
+    forgetFailure(db);
     if (!db.test_Connection()) {
         f.stage = Stage::Test;
-        f.reason = watch.reason();
+        f.reason = lastFailure(db).reason();
     }
     return f;
 }
@@ -94,11 +92,11 @@ bool CatalogueSession::open(const ConnectionSettings& settings, SessionOptions o
     }
     settings.applyTo(*m_db);
     if (options.createDefaultFile) {
-        SdkErrorWatch watch;
-        if (!createDefaultCatalogueIfMissing(*m_db) && !watch.reason().isEmpty() &&
+        QuorvaneSDK::forgetFailure(*m_db);
+        if (!createDefaultCatalogueIfMissing(*m_db) && !lastFailure(*m_db).ok &&
             !QFileInfo::exists(m_db->get_DBHostPath())) {
             m_failure.stage = Stage::Create;
-            m_failure.reason = watch.reason();
+            m_failure.reason = lastFailure(*m_db).reason();
             m_failure.catalogue = describeCatalogue(*m_db);
             return false;
         }
@@ -108,6 +106,15 @@ bool CatalogueSession::open(const ConnectionSettings& settings, SessionOptions o
         return false;
     m_main = std::make_unique<Main>(*m_db);
     return true;
+}
+
+QString CatalogueSession::withReason(const QString& what) const {
+    const QString reason = lastFailure(*m_db).reason();
+    return reason.isEmpty() ? what : what + QStringLiteral(": ") + reason;
+}
+
+void CatalogueSession::forgetFailure() {
+    QuorvaneSDK::forgetFailure(*m_db);
 }
 
 } // namespace QuorvaneApp

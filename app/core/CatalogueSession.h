@@ -53,6 +53,12 @@ public:
     // The catalogue API on db(); only after open() succeeded.
     QuorvaneSDK::Main& main() { return *m_main; }
 
+    // "what: why", why being the newest failure of db() ("what" alone when
+    // none), for a step of the catalogue API that only says it failed.
+    QString withReason(const QString& what) const;
+    // Forgets db()'s newest failure, before a step whose reason is wanted.
+    void forgetFailure();
+
 private:
     std::unique_ptr<QuorvaneSDK::Database> m_db;
     std::unique_ptr<QuorvaneSDK::Main> m_main;

@@ -1,8 +1,8 @@
 #include "ConnectionSetup.h"
 
 #include "CatalogueSession.h"
-#include "SdkErrorWatch.h"
 
+#include "engine/CatalogueFile.h"
 #include "engine/Database.h"
 #include "engine/SqliteFileContents.h"
 
@@ -26,7 +26,6 @@ Failure unknownEngine() {
 Failure checkConnection(const ConnectionSettings& settings) {
     if (!settings.knownEngine())
         return unknownEngine();
-    SdkErrorWatch watch;
     Database db;
     settings.applyTo(db);
     Failure f;
@@ -43,7 +42,7 @@ Failure checkConnection(const ConnectionSettings& settings) {
                       : Stage::Test;
     }
     if (f.failed())
-        f.reason = watch.reason();
+        f.reason = lastFailure(db).reason();
     else
         f.catalogue.clear();
     return f;
@@ -69,12 +68,12 @@ Failure useConnection(const ConnectionSettings& settings, UseOptions options) {
         }
         if (settings.engine == SqlSyntax::Access2000 && options.createMissingFile &&
             !QFileInfo::exists(db.get_DBHostPath())) {
-            SdkErrorWatch watch;
-            if (!Database::createCatalogueFile(db.get_DBHostPath())) {
+            const StatementResult made = makeCatalogueFile(db.get_DBHostPath());
+            if (!made.ok) {
                 Failure f;
                 f.stage = Stage::Create;
                 f.catalogue = describeCatalogue(db);
-                f.reason = watch.reason();
+                f.reason = made.reason();
                 return f;
             }
         }

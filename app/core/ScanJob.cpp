@@ -109,7 +109,8 @@ ScanOutcome ScanJob::run(CatalogueSession& session) {
     if (m_request.updateId == 0 && label.isEmpty())
         label = defaultLabel(*start);
 
-    ScanJobHost host(m_request.cleanOnUpdate, m_stop, m_gate, m_listener, m_progressMs);
+    ScanJobHost host(session.db(), m_request.cleanOnUpdate, m_stop, m_gate, m_listener,
+                     m_progressMs);
     host.setDryRun(m_request.dryRun);
     ScanEngine engine(main, host);
     host.attach(&engine);

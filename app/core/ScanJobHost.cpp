@@ -2,10 +2,6 @@
 
 #include "ScanEngine.h"
 
-#include "foundation/Messages.h"
-
-#include <QThread>
-
 namespace QuorvaneApp {
 
 using namespace QuorvaneSDK;
@@ -16,22 +12,15 @@ namespace {
 constexpr int kShownErrors = 5;
 } // namespace
 
-ScanJobHost::ScanJobHost(bool cleanOnUpdate, const std::atomic<bool>& stop, PauseGate& gate,
-                         ScanJob::Listener* listener, int progressMs)
+ScanJobHost::ScanJobHost(Database& db, bool cleanOnUpdate, const std::atomic<bool>& stop,
+                         PauseGate& gate, ScanJob::Listener* listener, int progressMs)
     : m_clean(cleanOnUpdate), m_stop(stop), m_gate(gate), m_listener(listener),
-      m_progressMs(progressMs), m_thread(QThread::currentThread()) {
-    // Runs on the reporting thread: only the run's own thread counts.
-    m_connection = QObject::connect(&Messages::shared(), &Messages::Errors,
-                                    [this, owner = m_thread](ErrorObject& e, const QString&,
-                                                             const QString& routine, const QString&,
-                                                             bool, const QString&) {
-                                        if (QThread::currentThread() == owner)
-                                            onError(e, routine);
-                                    });
+      m_progressMs(progressMs), m_db(db) {
+    setFailureWatch(m_db, [this](const StatementResult& failure) { onFailure(failure); });
 }
 
 ScanJobHost::~ScanJobHost() {
-    QObject::disconnect(m_connection);
+    setFailureWatch(m_db, {});
 }
 
 bool ScanJobHost::askYesNo(const QString&) {
@@ -103,12 +92,12 @@ void ScanJobHost::flushProgress() {
 // The first error after which the catalogue takes no more writes (a lost
 // server, a full disk, a lock held past the wait) stops the run; it is
 // told once, in the outcome, and what follows from it is not told.
-void ScanJobHost::onError(const ErrorObject& e, const QString& routine) {
+void ScanJobHost::onFailure(const StatementResult& failure) {
     ++m_errors;
     if (m_fault != StorageFault::None)
         return;
-    const QString text = e.Description.simplified();
-    m_fault = storageFaultOf(e, routine);
+    const QString text = failure.reason();
+    m_fault = failure.fault;
     if (m_fault != StorageFault::None) {
         m_faultReason = text;
         if (m_engine)

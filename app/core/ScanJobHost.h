@@ -1,31 +1,32 @@
 #pragma once
 // The scan job's side of a run (internal): answers the engine's question
 // from the request, collects warnings and problems, hands progress to the
-// job's listener at most every interval, counts the catalogue's error
-// reports made on the run's thread and ends the run at the first fault of
-// the catalogue's storage, or when the job's stop flag is set.
+// job's listener at most every interval, counts the failures of the run's
+// database (its failure watch) and ends the run at the first fault of the
+// catalogue's storage, or when the job's stop flag is set.
 
 #include "ScanJob.h"
 
 #include "ScanHost.h"
 
-#include "engine/StorageFault.h"
+#include "engine/StatementResult.h"
 
 #include <QElapsedTimer>
-#include <QMetaObject>
-
-class QThread;
 
 namespace QuorvaneCataloguing {
 class ScanEngine;
+}
+namespace QuorvaneSDK {
+class Database;
 }
 
 namespace QuorvaneApp {
 
 class ScanJobHost : public QuorvaneCataloguing::ScanHost {
 public:
-    ScanJobHost(bool cleanOnUpdate, const std::atomic<bool>& stop, PauseGate& gate,
-                ScanJob::Listener* listener, int progressMs);
+    // Watches the failures of db (the run's) while it lives.
+    ScanJobHost(QuorvaneSDK::Database& db, bool cleanOnUpdate, const std::atomic<bool>& stop,
+                PauseGate& gate, ScanJob::Listener* listener, int progressMs);
     // A dry run: a change report is refused without asking the listener.
     void setDryRun(bool dryRun) { m_dryRun = dryRun; }
     ~ScanJobHost() override;
@@ -48,7 +49,7 @@ public:
     QString fault() const;
 
 private:
-    void onError(const QuorvaneSDK::ErrorObject& error, const QString& routine);
+    void onFailure(const QuorvaneSDK::StatementResult& failure);
     void tell(const QString& text);
 
     bool m_clean;
@@ -58,8 +59,7 @@ private:
     ScanJob::Listener* m_listener;
     int m_progressMs;
     QuorvaneCataloguing::ScanEngine* m_engine = nullptr;
-    QThread* m_thread;
-    QMetaObject::Connection m_connection;
+    QuorvaneSDK::Database& m_db;
     QElapsedTimer m_sinceProgress;
     ScanProgressInfo m_last;
     bool m_heldBack = false; // m_last was not told

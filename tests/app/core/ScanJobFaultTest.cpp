@@ -10,6 +10,7 @@
 #include "ScanJobHost.h"
 
 #include "catalogue/Main.h"
+#include "engine/CatalogueFile.h"
 #include "engine/Database.h"
 #include "foundation/Messages.h"
 
@@ -31,29 +32,28 @@ public:
     QStringList problems;
 };
 
-// What the database layer reports when the server went away.
-void reportLostServer() {
+// What the database layer keeps when the server went away.
+void loseServer(Database& db) {
     ErrorObject e;
     e.Number = 1; // the client library's own error, without a SQLSTATE
     e.Source = Database::lookUp_DataBaseName(SqlSyntax::SqlServer);
     e.Description = QStringLiteral("server closed the connection unexpectedly");
-    emit Messages::shared().Errors(e, QStringLiteral("Database"),
-                                   QStringLiteral("QuorvaneSDK.set_Words"), QString(), false,
-                                   QString());
+    keepFailure(db, StatementResult::failed(e, QStringLiteral("QuorvaneSDK.set_Words")));
 }
 
 TEST(ScanJobHostTest, NothingIsToldAfterTheFaultThatStoppedTheRun) {
     std::atomic<bool> stop{false};
     ProblemListener listener;
     PauseGate gate;
-    ScanJobHost host(false, stop, gate, &listener, 0);
+    Database db;
+    ScanJobHost host(db, false, stop, gate, &listener, 0);
     host.reportProblem(QStringLiteral("The folder /a cannot be read"));
-    reportLostServer();
+    loseServer(db);
     // What content analysis and the walk say afterwards.
     host.showPopUp(QStringLiteral("server closed the connection unexpectedly"), 5,
                    MessageType::Error);
     host.reportProblem(QStringLiteral("The folder /b cannot be read"));
-    reportLostServer();
+    loseServer(db);
     EXPECT_EQ(listener.problems, QStringList{QStringLiteral("The folder /a cannot be read")});
     EXPECT_EQ(host.problemCount(), 1);
     EXPECT_EQ(host.errorCount(), 2);
@@ -66,7 +66,8 @@ TEST(ScanJobHostTest, APausedRunWaitsAtItsNextEntryUntilResumedOrStopped) {
     for (const bool byStop : {false, true}) {
         std::atomic<bool> stop{false};
         PauseGate gate;
-        ScanJobHost host(false, stop, gate, nullptr, 0);
+        Database db;
+        ScanJobHost host(db, false, stop, gate, nullptr, 0);
         gate.close();
         std::atomic<bool> passed{false};
         std::thread run([&] {
@@ -87,16 +88,28 @@ TEST(ScanJobHostTest, APausedRunWaitsAtItsNextEntryUntilResumedOrStopped) {
     }
 }
 
-TEST(ScanJobHostTest, ErrorsOfOtherThreadsAreNotTheRunsFault) {
+// Another connection (the window's, another job's, one on another thread)
+// is not the run's.
+TEST(ScanJobHostTest, FailuresOfAnotherDatabaseAreNotTheRunsFault) {
     std::atomic<bool> stop{false};
     ProblemListener listener;
     PauseGate gate;
-    ScanJobHost host(false, stop, gate, &listener, 0);
-    std::thread other(reportLostServer);
-    other.join();
-    EXPECT_TRUE(host.fault().isEmpty());
-    host.reportProblem(QStringLiteral("The folder /a cannot be read"));
-    EXPECT_EQ(listener.problems.size(), 1);
+    Database runs;
+    Database other;
+    {
+        ScanJobHost host(runs, false, stop, gate, &listener, 0);
+        loseServer(other);
+        std::thread elsewhere([] {
+            Database theirs;
+            loseServer(theirs);
+        });
+        elsewhere.join();
+        EXPECT_TRUE(host.fault().isEmpty());
+        EXPECT_EQ(host.errorCount(), 0);
+        host.reportProblem(QStringLiteral("The folder /a cannot be read"));
+        EXPECT_EQ(listener.problems.size(), 1);
+    }
+    loseServer(runs); // the watch ended with the host
 }
 
 // Holds the run right after it stored its first archive entry, before the
