@@ -71,13 +71,19 @@ QString insertText(Targets target) {
     return QStringLiteral("INSERT INTO ") + table(target) + QStringLiteral(" (") + key(target) +
            QStringLiteral(", PreviewText , Type ) VALUES (?, ?, ") + pending + QStringLiteral(")");
 }
-// The pending row with its value written out (see replaceAtOnce).
-QString insertValue(Targets target, Preview type, qint32 id, const QString& value) {
-    return QStringLiteral("INSERT INTO ") + table(target) + QStringLiteral(" (") + key(target) +
+// One statement that replaces the previews of the key the new one takes
+// the place of (older: which rows, besides a pending one) with the new
+// preview, its value written out (see replaceAtOnce). A statement is done
+// whole or not at all, so no pending row is needed.
+QString replaceWith(Targets target, Preview type, qint32 id, const QString& older,
+                    const QString& value) {
+    return QStringLiteral("WITH older AS (DELETE FROM ") + table(target) + where(target, id) +
+           QStringLiteral(" AND (") + older + QStringLiteral(" OR Type = ") + pending +
+           QStringLiteral(")) INSERT INTO ") + table(target) + QStringLiteral(" (") + key(target) +
            (type == Preview::Image ? QStringLiteral(", PreviewBinary, Type) VALUES (")
                                    : QStringLiteral(", PreviewText, Type) VALUES (")) +
-           QString::number(id) + QStringLiteral(", ") + value + QStringLiteral(", ") + pending +
-           QStringLiteral(")");
+           QString::number(id) + QStringLiteral(", ") + value + QStringLiteral(", ") +
+           QString::number(static_cast<int>(type)) + QStringLiteral(")");
 }
 QString selectText(Targets target, qint32 id) {
     return QStringLiteral("select PreviewText from ") + table(target) + where(target, id) +
@@ -196,8 +202,7 @@ void PreviewStore::set_PreviewImage(const QString& path, qint32 key, Targets tar
         replaceAtOnce(key, target, Preview::Image,
                       QStringLiteral("decode('") + QString::fromLatin1(bytes.toHex()) +
                           QStringLiteral("', 'hex')"),
-                      Sql::deleteImages(target, key),
-                      QStringLiteral("QuorvaneSDK.set_PreviewImage"));
+                      QStringLiteral("Type = 0"), QStringLiteral("QuorvaneSDK.set_PreviewImage"));
         return;
     }
     PreparedStatement& insert = m_statements.statement(
@@ -231,11 +236,9 @@ bool PreviewStore::replacesAtOnce() {
 }
 
 bool PreviewStore::replaceAtOnce(qint32 key, Targets target, Preview type, const QString& value,
-                                 const QString& deleteOlder, const QString& routine) {
-    const QString sql = Sql::deletePending(target, key) + QStringLiteral(";\n") +
-                        Sql::insertValue(target, type, key, value) + QStringLiteral(";\n") +
-                        deleteOlder + QStringLiteral(";\n") + Sql::settle(target, key, type);
-    return m_db.execute_Sql(sql, routine, false).Number == 0;
+                                 const QString& older, const QString& routine) {
+    return m_db.execute_Sql(Sql::replaceWith(target, type, key, older, value), routine, false)
+               .Number == 0;
 }
 
 QString PreviewStore::previewText(const QString& TextFileName, qint16 TextMaxSizeKB,
@@ -269,8 +272,7 @@ void PreviewStore::set_PreviewText(const QString& TextFileName, qint32 key, Targ
     text.remove(QChar(0));
     const QString routine = QStringLiteral("QuorvaneSDK.set_PreviewText");
     if (replacesAtOnce()) {
-        replaceAtOnce(key, target, Preview::Text, quoted(text), Sql::deleteAll(target, key),
-                      routine);
+        replaceAtOnce(key, target, Preview::Text, quoted(text), QStringLiteral("TRUE"), routine);
         return;
     }
     PreparedStatement& insert = m_statements.statement(
