@@ -1,6 +1,7 @@
 #include "catalogue/DuplicateStore.h"
 
 #include "catalogue/FolderRow.h"
+#include "engine/BatchScope.h"
 #include "engine/Database.h"
 #include "engine/RowValues.h"
 
@@ -14,13 +15,20 @@ namespace QuorvaneSDK {
 
 namespace {
 
-// Every statement of the store; the same text serves both engines. Keys and
-// sizes are numbers the store formats itself, so the streamed reads need no
-// bound values.
+// Every statement of the store; the same text serves both engines but for
+// the date's column and the form of "unique". Keys and sizes are numbers
+// the store formats itself, so the streamed reads need no bound values.
 namespace Sql {
 
-const QString kColumns = QStringLiteral("f.IDFile, f.IDMedia, f.FolderName, f.FileName, "
-                                        "f.FileSize, f.FileDateModified, c.Checksum");
+// PostgreSQL sends the date as the text SQLite stores: the driver's own
+// reading of a timestamp (a QDateTime in local time) cost the client more
+// than the server spent on the whole query of the groups.
+QString columns(bool server) {
+    return QStringLiteral("f.IDFile, f.IDMedia, f.FolderName, f.FileName, f.FileSize, ") +
+           (server ? QStringLiteral("to_char(f.FileDateModified, 'YYYY-MM-DD HH24:MI:SS')")
+                   : QStringLiteral("f.FileDateModified")) +
+           QStringLiteral(", c.Checksum");
+}
 
 QString notFolderRow(const QString& alias) {
     return QStringLiteral(" AND %1.FileName <> '%2'").arg(alias, folderRowName());
@@ -42,8 +50,8 @@ QString where(const QString& alias, const DuplicateFilter& filter) {
 
 // Files whose checksum another file shares (the checksums held more than
 // once come from their index alone; the selection is applied to the rows).
-QString sameChecksum(const DuplicateFilter& filter) {
-    return QStringLiteral("SELECT ") + kColumns +
+QString sameChecksum(const DuplicateFilter& filter, bool server) {
+    return QStringLiteral("SELECT ") + columns(server) +
            QStringLiteral(" FROM FileChecksums c JOIN Files f ON f.IDFile = c.IDFile WHERE "
                           "c.Checksum IN (SELECT Checksum FROM FileChecksums GROUP BY Checksum "
                           "HAVING count(*) > 1) AND ") +
@@ -52,8 +60,8 @@ QString sameChecksum(const DuplicateFilter& filter) {
 
 // Files whose name and size another file of the selection shares (the
 // grouping walks the size-and-name index).
-QString sameNameAndSize(const DuplicateFilter& filter) {
-    return QStringLiteral("SELECT ") + kColumns +
+QString sameNameAndSize(const DuplicateFilter& filter, bool server) {
+    return QStringLiteral("SELECT ") + columns(server) +
            QStringLiteral(" FROM Files f JOIN (SELECT d.FileSize, d.FileName FROM Files d WHERE ") +
            where(QStringLiteral("d"), filter) +
            QStringLiteral(" GROUP BY d.FileSize, d.FileName HAVING count(*) > 1) k ON f.FileSize = "
@@ -65,8 +73,9 @@ QString sameNameAndSize(const DuplicateFilter& filter) {
 // The non-empty files of a medium, each with 1 when another medium holds
 // it: the same checksum, or (one of the two without checksum) the same
 // name, size and modification time.
-QString uniqueSelect(const QString& elsewhere, qint32 IDMedia) {
-    return QStringLiteral("SELECT ") + kColumns + QStringLiteral(", CASE WHEN ") + elsewhere +
+QString uniqueSelect(const QString& elsewhere, qint32 IDMedia, bool server) {
+    return QStringLiteral("SELECT ") + columns(server) + QStringLiteral(", CASE WHEN ") +
+           elsewhere +
            QStringLiteral(" THEN 1 ELSE 0 END AS Elsewhere FROM Files f LEFT JOIN FileChecksums "
                           "c ON c.IDFile = f.IDFile WHERE f.IDMedia = %1 AND f.FileSize > 0")
                .arg(IDMedia) +
@@ -85,7 +94,7 @@ QString uniqueByLookups(qint32 IDMedia) {
             "ON d.IDFile = g.IDFile WHERE g.FileSize = f.FileSize AND g.FileName = f.FileName AND "
             "g.IDFile <> f.IDFile AND g.IDMedia <> f.IDMedia AND g.FileDateModified = "
             "f.FileDateModified AND (c.Checksum IS NULL OR d.Checksum IS NULL))"),
-        IDMedia);
+        IDMedia, false);
 }
 
 // PostgreSQL runs a lookup per row in one process, after the rows were
@@ -102,15 +111,15 @@ QString uniqueBySets(qint32 IDMedia) {
             "LEFT JOIN FileChecksums d ON d.IDFile = g.IDFile WHERE m.IDMedia = %1 AND g.IDMedia "
             "<> %1 AND (mc.Checksum IS NULL OR d.Checksum IS NULL))")
             .arg(IDMedia),
-        IDMedia);
+        IDMedia, true);
 }
 
 QString unique(qint32 IDMedia, bool server) {
     return server ? uniqueBySets(IDMedia) : uniqueByLookups(IDMedia);
 }
 
-QString files(qint32 IDMedia) {
-    return QStringLiteral("SELECT ") + kColumns +
+QString files(qint32 IDMedia, bool server) {
+    return QStringLiteral("SELECT ") + columns(server) +
            QStringLiteral(" FROM Files f LEFT JOIN FileChecksums c ON c.IDFile = f.IDFile WHERE "
                           "f.IDMedia = %1")
                .arg(IDMedia) +
@@ -119,6 +128,38 @@ QString files(qint32 IDMedia) {
 }
 
 } // namespace Sql
+
+// PostgreSQL plans these reads of the whole catalogue poorly for a
+// catalogue's server: the groups of a million names or checksums hashed in
+// 4 MB spill to disk (2.5 s, where walking the size-and-name or checksum
+// index in order takes 0.5), parallel workers each build the same groups
+// again, and compiling the plan (JIT) costs more than it saves. The
+// settings last for the transaction of the read only.
+class ServerSettings {
+public:
+    ServerSettings(Database& db, bool groups) {
+        if (db.get_DBPredefinito() != SqlSyntax::SqlServer)
+            return;
+        m_batch.emplace(db);
+        if (!m_batch->isActive())
+            return;
+        QStringList settings{QStringLiteral("jit = off"),
+                             QStringLiteral("max_parallel_workers_per_gather = 0"),
+                             QStringLiteral("work_mem = '64MB'")};
+        if (groups)
+            settings.append(QStringLiteral("enable_hashagg = off"));
+        for (const QString& setting : std::as_const(settings))
+            db.execute_Sql(QStringLiteral("SET LOCAL ") + setting,
+                           QStringLiteral("QuorvaneSDK.DuplicateStore.settings"));
+    }
+    ~ServerSettings() {
+        if (m_batch)
+            m_batch->commit();
+    }
+
+private:
+    std::optional<BatchScope> m_batch;
+};
 
 CopyRow rowFrom(const RowValues& row) {
     return CopyRow{qint32(row.integer(0)),
@@ -153,20 +194,53 @@ DuplicateGroup makeGroup(DuplicateConfidence confidence, QList<CopyRow> copies) 
     return g;
 }
 
-// The groups of one name and size: the copies of each date, then the whole
-// set when it holds several dates. Copies that all have checksums are left
-// to the checksums.
-void nameAndSizeGroups(const QList<CopyRow>& rows, QList<DuplicateGroup>& out) {
+// Which copies the groups found so far already hold together: a weaker
+// group shows each such set once, so that every copy is explained by its
+// strongest confidence and no space is counted twice.
+class Explained {
+public:
+    qint32 root(qint32 id) const {
+        while (m_parent.contains(id))
+            id = m_parent.value(id);
+        return id;
+    }
+    void join(const QList<CopyRow>& copies) {
+        for (const CopyRow& r : copies) {
+            const qint32 a = root(copies.first().IDFile), b = root(r.IDFile);
+            if (a != b)
+                m_parent.insert(b, a);
+        }
+    }
+    // The copies, one for each set a stronger group holds (the first in
+    // copy order); the group is dropped when it adds nothing.
+    void appendNew(DuplicateConfidence confidence, const QList<CopyRow>& copies,
+                   QList<DuplicateGroup>& out) const {
+        QList<CopyRow> sorted = copies;
+        std::sort(sorted.begin(), sorted.end(), copyOrder);
+        QSet<qint32> roots;
+        QList<CopyRow> kept;
+        for (const CopyRow& r : std::as_const(sorted))
+            if (!roots.contains(root(r.IDFile))) {
+                roots.insert(root(r.IDFile));
+                kept.append(r);
+            }
+        if (kept.size() > 1)
+            out.append(makeGroup(confidence, kept));
+    }
+
+private:
+    QHash<qint32, qint32> m_parent;
+};
+
+// The copies of one name and size by date; empty when checksums decide
+// (every copy has one).
+QMap<qint64, QList<CopyRow>> byDate(const QList<CopyRow>& rows) {
+    QMap<qint64, QList<CopyRow>> out;
     if (rows.size() < 2 || allHaveChecksums(rows))
-        return;
-    QMap<qint64, QList<CopyRow>> byDate;
+        return out;
     for (const CopyRow& r : rows)
-        byDate[wholeSeconds(r.Modified)].append(r);
-    for (const QList<CopyRow>& same : std::as_const(byDate))
-        if (same.size() > 1 && !allHaveChecksums(same))
-            out.append(makeGroup(DuplicateConfidence::SameNameSizeAndDate, same));
-    if (byDate.size() > 1)
-        out.append(makeGroup(DuplicateConfidence::SameNameAndSize, rows));
+        out[wholeSeconds(r.Modified)].append(r);
+    return out;
 }
 
 } // namespace
@@ -195,12 +269,31 @@ QList<DuplicateGroup> groupCopies(const QList<CopyRow>& candidates) {
             byChecksum[r.Checksum].append(r);
         byNameAndSize[{r.Size, r.FileName}].append(r);
     }
+    // Strongest first: equal checksums, then name, size and date, then name
+    // and size over several dates.
     QList<DuplicateGroup> out;
+    Explained explained;
     for (const QList<CopyRow>& same : std::as_const(byChecksum))
-        if (same.size() > 1)
+        if (same.size() > 1) {
             out.append(makeGroup(DuplicateConfidence::SameContent, same));
+            explained.join(same);
+        }
+    QList<QMap<qint64, QList<CopyRow>>> dated;
     for (const QList<CopyRow>& same : std::as_const(byNameAndSize))
-        nameAndSizeGroups(same, out);
+        dated.append(byDate(same));
+    for (const QMap<qint64, QList<CopyRow>>& dates : std::as_const(dated))
+        for (const QList<CopyRow>& same : dates)
+            if (same.size() > 1 && !allHaveChecksums(same)) {
+                explained.appendNew(DuplicateConfidence::SameNameSizeAndDate, same, out);
+                explained.join(same);
+            }
+    for (const QMap<qint64, QList<CopyRow>>& dates : std::as_const(dated))
+        if (dates.size() > 1) {
+            QList<CopyRow> all;
+            for (const QList<CopyRow>& same : dates)
+                all.append(same);
+            explained.appendNew(DuplicateConfidence::SameNameAndSize, all, out);
+        }
     std::sort(out.begin(), out.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
         if (a.wasted() != b.wasted())
             return a.wasted() > b.wasted();
@@ -218,8 +311,10 @@ bool DuplicateStore::read(const QString& sql, const QString& routine, QList<Copy
 std::optional<QList<DuplicateGroup>> DuplicateStore::duplicates(const DuplicateFilter& filter) {
     QList<CopyRow> candidates;
     const QString routine = QStringLiteral("QuorvaneSDK.DuplicateStore.duplicates");
-    if ((filter.ByContent && !read(Sql::sameChecksum(filter), routine, candidates)) ||
-        (filter.ByName && !read(Sql::sameNameAndSize(filter), routine, candidates)))
+    const ServerSettings settings(m_db, true);
+    const bool server = m_db.get_DBPredefinito() == SqlSyntax::SqlServer;
+    if ((filter.ByContent && !read(Sql::sameChecksum(filter, server), routine, candidates)) ||
+        (filter.ByName && !read(Sql::sameNameAndSize(filter, server), routine, candidates)))
         return std::nullopt;
     QList<DuplicateGroup> groups = groupCopies(candidates);
     groups.removeIf([&](const DuplicateGroup& g) {
@@ -231,6 +326,7 @@ std::optional<QList<DuplicateGroup>> DuplicateStore::duplicates(const DuplicateF
 
 std::optional<UniqueFiles> DuplicateStore::unique(qint32 IDMedia) {
     UniqueFiles out;
+    const ServerSettings settings(m_db, false);
     const bool ok = m_db.readRows(
         Sql::unique(IDMedia, m_db.get_DBPredefinito() == SqlSyntax::SqlServer),
         QStringLiteral("QuorvaneSDK.DuplicateStore.unique"), [&](const RowValues& row) {
@@ -247,7 +343,8 @@ std::optional<UniqueFiles> DuplicateStore::unique(qint32 IDMedia) {
 
 std::optional<QList<CopyRow>> DuplicateStore::files(qint32 IDMedia) {
     QList<CopyRow> out;
-    if (!read(Sql::files(IDMedia), QStringLiteral("QuorvaneSDK.DuplicateStore.files"), out))
+    if (!read(Sql::files(IDMedia, m_db.get_DBPredefinito() == SqlSyntax::SqlServer),
+              QStringLiteral("QuorvaneSDK.DuplicateStore.files"), out))
         return std::nullopt;
     return out;
 }

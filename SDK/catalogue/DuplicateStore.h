@@ -8,6 +8,13 @@
 // equal ("same name and size" is the weakest guess, shown as such). Two
 // files whose checksums both exist and differ are never copies. Empty files
 // and folder rows are left out.
+//
+// Each copy is explained once, by its strongest confidence: a weaker group
+// shows the copies that a stronger group already holds together by one of
+// them (the first by medium, folder and name), and is left out when that
+// leaves a single copy. Three copies A, B (equal checksums) and C (no
+// checksum, same name, size and date) give "same content: A, B" and "same
+// name, size and date: A, C"; the space held twice is counted once.
 
 #include "catalogue/CopyRow.h"
 
@@ -35,7 +42,8 @@ private:
 };
 
 // The groups the candidate rows form (rows sharing a checksum, or name and
-// size); exposed for tests of the rules.
+// size), strongest first, then the most space held twice first; exposed
+// for tests of the rules.
 QList<DuplicateGroup> groupCopies(const QList<CopyRow>& candidates);
 
 } // namespace QuorvaneSDK

@@ -2,6 +2,7 @@
 
 #include "MainContentStores.h"
 #include "ScanBatch.h"
+#include "ScanChecksums.h"
 #include "ScanIdentity.h"
 #include "ScanText.h"
 #include "WorkFolder.h"

@@ -34,6 +34,7 @@ namespace QuorvaneCataloguing {
 
 class DescriptionCache;
 class ScanBatch;
+class ScanChecksums;
 class WorkFolder;
 struct TreeItem;
 
@@ -82,6 +83,13 @@ public:
     // row was written and holds as many entries as are stored for it. A
     // file rewritten in place does not touch its folder: quick misses it.
     void setQuick(bool quick) { m_quick = quick; }
+    // Content checksums of the files the run opens for content analysis,
+    // read right after it (see ScanChecksums); a run that opens no file
+    // reads none.
+    void setChecksums(bool read) { m_readChecksums = read; }
+    // The checksums this run wrote, and the bytes they cover.
+    qint64 checksumFiles() const;
+    qint64 checksumBytes() const;
 
     void setInfo(const QString& DriveLabel, const QString& DriveGroup,
                  const QString& DriveDescription, const QString& PathToStart,
@@ -217,6 +225,8 @@ private:
     ExcludeRules m_rules;
     bool m_byChanges = false;
     bool m_quick = false;
+    bool m_readChecksums = false;
+    std::unique_ptr<ScanChecksums> m_checksums;
     bool m_changesApplied = false;
     ChangeReport m_report;
     qint32 m_excludedFiles = 0, m_excludedFolders = 0;

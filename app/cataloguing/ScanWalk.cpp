@@ -4,6 +4,7 @@
 
 #include "DescriptionCache.h"
 #include "ScanBatch.h"
+#include "ScanChecksums.h"
 #include "ScanEngine.h"
 #include "ScanText.h"
 #include "TreeReader.h"
@@ -81,6 +82,8 @@ void ScanEngine::openRun() {
                   (m_stores && (m_readMp3Tags || m_settings.CreateWordIndex ||
                                 m_settings.ImportPreviewText || m_settings.ImportPreviewImage));
     m_batch = std::make_unique<ScanBatch>(m_main.database());
+    m_checksums =
+        m_readChecksums && m_readFiles ? std::make_unique<ScanChecksums>(m_main) : nullptr;
     m_enteredFolders.clear();
 }
 
@@ -217,8 +220,22 @@ void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
 // sockets and devices could block or have side effects.
 void ScanEngine::analyseFile(const WalkFolder& folder, const TreeItem& item, const QString& name,
                              qint32 fileId) {
-    if (m_readFiles && item.known && S_ISREG(item.facts.mode))
-        analyse(folder.raw + item.name, name, item, fileId);
+    if (!m_readFiles || !item.known || !S_ISREG(item.facts.mode))
+        return;
+    // The row's key before the analysis, whose archive entries are rows too.
+    const qint32 row = !m_checksums ? 0 : fileId > 0 ? fileId : m_main.get_LastIDFile();
+    analyse(folder.raw + item.name, name, item, fileId);
+    if (m_checksums &&
+        m_checksums->read(folder.raw + item.name, qint64(item.facts.size), row, m_stopFlag))
+        wroteRows(1);
+}
+
+qint64 ScanEngine::checksumFiles() const {
+    return m_checksums ? m_checksums->files() : 0;
+}
+
+qint64 ScanEngine::checksumBytes() const {
+    return m_checksums ? m_checksums->bytes() : 0;
 }
 
 // The row of a file (m_row, reused for every file).

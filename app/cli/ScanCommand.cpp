@@ -64,9 +64,10 @@ const char* const kHelp =
     "them the settings of Quorvane.ini apply (see 'quorvane-cli settings').\n"
     "MP3 tags are always read unless --no-mp3 is given; with every kind of\n"
     "content analysis off, no file is opened (only names, sizes and dates).\n"
-    "--checksums reads the content checksum (XXH3-128) of every file once the\n"
-    "tree is catalogued (see 'quorvane-cli checksums', which goes on with a\n"
-    "reading that was stopped).\n"
+    "--checksums reads the content checksum (XXH3-128) of every file: of each\n"
+    "file content analysis opens right after it is analysed (the disk is read\n"
+    "once), of the others once the tree is catalogued (see 'quorvane-cli\n"
+    "checksums', which goes on with a reading that was stopped).\n"
     "\n"
     "Exclude rules (the syntax of .gitignore: *.tmp, cache/ for folders only,\n"
     "**/.git, /build from the medium's root, !keep.tmp to take back, # comments)\n"
@@ -221,6 +222,7 @@ ScanCommand parseScan(const QStringList& args) {
     r.description = a.value(QStringLiteral("description"));
     c.json = a.has(QStringLiteral("json"));
     c.checksums = a.has(QStringLiteral("checksums"));
+    r.checksums = c.checksums;
     if (a.has(QStringLiteral("mp3")) && a.has(QStringLiteral("no-mp3")))
         throw UsageError(QStringLiteral("--mp3 and --no-mp3 exclude each other"));
     r.readMp3Tags = !a.has(QStringLiteral("no-mp3"));
@@ -257,8 +259,12 @@ void printSummary(const QuorvaneApp::ScanOutcome& o, bool json,
             summary.insert(QStringLiteral("Changes"), changeReportJson(*o.changes));
             summary.insert(QStringLiteral("ChangesApplied"), o.changesApplied);
         }
-        if (checksums)
-            summary.insert(QStringLiteral("Checksums"), checksumJson(*checksums));
+        if (checksums) {
+            QJsonObject read = checksumJson(*checksums);
+            read.insert(QStringLiteral("FilesDuringScan"), o.checksumFiles);
+            read.insert(QStringLiteral("BytesDuringScan"), o.checksumBytes);
+            summary.insert(QStringLiteral("Checksums"), read);
+        }
         printJson(QJsonDocument(summary));
         return;
     }
@@ -274,7 +280,15 @@ void printSummary(const QuorvaneApp::ScanOutcome& o, bool json,
                      .arg(o.excludedFiles)
                      .arg(qint64(o.excludedBytes))
                      .arg(o.excludedFolders));
-    if (checksums)
+    if (checksums && o.checksumFiles > 0)
+        printOut(QStringLiteral("checksums of %1 files read (%2) as they were analysed, of %3 "
+                                "more (%4) after the scan in %5 s")
+                     .arg(o.checksumFiles)
+                     .arg(bytesText(o.checksumBytes))
+                     .arg(checksums->last.files)
+                     .arg(bytesText(checksums->last.bytes))
+                     .arg(checksums->seconds, 0, 'f', 1));
+    else if (checksums)
         printOut(QStringLiteral("checksums of %1 files read (%2) in %3 s")
                      .arg(checksums->last.files)
                      .arg(bytesText(checksums->last.bytes))

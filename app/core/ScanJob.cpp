@@ -90,6 +90,10 @@ ScanOutcome ScanJob::run(const ConnectionSettings& settings) {
 }
 
 ScanOutcome ScanJob::run(CatalogueSession& session) {
+    return run(session.main());
+}
+
+ScanOutcome ScanJob::run(Main& main) {
     ScanOutcome o;
     QString error;
     const std::optional<QString> start = readableStart(m_request.path, &error);
@@ -98,7 +102,6 @@ ScanOutcome ScanJob::run(CatalogueSession& session) {
         o.reason = error;
         return o;
     }
-    Main& main = session.main();
     if (m_request.updateId > 0 &&
         main.get_Media(QString(), QString(), m_request.updateId, false).id != m_request.updateId) {
         o.result = ScanOutcome::Result::UnknownMedium;
@@ -109,7 +112,7 @@ ScanOutcome ScanJob::run(CatalogueSession& session) {
     if (m_request.updateId == 0 && label.isEmpty())
         label = defaultLabel(*start);
 
-    ScanJobHost host(session.db(), m_request.cleanOnUpdate, m_stop, m_gate, m_listener,
+    ScanJobHost host(main.database(), m_request.cleanOnUpdate, m_stop, m_gate, m_listener,
                      m_progressMs);
     host.setDryRun(m_request.dryRun);
     ScanEngine engine(main, host);
@@ -117,6 +120,7 @@ ScanOutcome ScanJob::run(CatalogueSession& session) {
     engine.setStopFlag(&m_stop);
     engine.setSettings(m_request.settings);
     engine.setReadMp3Tags(m_request.readMp3Tags);
+    engine.setChecksums(m_request.checksums);
     engine.setGlobalExcludes(m_request.globalExcludes.value_or(globalExcludeRules()));
     engine.setMediumExcludes(m_request.excludes);
     engine.setUpdateByChanges(m_request.byChanges);
@@ -144,6 +148,8 @@ ScanOutcome ScanJob::run(CatalogueSession& session) {
     o.seconds = timer.elapsed() / 1000.0;
     o.walkSeconds = engine.walkMs() / 1000.0;
     o.indexSeconds = engine.indexMs() / 1000.0;
+    o.checksumFiles = engine.checksumFiles();
+    o.checksumBytes = engine.checksumBytes();
     o.problems = host.problemCount();
     o.errors = host.errorCount();
     o.fault = host.fault();

@@ -26,6 +26,10 @@
 #include <atomic>
 #include <optional>
 
+namespace QuorvaneSDK {
+class Main;
+}
+
 namespace QuorvaneApp {
 
 class CatalogueSession;
@@ -58,6 +62,9 @@ struct ScanRequest {
     // entries, keep their files unseen (ScanEngine::setQuick).
     bool quick = false;
     bool readMp3Tags = true; // false: MP3 tags are not read
+    // Content checksums of the files content analysis opens, read as each
+    // is analysed; a run that opens no file leaves them to a ChecksumJob.
+    bool checksums = false;
     // The medium's exclude rules for this run (stored with it); nullopt: an
     // update follows those stored with the medium, a new medium the global
     // rules alone.
@@ -108,6 +115,8 @@ struct ScanOutcome {
     // (false for a dry run, a refusal, or a stop before the report).
     std::optional<QuorvaneCataloguing::ChangeReport> changes;
     bool changesApplied = false;
+    // Content checksums written during the run (ScanRequest::checksums).
+    qint64 checksumFiles = 0, checksumBytes = 0;
 };
 
 class ScanJob {
@@ -139,6 +148,8 @@ public:
 
     // The run on this thread, with the session's catalogue.
     ScanOutcome run(CatalogueSession& session);
+    // The run on this thread, with the catalogue of main (a worker's).
+    ScanOutcome run(QuorvaneSDK::Main& main);
     // The run on this thread with a connection of its own (for a worker
     // thread): opens the catalogue with these settings, without upgrades.
     ScanOutcome run(const ConnectionSettings& settings);

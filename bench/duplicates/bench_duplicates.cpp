@@ -11,7 +11,8 @@
 // of a 1 GiB file from the page cache (target >= 1 GB/s), in wall time and
 // per second of the thread's CPU time (the machine is shared: the CPU figure
 // is what a quiet machine gives), beside a plain read() of it, and from the
-// disk (the file's pages dropped first).
+// disk (the file's pages dropped first; then, as root, every cache of the
+// machine dropped).
 //
 //     build/bench/duplicates/bench_duplicates [files] [folder for the 1 GiB file]
 
@@ -73,19 +74,38 @@ double processCpuSeconds() {
 
 // The CPU time of this process in the last timed() (SQLite works in it).
 double g_lastCpu = 0;
+// PostgreSQL: the CPU time of the server process of the connection, read
+// from its /proc entry (a superuser's connection on this machine); -1 when
+// it cannot be read.
+Database* g_server = nullptr;
+double g_lastServerCpu = -1;
+
+double serverCpuSeconds() {
+    double seconds = -1;
+    if (g_server)
+        g_server->readRows(
+            "SELECT (string_to_array(pg_read_file('/proc/self/stat'), ' '))[14]::bigint + "
+            "(string_to_array(pg_read_file('/proc/self/stat'), ' '))[15]::bigint",
+            "bench.serverCpu",
+            [&](const RowValues& row) { seconds = row.integer(0) / double(sysconf(_SC_CLK_TCK)); });
+    return seconds;
+}
 
 template <typename F>
 double timed(F&& work, int runs = 3) {
-    std::vector<double> times, cpu;
+    std::vector<double> times, cpu, server;
     for (int i = 0; i < runs; ++i) {
+        const double serverBefore = serverCpuSeconds();
         QElapsedTimer t;
         t.start();
         const double before = processCpuSeconds();
         work();
         cpu.push_back(processCpuSeconds() - before);
         times.push_back(t.nsecsElapsed() / 1e9);
+        server.push_back(serverBefore < 0 ? -1 : serverCpuSeconds() - serverBefore);
     }
     g_lastCpu = median(cpu);
+    g_lastServerCpu = median(server);
     return median(times);
 }
 
@@ -99,6 +119,13 @@ Date randomDate(QuorvaneBench::SyntheticNames& gen) {
     return Date::fromExactParts(2000 + int(gen.next() % 25), 1 + int(gen.next() % 12),
                                 1 + int(gen.next() % 28), int(gen.next() % 24),
                                 int(gen.next() % 60), int(gen.next() % 60));
+}
+
+// Statistics for the planner; on PostgreSQL also the visibility map that
+// index-only scans need, as autovacuum leaves a table after a large insert.
+void settle(Database& db) {
+    db.execute_Sql(db.get_DBPredefinito() == SqlSyntax::SqlServer ? "VACUUM ANALYZE" : "ANALYZE",
+                   "bench.analyze", false, 3000);
 }
 
 // The media, then the files; returns the key of the large medium.
@@ -148,7 +175,7 @@ qint32 fill(Database& db, qint64 files) {
     }
     rows.flush();
     batch->commit();
-    db.execute_Sql("ANALYZE", "bench.analyze", false);
+    settle(db);
     return media.first();
 }
 
@@ -163,7 +190,7 @@ void addChecksums(Database& db) {
                         "printf('%016x', FileSize) || substr(hex(FileName) || "
                         "'0000000000000000', 1, 16) FROM Files",
                    "bench.checksums", true, 3000);
-    db.execute_Sql("ANALYZE", "bench.analyze", false);
+    settle(db);
 }
 
 // Wall time against the target; on SQLite also the CPU time of this
@@ -175,6 +202,10 @@ void report(const char* engine, const char* what, double seconds, double baselin
                 seconds < target ? "met" : "NOT met");
     if (std::strcmp(engine, "SQLite") == 0)
         std::printf("; %.3f s CPU: %s", g_lastCpu, g_lastCpu < target ? "met" : "NOT met");
+    else if (g_lastServerCpu >= 0)
+        std::printf("; %.3f s CPU (server %.2f + client %.2f): %s", g_lastServerCpu + g_lastCpu,
+                    g_lastServerCpu, g_lastCpu,
+                    g_lastServerCpu + g_lastCpu < target ? "met" : "NOT met");
     std::printf("  %s\n", qPrintable(extra));
     std::fflush(stdout);
 }
@@ -184,6 +215,8 @@ void measureQueries(const char* engine, Database& db, qint64 files) {
         std::printf("%s: the schema cannot be made\n", engine);
         return;
     }
+    const bool server = db.get_DBPredefinito() == SqlSyntax::SqlServer;
+    g_server = server ? &db : nullptr;
     QElapsedTimer t;
     t.start();
     const qint32 large = fill(db, files);
@@ -195,9 +228,9 @@ void measureQueries(const char* engine, Database& db, qint64 files) {
         db.readRows("SELECT FileName, FileSize, FileDateModified FROM Files", "bench.baseline",
                     [&](const RowValues& row) { rowsRead += row.integer(1) > 0; });
     });
-    std::printf("%-10s baseline %7.3f s wall, %.3f s CPU (every row of Files read once: %lld "
-                "rows)\n",
-                engine, baseline, g_lastCpu, qlonglong(rowsRead));
+    std::printf("%-10s baseline %7.3f s wall, %.3f s CPU, server %.3f s CPU (every row of Files "
+                "read once: %lld rows)\n",
+                engine, baseline, g_lastCpu, g_lastServerCpu, qlonglong(rowsRead));
     DuplicateStore store(db);
     DuplicateFilter names, content;
     names.ByContent = false;
@@ -259,6 +292,19 @@ void measureReadRate(const QString& folder) {
     reader.ofFile(path);
     std::printf("checksum   disk     %7.2f GB/s  (the file's pages dropped first)\n",
                 size / (t.nsecsElapsed() / 1e9) / 1e9);
+    // Every clean page of the machine dropped (root only): the disk itself,
+    // as far as the host of a virtual machine does not cache it.
+    ::sync();
+    QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+    if (drop.open(QIODevice::WriteOnly) && drop.write("3\n") == 2 && drop.flush()) {
+        drop.close();
+        t.restart();
+        reader.ofFile(path);
+        std::printf("checksum   cold     %7.2f GB/s  (every cache dropped first)\n",
+                    size / (t.nsecsElapsed() / 1e9) / 1e9);
+    } else {
+        std::printf("checksum   cold     not measured: /proc/sys/vm/drop_caches needs root\n");
+    }
     QFile::remove(path);
 }
 
@@ -268,8 +314,13 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const qint64 files = argc > 1 ? QString::fromLocal8Bit(argv[1]).toLongLong() : 1000000;
     QTemporaryDir dir;
+    if (qEnvironmentVariableIsSet("QUORVANE_BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::printf("SQLite: catalogue kept in %s/bench.sqlite\n", qPrintable(dir.path()));
+    }
     const QString readFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.path();
-    measureReadRate(readFolder);
+    if (!qEnvironmentVariableIsSet("QUORVANE_BENCH_NO_READ_RATE"))
+        measureReadRate(readFolder);
     return QuorvaneBench::forEachEngine(
         dir.path(), [&](const char* engine, Database& db) { measureQueries(engine, db, files); });
 }

@@ -62,7 +62,8 @@ void dropScratchDatabase(const PgServer& server, const QString& name) {
 
 int forEachEngine(const QString& folder,
                   const std::function<void(const char* engine, Database& db)>& body) {
-    {
+    // QUORVANE_BENCH_ONLY_POSTGRESQL=1 measures the server alone.
+    if (!qEnvironmentVariableIsSet("QUORVANE_BENCH_ONLY_POSTGRESQL")) {
         const QString path = folder + "/bench.sqlite";
         Database::createCatalogueFile(path);
         Database db;
@@ -89,7 +90,11 @@ int forEachEngine(const QString& folder,
         db.set_DBPassword(s->password);
         body("PostgreSQL", db);
     }
-    dropScratchDatabase(*s, name);
+    // QUORVANE_BENCH_KEEP=1 keeps the scratch database for EXPLAIN in psql.
+    if (qEnvironmentVariableIsSet("QUORVANE_BENCH_KEEP"))
+        std::printf("PostgreSQL: scratch database %s kept\n", qPrintable(name));
+    else
+        dropScratchDatabase(*s, name);
     return 0;
 }
 

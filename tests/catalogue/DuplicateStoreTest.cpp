@@ -6,6 +6,8 @@
 
 #include "catalogue/ChecksumStore.h"
 #include "catalogue/DuplicateStore.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
 
 #include <QSet>
 
@@ -90,6 +92,13 @@ TEST_P(DuplicateStoreTest, GroupsEachConfidence) {
     // The most space held twice first.
     EXPECT_EQ(groups->first().Size, 100);
     EXPECT_EQ(groups->first().wasted(), 100);
+    // The server's settings for the read end with it; nothing was reported.
+    EXPECT_TRUE(errorEvents().isEmpty()) << errorEvents().join('\n').toStdString();
+    if (db().get_DBPredefinito() == SqlSyntax::SqlServer) {
+        const std::optional<Recordset> rs = db().get_Recordset("SHOW enable_hashagg", "test");
+        ASSERT_TRUE(rs.has_value());
+        EXPECT_EQ(rs->text("enable_hashagg"), "on");
+    }
 }
 
 TEST_P(DuplicateStoreTest, FiltersByMediaAndSize) {
@@ -131,23 +140,83 @@ TEST_P(DuplicateStoreTest, AFailedQueryGivesNothing) {
     EXPECT_FALSE(DuplicateStore(db()).unique(a).has_value());
 }
 
-// The rules alone: copies of one name and size on two dates give both a
-// group of the same date and one of name and size.
-TEST(GroupCopies, OneNameAndSizeOnTwoDates) {
-    const auto row = [](qint32 id, const Date& d, const QString& sum = QString()) {
-        return CopyRow{id, id, "/", "f", 5, d, sum};
-    };
-    const QList<DuplicateGroup> g =
-        groupCopies({row(1, kThen), row(2, kThen), row(3, kLater), row(3, kLater)});
-    ASSERT_EQ(g.size(), 2);
-    // The larger group holds more space twice: it comes first.
-    EXPECT_EQ(g.at(0).Confidence, Confidence::SameNameAndSize);
-    EXPECT_EQ(g.at(0).Copies.size(), 3); // the repeated row counts once
-    EXPECT_EQ(g.at(1).Confidence, Confidence::SameNameSizeAndDate);
-    EXPECT_EQ(g.at(1).Copies.size(), 2);
-    // All with checksums: the checksums alone decide.
-    EXPECT_TRUE(groupCopies({row(1, kThen, "1"), row(2, kThen, "2")}).isEmpty());
+// A file both in a group of equal checksums and in one of equal name, size
+// and date: each copy is explained once, by its strongest confidence.
+TEST_P(DuplicateStoreTest, EachCopyExplainedByItsStrongestConfidence) {
+    add(a, "/v/", "movie.mkv", 200, kThen, "66");
+    add(b, "/v/", "movie.mkv", 200, kThen, "66");
+    add(c, "/v/", "movie.mkv", 200, kThen);
+    add(c, "/w/", "movie.mkv", 200, kThen);
+    DuplicateFilter large;
+    large.MinSize = 150;
+    const std::optional<QList<DuplicateGroup>> groups = DuplicateStore(db()).duplicates(large);
+    ASSERT_TRUE(groups.has_value());
+    EXPECT_EQ(described(*groups),
+              (QStringList{"same content: A:/v/movie.mkv, B:/v/movie.mkv",
+                           "same name, size and date: A:/v/movie.mkv, C:/v/movie.mkv, "
+                           "C:/w/movie.mkv"}));
+    qint64 wasted = 0;
+    for (const DuplicateGroup& g : *groups)
+        wasted += g.wasted();
+    EXPECT_EQ(wasted, 3 * 200); // four copies, three of them extra
+
+    // Without B the checksum is held once: name, size and date explain all.
+    DuplicateFilter withoutB = large;
+    withoutB.Media = {a, c};
+    EXPECT_EQ(described(*DuplicateStore(db()).duplicates(withoutB)),
+              (QStringList{"same name, size and date: A:/v/movie.mkv, C:/v/movie.mkv, "
+                           "C:/w/movie.mkv"}));
 }
+
+// The rules alone, a table of candidate rows and the groups they give.
+struct GroupCase {
+    const char* what;
+    QList<CopyRow> rows;
+    QStringList groups; // "confidence: ids", strongest first, then by space held twice
+};
+
+CopyRow copy(qint32 id, const Date& d, const QString& sum = QString()) {
+    return CopyRow{id, id, "/", "f", 5, d, sum};
+}
+
+class GroupCopies : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(GroupCopies, Groups) {
+    QStringList got;
+    for (const DuplicateGroup& g : groupCopies(GetParam().rows)) {
+        QStringList ids;
+        for (const CopyRow& r : g.Copies)
+            ids.append(QString::number(r.IDFile));
+        got.append(confidenceText(g.Confidence) + ": " + ids.join(','));
+    }
+    EXPECT_EQ(got, GetParam().groups) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, GroupCopies,
+    ::testing::Values(
+        // The repeated row counts once; the two of one date are one copy to
+        // the group of name and size.
+        GroupCase{"two dates",
+                  {copy(1, kThen), copy(2, kThen), copy(3, kLater), copy(3, kLater)},
+                  {"same name, size and date: 1,2", "same name and size: 1,3"}},
+        GroupCase{"all with checksums: the checksums alone decide",
+                  {copy(1, kThen, "1"), copy(2, kThen, "2")},
+                  {}},
+        GroupCase{"equal checksums and a third copy without one",
+                  {copy(1, kThen, "1"), copy(2, kThen, "1"), copy(3, kThen)},
+                  {"same content: 1,2", "same name, size and date: 1,3"}},
+        GroupCase{"a stronger group holding every copy leaves nothing to the weaker",
+                  {copy(1, kThen, "1"), copy(2, kThen, "1"), copy(3, kLater, "1"), copy(4, kLater)},
+                  {"same content: 1,2,3", "same name, size and date: 3,4"}},
+        GroupCase{"three strengths at once",
+                  {copy(1, kThen, "1"), copy(2, kThen, "1"), copy(3, kThen), copy(4, kLater),
+                   copy(5, kLater)},
+                  {"same content: 1,2", "same name, size and date: 1,3",
+                   "same name, size and date: 4,5", "same name and size: 1,4"}}),
+    [](const ::testing::TestParamInfo<GroupCase>& info) {
+        return "case" + std::to_string(info.index);
+    });
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "StatusPanel.h"
 
 #include "FileExport.h"
+#include "PresenceMonitor.h"
 
 #include "catalogue/Main.h"
 #include "common/ReportGrid.h"
@@ -58,11 +59,9 @@ QMenu* MainWindow::buildMediumMenu(qint32 mediaId) {
     delete findChild<QMenu*>(QStringLiteral("menu_popup"), Qt::FindDirectChildrenOnly);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("menu_popup"));
-    QString label;
-    try {
-        label = main().get_Media(QString(), QString(), mediaId, false).Label;
-    } catch (const std::exception&) {
-    }
+    // The label of the media the window follows: no statement on this thread.
+    const QuorvaneSDK::MediumLocation* medium = m_presence->medium(mediaId);
+    const QString label = medium ? medium->Label : QString::number(mediaId);
     menu->addAction(QStringLiteral("Delete the disk ") + label, this,
                     [this, mediaId] { deleteMedium(mediaId); });
     menu->addAction(QStringLiteral("Print ") + label, this,

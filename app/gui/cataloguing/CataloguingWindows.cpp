@@ -53,8 +53,10 @@ NewCatalog* CataloguingWindows::openNewCatalog(bool update, const QuorvaneSDK::M
                     const bool byChanges = dialog && dialog->updateByChanges();
                     const auto excludes =
                         dialog ? dialog->excludes() : std::optional<QuorvaneSDK::MediumExcludes>();
-                    Form_Scanning* run =
-                        startScan(label, group, description, path, update, id, byChanges, excludes);
+                    // Files the run opens get their checksums as they are analysed;
+                    // the pass after the run reads the others.
+                    Form_Scanning* run = startScan(label, group, description, path, update, id,
+                                                   byChanges, excludes, checksums);
                     if (run && checksums)
                         connect(run, &Form_Scanning::runEnded, this,
                                 [this](const QuorvaneApp::ScanOutcome& o) {
@@ -76,7 +78,8 @@ NewCatalog* CataloguingWindows::openNewCatalog(bool update, const QuorvaneSDK::M
 Form_Scanning* CataloguingWindows::startScan(const QString& label, const QString& group,
                                              const QString& description, const QString& path,
                                              bool update, qint32 updateId, bool byChanges,
-                                             std::optional<QuorvaneSDK::MediumExcludes> excludes) {
+                                             std::optional<QuorvaneSDK::MediumExcludes> excludes,
+                                             bool checksums) {
     if (isScanning()) {
         // One run at a time: the new one would compete for the same rows.
         notify(QStringLiteral("A disk is being catalogued: wait for its end or stop it first."), 10,
@@ -90,6 +93,7 @@ Form_Scanning* CataloguingWindows::startScan(const QString& label, const QString
     m_scanning->setInfo(label, group, description, path, update, updateId);
     m_scanning->setUpdateByChanges(byChanges);
     m_scanning->setExcludes(std::move(excludes));
+    m_scanning->setChecksums(checksums);
     emit scanStarted(m_scanning);
     m_scanning->AddFiles();
     return m_scanning;

@@ -37,7 +37,8 @@ public:
     Form_Scanning* startScan(const QString& label, const QString& group, const QString& description,
                              const QString& path, bool update, qint32 updateId,
                              bool byChanges = false,
-                             std::optional<QuorvaneSDK::MediumExcludes> excludes = std::nullopt);
+                             std::optional<QuorvaneSDK::MediumExcludes> excludes = std::nullopt,
+                             bool checksums = false);
 
 signals:
     // A scanning window was made for a run (tests and benchmarks follow it).

@@ -38,6 +38,8 @@ public:
     // An update writes only what changed, after the change report window
     // (Apply/Cancel); without it the run asks whether to clean the medium.
     void setUpdateByChanges(bool byChanges) { m_request.byChanges = byChanges; }
+    // Checksums of the files the run opens, read as each is analysed.
+    void setChecksums(bool read) { m_request.checksums = read; }
     // The medium's rules for the run (stored with it); nothing: an update
     // follows those stored, a new medium the global rules alone.
     void setExcludes(std::optional<QuorvaneSDK::MediumExcludes> excludes) {

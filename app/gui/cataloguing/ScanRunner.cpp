@@ -1,9 +1,6 @@
 #include "ScanRunner.h"
 
-#include "engine/Database.h"
-
-#include <QPointer>
-#include <QThread>
+#include "CatalogueWorker.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -28,26 +25,30 @@ public:
         QMetaObject::invokeMethod(
             m_runner, [r = m_runner, text] { emit r->problem(text); }, Qt::QueuedConnection);
     }
-    // Waits for the window's answer; a stop (the thread interrupted) is no.
+    // Waits for the window's answer; a stop is no.
     bool confirmChanges(const QuorvaneCataloguing::ChangeReport& report) override {
         {
             std::lock_guard lock(m_mutex);
+            if (m_stopped)
+                return false;
             m_answer.reset();
         }
         QMetaObject::invokeMethod(
             m_runner, [r = m_runner, report] { emit r->changesFound(report); },
             Qt::QueuedConnection);
         std::unique_lock lock(m_mutex);
-        while (!m_answer) {
-            if (QThread::currentThread()->isInterruptionRequested())
-                return false;
-            m_answered.wait_for(lock, std::chrono::milliseconds(50));
-        }
-        return *m_answer;
+        m_answered.wait(lock, [this] { return m_answer || m_stopped; });
+        return m_answer.value_or(false) && !m_stopped;
     }
     void answer(bool apply) {
         std::lock_guard lock(m_mutex);
         m_answer = apply;
+        m_answered.notify_all();
+    }
+    // Every question, now and later, is answered no.
+    void stop() {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
         m_answered.notify_all();
     }
 
@@ -56,7 +57,22 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_answered;
     std::optional<bool> m_answer;
+    bool m_stopped = false;
 };
+
+namespace {
+
+// The outcome of a run whose catalogue could not be opened on the worker.
+ScanOutcome noCatalogue(const QString& reason) {
+    ScanOutcome o;
+    o.result = ScanOutcome::Result::NoCatalogue;
+    o.failure.stage = QuorvaneApp::Stage::Connect;
+    o.failure.reason = reason;
+    o.reason = reason;
+    return o;
+}
+
+} // namespace
 
 ScanRunner::ScanRunner(QObject* parent) : QObject(parent) {
     qRegisterMetaType<QuorvaneApp::ScanProgressInfo>();
@@ -66,25 +82,29 @@ ScanRunner::ScanRunner(QObject* parent) : QObject(parent) {
 
 ScanRunner::~ScanRunner() {
     stop();
-    joinThread();
+    m_worker.reset(); // waits for the run's end
 }
 
 bool ScanRunner::start(const QuorvaneApp::ScanRequest& request,
                        const QuorvaneApp::ConnectionSettings& connection) {
-    if (m_thread)
+    if (m_job)
         return false;
     m_job = std::make_unique<QuorvaneApp::ScanJob>(request);
     m_relay = std::make_unique<Relay>(this);
     m_job->setListener(m_relay.get());
     m_job->setProgressInterval(m_progressMs);
+    // One worker (and connection) for the runs of one catalogue.
+    if (!m_worker || !(m_connection == connection)) {
+        m_worker = std::make_unique<QuorvaneApp::CatalogueWorker>(connection);
+        m_connection = connection;
+    }
     QuorvaneApp::ScanJob* job = m_job.get();
-    m_thread = QThread::create([this, job, connection] {
-        const ScanOutcome outcome = job->run(connection);
-        QMetaObject::invokeMethod(
-            this, [this, outcome] { onFinished(outcome); }, Qt::QueuedConnection);
-    });
-    m_thread->setObjectName(QStringLiteral("ScanJob"));
-    m_thread->start();
+    m_worker->post(
+        QString(), [job](QuorvaneApp::JobContext& context) { return job->run(context.main()); },
+        this,
+        [this](const QuorvaneApp::JobResult<ScanOutcome>& done) {
+            onFinished(done.failed() ? noCatalogue(done.error) : done.value);
+        });
     return true;
 }
 
@@ -92,8 +112,8 @@ void ScanRunner::stop() {
     if (m_job)
         m_job->stop();
     // A run waiting for the answer to a question takes No and goes on to its end.
-    if (m_thread)
-        m_thread->requestInterruption();
+    if (m_relay)
+        m_relay->stop();
 }
 
 void ScanRunner::answerChanges(bool apply) {
@@ -111,16 +131,7 @@ void ScanRunner::resume() {
         m_job->resume();
 }
 
-void ScanRunner::joinThread() {
-    if (!m_thread)
-        return;
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
-}
-
 void ScanRunner::onFinished(const ScanOutcome& outcome) {
-    joinThread();
     m_job.reset();
     m_relay.reset();
     emit finished(outcome);

@@ -1,20 +1,18 @@
 #pragma once
-// Runs one scan job on a thread of its own, with a Database and Main made
-// there from the connection settings of the program's catalogue, so the
-// user-interface thread stays free for the window and for browsing.
-// Progress, problems and the outcome arrive as queued signals on the thread
-// that owns the runner. stop() is honoured at the run's next entry; what
-// was written stays.
+// Runs one scan job on a catalogue worker of its own (a thread with its own
+// Database and Main, made there from the connection settings of the
+// program's catalogue), so the user-interface thread stays free for the
+// window and for browsing. Progress, problems and the outcome arrive as
+// queued signals on the thread that owns the runner. stop() is honoured at
+// the run's next entry; what was written stays.
 
 #include "ScanMetaTypes.h"
 
 #include <QObject>
 #include <memory>
 
-class QThread;
-
-namespace QuorvaneSDK {
-class Database;
+namespace QuorvaneApp {
+class CatalogueWorker;
 }
 
 namespace QuorvaneGui {
@@ -33,7 +31,7 @@ public:
     // The run waits at its next entry until resume() (or stop()).
     void pause();
     void resume();
-    bool isRunning() const { return m_thread != nullptr; }
+    bool isRunning() const { return m_job != nullptr; }
     // Progress reports at most every `ms` (default 100).
     void setProgressInterval(int ms) { m_progressMs = ms; }
     // The answer to changesFound: true applies the changes. A stop answers no.
@@ -49,11 +47,12 @@ signals:
 private:
     class Relay;
     void onFinished(const QuorvaneApp::ScanOutcome& outcome);
-    void joinThread();
 
+    // The worker ends (and waits for its job) before the job and the relay go.
     std::unique_ptr<QuorvaneApp::ScanJob> m_job;
     std::unique_ptr<Relay> m_relay;
-    QThread* m_thread = nullptr;
+    std::unique_ptr<QuorvaneApp::CatalogueWorker> m_worker;
+    QuorvaneApp::ConnectionSettings m_connection;
     int m_progressMs = 100;
 };
 

@@ -139,8 +139,10 @@ void JobReportWindow::showReport(const QString& summary, QList<ReportRow> rows) 
     m_model->setRows(std::move(rows));
     m_table->setVisible(any);
     m_filler->setVisible(!any);
-    if (any) {
-        // The kind fits its texts; the paths get most of the rest.
+    // The kind fits its texts; the paths get most of the rest. A table of one
+    // column keeps the window's width: its long texts are cut in the middle
+    // (the reason at their end stays) and shown whole in their tooltips.
+    if (any && m_model->columnCount() > 1) {
         m_table->resizeColumnToContents(0);
         if (m_model->columnCount() > 2)
             m_table->setColumnWidth(1,

@@ -1,34 +1,26 @@
 #pragma once
-// Runs the find window's searches on a thread of its own, with a Database
-// and a Main made there from the connection settings of the program's
-// catalogue. Searches run one after another; a search asked for while
-// another runs makes every older one stale: a stale search not yet started
-// is skipped, and the result of one that was running is dropped.
+// Runs the find window's searches on a catalogue worker of its own (a
+// thread with its own Database and Main, made from the connection settings
+// of the program's catalogue). Searches run one after another; a search
+// asked for while another runs makes every older one stale: a stale search
+// not yet started is skipped, and the result of one that was running is
+// dropped.
 
 #include "find/FindCriteria.h"
 
+#include "ConnectionSettings.h"
+
 #include <QObject>
-#include <QThread>
-#include <atomic>
 #include <memory>
 
-namespace QuorvaneSDK {
-class Database;
+namespace QuorvaneApp {
+class CatalogueWorker;
 }
 
 namespace QuorvaneGui {
 
-// How to reach the catalogue: copied from a Database, applied to a new one.
-struct ConnectionSettings {
-    QuorvaneSDK::SqlSyntax dialect = QuorvaneSDK::SqlSyntax::Access2000;
-    QString hostPath;
-    QString userName;
-    QString password;
-    QString dbName;
-
-    static ConnectionSettings of(const QuorvaneSDK::Database& db);
-    void applyTo(QuorvaneSDK::Database& db) const;
-};
+// How to reach the catalogue (the program's one value for it).
+using ConnectionSettings = QuorvaneApp::ConnectionSettings;
 
 struct FindResult {
     quint64 generation = 0;
@@ -42,31 +34,25 @@ struct FindResult {
     QString similarLabel;
 };
 
-class FindSearchWorker;
-
 class FindSearch : public QObject {
     Q_OBJECT
 public:
     explicit FindSearch(const ConnectionSettings& settings, QObject* parent = nullptr);
-    // Waits for a search still running (its result is dropped).
+    // Stops a search still running and waits for it (its result is dropped).
     ~FindSearch() override;
 
     // Starts a search; the newest one wins. Returns its generation.
     quint64 start(const FindRequest& request);
-    bool isRunning() const { return m_pending > 0; }
-    quint64 latestGeneration() const { return m_latest->load(); }
+    bool isRunning() const;
+    quint64 latestGeneration() const { return m_latest; }
 
 signals:
     // Only for the newest search, on the thread that owns this object.
     void finished(const QuorvaneGui::FindResult& result);
 
 private:
-    void deliver(const FindResult& result);
-
-    QThread m_thread;
-    FindSearchWorker* m_worker;
-    std::shared_ptr<std::atomic<quint64>> m_latest;
-    int m_pending = 0;
+    std::unique_ptr<QuorvaneApp::CatalogueWorker> m_worker;
+    quint64 m_latest = 0;
 };
 
 } // namespace QuorvaneGui

@@ -1,22 +1,19 @@
 #pragma once
-// Runs the searches of the main window's search field on a thread of its
-// own, with a Database and a Main made there from the connection settings
-// of the program's catalogue. The newest search wins: asking for a search
-// makes every older one stale, a stale search stops between two of its
-// statements, and pages of stale searches are not passed on.
+// Runs the searches of the main window's search field on a catalogue
+// worker of its own (a thread with its own Database and Main, made from
+// the connection settings of the program's catalogue). The newest search
+// wins: asking for a search makes every older one stale, a stale search
+// stops between two of its statements, and pages of stale searches are not
+// passed on.
 
 #include "find/FindSearch.h"
 
 #include "TypedSearch.h"
 
 #include <QObject>
-#include <QThread>
-#include <atomic>
 #include <memory>
 
 namespace QuorvaneGui {
-
-class TypedSearchWorker;
 
 class TypedSearchThread : public QObject {
     Q_OBJECT
@@ -29,7 +26,7 @@ public:
     quint64 start(const QString& text, const QuorvaneApp::TypedSearchOptions& options);
     // Makes every search stale without starting another.
     void cancel();
-    quint64 latestGeneration() const { return m_latest->load(); }
+    quint64 latestGeneration() const { return m_latest; }
 
 signals:
     // Rows of the newest search, on the thread that owns this object; last
@@ -41,9 +38,8 @@ private:
     void deliver(quint64 generation, const QList<QuorvaneSDK::FileQuorvane>& rows, bool last,
                  const QString& error);
 
-    QThread m_thread;
-    TypedSearchWorker* m_worker;
-    std::shared_ptr<std::atomic<quint64>> m_latest;
+    std::unique_ptr<QuorvaneApp::CatalogueWorker> m_worker;
+    quint64 m_latest = 0;
 };
 
 } // namespace QuorvaneGui

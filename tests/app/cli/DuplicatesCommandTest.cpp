@@ -153,6 +153,38 @@ TEST_P(DuplicatesCommand, ChecksumsOfAMediumScannedWithout) {
     EXPECT_EQ(cli({"checksums"}).exitCode, 1);
 }
 
+// A scan that opens its files for content analysis reads their checksums as
+// it goes: nothing is left for the pass after it, and the checksums are
+// those of a scan without analysis followed by that pass.
+TEST_P(DuplicatesCommand, ChecksumsReadDuringTheScanEqualASeparateRun) {
+    const CliResult during = cli({"scan", root + "/one", "--label", "During", "--files",
+                                  "--subfolders", "--checksums", "--json"});
+    ASSERT_EQ(during.exitCode, 0) << during.err.toStdString();
+    const QJsonObject read = during.json().object().value("Checksums").toObject();
+    EXPECT_EQ(read.value("FilesDuringScan").toInt(), 4); // the empty file too
+    EXPECT_EQ(read.value("BytesDuringScan").toInt(), 5000 + 10 + 4);
+    EXPECT_EQ(read.value("FilesRead").toInt(), 0);
+    EXPECT_EQ(read.value("FilesWithChecksum").toInt(), 4);
+
+    const CliResult after =
+        cli({"scan", root + "/one", "--label", "After", "--files", "--subfolders", "--checksums",
+             "--no-archives", "--no-words", "--no-text-previews", "--no-image-previews", "--no-mp3",
+             "--json"});
+    ASSERT_EQ(after.exitCode, 0) << after.err.toStdString();
+    const QJsonObject pass = after.json().object().value("Checksums").toObject();
+    EXPECT_EQ(pass.value("FilesDuringScan").toInt(), 0);
+    EXPECT_EQ(pass.value("FilesRead").toInt(), 4);
+
+    const auto sums = [&](const QString& label) {
+        return column("SELECT f.FolderName || f.FileName || ' ' || c.Checksum FROM Files f JOIN "
+                      "FileChecksums c ON c.IDFile = f.IDFile JOIN Media m ON m.IDMedia = "
+                      "f.IDMedia WHERE m.MediaName = '" +
+                      label + "' ORDER BY f.FolderName, f.FileName");
+    };
+    EXPECT_EQ(sums("During").size(), 4);
+    EXPECT_EQ(sums("During"), sums("After"));
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Engines, DuplicatesCommand,

@@ -249,14 +249,15 @@ TEST_P(ContentWindows, ChecksumsVerifyAndCompareRunFromTheMediumsMenu) {
     ASSERT_TRUE(QFile::remove(root + "/notes/d.txt"));
     ASSERT_TRUE(writeTestFile(root + "/photos/new.jpg", "new"));
 
-    // The menu reads the medium's label on this thread: made before the watch.
+    // The menu takes the medium's label from the media the window follows.
+    watchWindowThread();
     QMenu* menu = window().buildMediumMenu(media);
+    EXPECT_TRUE(menu->actions().first()->text().endsWith(QStringLiteral("Holidays")));
     QAction* verify = action(menu, QStringLiteral("action_Verify"));
     QAction* compare = action(menu, QStringLiteral("action_CompareFolder"));
     ASSERT_NE(verify, nullptr);
     ASSERT_NE(compare, nullptr);
     EXPECT_TRUE(verify->isEnabled());
-    watchWindowThread();
     verify->trigger();
     JobReportWindow* v = report(QStringLiteral("Form_Verify"));
     ASSERT_NE(v, nullptr);
@@ -312,6 +313,12 @@ TEST_P(ContentWindows, StoppedChecksumsGoOnWhereTheyStoppedAndVerifyNeedsTheMedi
     EXPECT_EQ(ChecksumStore(db()).counts(media)->withChecksum, 4);
     EXPECT_TRUE(again->summary()->text().startsWith(QStringLiteral("4 file(s) read")))
         << again->summary()->text().toStdString();
+    // A reason longer than the window stays within it, whole in its tooltip.
+    const QString reason = QStringLiteral("/media/") + QString(300, QLatin1Char('a')) +
+                           QStringLiteral("/photo.jpg: changed since the scan");
+    again->showReport(QStringLiteral("1 file(s) passed over"), {{{reason}, {}, {}, {}}});
+    EXPECT_LE(again->table()->columnWidth(0), again->table()->viewport()->width());
+    EXPECT_EQ(again->rows()->index(0, 0).data(Qt::ToolTipRole).toString(), reason);
 
     // A medium that is not connected cannot be verified.
     QAction* verify = menuAction(absent, QStringLiteral("action_Verify"));

@@ -177,7 +177,11 @@ TEST_F(ServerGoneTest, EveryActionGivesOneNoticeAndTheWindowWorksAgainWhenTheSer
         else
             m_window->PopulateFirstLevelDirsFiles(m_medium);
     });
-    expectOneNotice("the medium's menu", [&] { delete m_window->buildMediumMenu(m_medium); });
+    // The medium's menu runs no statement: it opens without a notice.
+    const int beforeMenu = m_presenter.notices();
+    delete m_window->buildMediumMenu(m_medium);
+    idle();
+    EXPECT_EQ(m_presenter.notices(), beforeMenu);
     expectOneNotice("deleting a medium", [&] {
         m_asker.yesNo = {true};
         m_window->deleteMedium(m_medium);
