@@ -1,9 +1,12 @@
 #include "catalogue/FileStore.h"
 
+#include "catalogue/AppendedTotals.h"
 #include "catalogue/CatalogueError.h"
 #include "catalogue/CatalogueSql.h"
 #include "catalogue/FolderRow.h"
 #include "catalogue/MediaStore.h"
+#include "engine/BatchScope.h"
+#include "engine/Database.h"
 #include "engine/PreparedStatement.h"
 #include "engine/RowValues.h"
 #include "foundation/Errors.h"
@@ -117,11 +120,24 @@ void FileStore::set_Files(FileQuorvane& FileToAppend) {
     const FileQuorvane& f = FileToAppend;
     Database& database = m_db;
     RowAppender& row = m_statements.appender(database, Sql::AppendFile, Sql::appendFile);
+    // SQLite: the totals of the rows appended here are kept by this store
+    // (see AppendedTotals), in the row's own transaction.
+    AppendedTotals* totals = nullptr;
+    std::optional<BatchScope> own;
+    if (database.get_DBPredefinito() != SqlSyntax::SqlServer) {
+        if (!row.heldWork())
+            row.setHeldWork(std::make_unique<AppendedTotals>(database));
+        totals = static_cast<AppendedTotals*>(row.heldWork());
+        if (database.batchDepth() == 0)
+            own.emplace(database);
+    }
+    const QString folder = CleanSqlText(f.FolderName);
+    const qint64 bytes = wholeBytes(f.Size);
     row.setInt(0, f.Media.id);
-    row.setText(1, CleanSqlText(f.FolderName));
+    row.setText(1, folder);
     row.setText(2, CleanSqlText(f.Name));
     row.setText(3, CleanSqlText(f.Extension));
-    row.setInt(4, wholeBytes(f.Size));
+    row.setInt(4, bytes);
     row.setDate(5, clampedDate(f.DateCreated));
     row.setDate(6, clampedDate(f.DateLastAccessed));
     row.setDate(7, clampedDate(f.DateModified));
@@ -129,7 +145,17 @@ void FileStore::set_Files(FileQuorvane& FileToAppend) {
     row.setText(9, CleanSqlText(f.Description));
     row.setText(10, CleanSqlText(f.OptionalDescription));
     row.setInt(11, f.Flag);
-    m_lastKey.remember(database, static_cast<qint32>(row.append()));
+    const qint64 key = row.append();
+    if (totals && key != 0) {
+        totals->add(f.Media.id, folder, bytes);
+        row.holdWork();
+    }
+    // A rollback of the row's transaction sets the key back to 0.
+    m_lastKey.remember(database, static_cast<qint32>(key));
+    if (own && own->isActive())
+        own->commit();
+    else if (own)
+        row.flush();
 }
 
 qint32 FileStore::get_LastIDFile() {

@@ -1,11 +1,11 @@
 #pragma once
 // The totals kept with each medium (table MediaTotals): the figures of a
-// medium and of the whole catalogue without reading the file rows. The
-// database keeps them in the same transaction as the rows, whatever
-// statement writes them (triggers); this store reads them, compares them
-// with a recount and repairs them. On the server catalogue each writing
-// statement leaves its change as a row of its own, read with the totals
-// and folded into them by fold().
+// medium and of the whole catalogue without reading the file rows. They
+// change in the same transaction as the rows: by triggers, and on an SQLite
+// catalogue by the file store for the rows it appends (AppendedTotals);
+// this store reads them, compares them with a recount and repairs them. On the server catalogue
+// each writing statement leaves its change as a row of its own, read with the totals and folded
+// into them by fold().
 
 #include "foundation/Records.h"
 

@@ -301,6 +301,10 @@ QImage PreviewStore::get_PreviewImage(qint32 key, Targets target) {
 }
 
 JPG PreviewStore::get_JPGDetails(const QString& JPGFileName) {
+    return thumbnailOf(JPGFileName);
+}
+
+JPG PreviewStore::thumbnailOf(const QString& JPGFileName) {
     auto original = std::make_shared<cDIBSection>();
     if (!mJPEGLibrary::LoadJPG(*original, JPGFileName) && !original->CreateFromFile(JPGFileName))
         return JPG{};

@@ -38,6 +38,9 @@ public:
     // the work folder (ThumbinalFileName). When no thumbnail can be made,
     // ThumbinalFileName is the original file: never delete it then.
     JPG get_JPGDetails(const QString& JPGFileName);
+    // What get_JPGDetails gives, without the store: safe on any thread (the
+    // thumbnail's file name is reserved by creating it).
+    static JPG thumbnailOf(const QString& JPGFileName);
 
 private:
     void set_PreviewImage(const QString& path, qint32 key, Targets target);

@@ -166,7 +166,16 @@ std::optional<QStringList>
 WordIndex::get_Words(const QString& TextFile, qint16 IgnoreWordsSmallerThan,
                      qint16 IgnoreWordsLargerThan, const QString& TextString,
                      bool AllowedOnlyFileTypes, const QString& AllowedFileTypes) {
-    NX_TextExtractor::Extractor& extractor = m_extractor();
+    return wordsOf(m_extractor(), TextFile, IgnoreWordsSmallerThan, IgnoreWordsLargerThan,
+                   TextString, AllowedOnlyFileTypes, AllowedFileTypes);
+}
+
+std::optional<QStringList> WordIndex::wordsOf(const NX_TextExtractor::Extractor& extractor,
+                                              const QString& TextFile,
+                                              qint16 IgnoreWordsSmallerThan,
+                                              qint16 IgnoreWordsLargerThan,
+                                              const QString& TextString, bool AllowedOnlyFileTypes,
+                                              const QString& AllowedFileTypes) {
     if (TextFile.trimmed().isEmpty())
         return extractor.get_Words(QString(), IgnoreWordsSmallerThan, IgnoreWordsLargerThan,
                                    TextString);

@@ -41,6 +41,12 @@ public:
                                          const QString& TextString = QString(),
                                          bool AllowedOnlyFileTypes = false,
                                          const QString& AllowedFileTypes = QString());
+    // get_Words with the given extractor, without the store: safe on any
+    // thread that owns the extractor (the scan reads files on several).
+    static std::optional<QStringList>
+    wordsOf(const NX_TextExtractor::Extractor& extractor, const QString& TextFile,
+            qint16 IgnoreWordsSmallerThan, qint16 IgnoreWordsLargerThan, const QString& TextString,
+            bool AllowedOnlyFileTypes, const QString& AllowedFileTypes);
 
     // Links the words, in order, to the owner IDFile of Target, at most
     // NoMoreThanWords of them (a negative limit becomes 1000, in the

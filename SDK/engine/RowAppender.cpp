@@ -147,20 +147,47 @@ qint64 RowAppender::append() {
 }
 
 bool RowAppender::flush() {
-    if (!m_writer || !m_database)
+    if (!m_database)
         return true;
     if (m_database->d->holding == this)
         m_database->d->holding = nullptr;
-    if (!m_writer->holdsRows())
-        return true;
-    const bool ok = m_writer->flush();
-    m_lastFailed = m_writer->lastFailed();
+    bool ok = true;
+    if (m_writer && m_writer->holdsRows()) {
+        ok = m_writer->flush();
+        m_lastFailed = m_writer->lastFailed();
+    }
+    // After the rows, which the work may read; its own statements find
+    // nothing held any more.
+    if (m_workHeld && m_heldWork) {
+        m_workHeld = false;
+        ok = m_heldWork->send() && ok;
+    }
     return ok;
+}
+
+void RowAppender::setHeldWork(std::unique_ptr<HeldWork> work) {
+    if (m_workHeld && m_heldWork)
+        m_heldWork->drop();
+    m_workHeld = false;
+    m_heldWork = std::move(work);
+}
+
+void RowAppender::holdWork() {
+    if (!m_database || !m_heldWork)
+        return;
+    m_workHeld = true;
+    Database::Impl& d = *m_database->d;
+    if (d.holding && d.holding != this)
+        d.holding->flush();
+    d.holding = this;
 }
 
 void RowAppender::discardHeldRows() {
     if (m_writer)
         m_writer->discard();
+    if (m_workHeld && m_heldWork)
+        m_heldWork->drop();
+    m_workHeld = false;
     if (m_database && m_database->d->holding == this)
         m_database->d->holding = nullptr;
 }

@@ -14,6 +14,11 @@
 // A row the engine refuses fails alone (reported like a failed statement),
 // also when it was held back with others.
 //
+// The owner may keep work of its own with the rows it appends in a batch
+// (figures summed over the rows, say): given as HeldWork and marked with
+// holdWork(), it is done where held rows are sent, after them, and dropped
+// when the batch is rolled back.
+//
 //     RowAppender files(db, "Files", "IDFile", {"IDMedia", "FileName"}, "QuorvaneSDK.set_Files");
 //     files.setInt(0, mediaId);
 //     files.setText(1, name);
@@ -57,6 +62,20 @@ public:
     bool lastRowFailed() const { return m_lastFailed; }
     bool holdsRows() const;
 
+    class HeldWork {
+    public:
+        virtual ~HeldWork() = default;
+        // Runs its statements; false when one failed (reported).
+        virtual bool send() = 0;
+        // The batch was rolled back: what was kept is forgotten.
+        virtual void drop() = 0;
+    };
+    void setHeldWork(std::unique_ptr<HeldWork> work);
+    HeldWork* heldWork() const { return m_heldWork.get(); }
+    // The held work has something to send: before the next other statement
+    // of the Database, a savepoint or a commit (or at flush()).
+    void holdWork();
+
     // The kinds of values a row holds.
     enum class Kind : unsigned char { Null, Int, Double, Text };
     struct Value {
@@ -85,6 +104,8 @@ private:
     QString m_routine;
     std::vector<Value> m_row;
     std::unique_ptr<Writer> m_writer;
+    std::unique_ptr<HeldWork> m_heldWork;
+    bool m_workHeld = false;
     quint64 m_generation = 0;
     bool m_lastFailed = false;
 };

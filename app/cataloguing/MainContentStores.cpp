@@ -1,5 +1,7 @@
 #include "MainContentStores.h"
 
+#include "ContentPrefetch.h"
+
 #include "catalogue/Main.h"
 
 namespace QuorvaneCataloguing {
@@ -10,6 +12,11 @@ QStringList MainContentStores::get_Words(const QString& TextFile, qint16 IgnoreW
                                          qint16 IgnoreWordsLargerThan, const QString& TextString,
                                          bool AllowedOnlyFileTypes,
                                          const QString& AllowedFileTypes) {
+    if (m_ahead && TextString.isEmpty() && IgnoreWordsSmallerThan == 3 &&
+        IgnoreWordsLargerThan == 20)
+        if (std::optional<QStringList> made =
+                m_ahead->words(TextFile, AllowedOnlyFileTypes, AllowedFileTypes))
+            return *made;
     return m_main
         .get_Words(TextFile, IgnoreWordsSmallerThan, IgnoreWordsLargerThan, TextString,
                    AllowedOnlyFileTypes, AllowedFileTypes)
@@ -26,6 +33,9 @@ void MainContentStores::handle_Preview(ItemPreview& Item) {
 }
 
 JPG MainContentStores::get_JPGDetails(const QString& FileName) {
+    if (m_ahead)
+        if (std::optional<JPG> made = m_ahead->thumbnail(FileName))
+            return *made;
     return m_main.get_JPGDetails(FileName);
 }
 

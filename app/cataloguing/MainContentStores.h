@@ -10,9 +10,13 @@ class Main;
 
 namespace QuorvaneCataloguing {
 
+class ContentPrefetch;
+
 class MainContentStores : public ContentStores {
 public:
     explicit MainContentStores(QuorvaneSDK::Main& main) : m_main(main) {}
+    // Words and thumbnails made ahead are taken from `ahead` (none: nullptr).
+    void setPrefetch(ContentPrefetch* ahead) { m_ahead = ahead; }
 
     QStringList get_Words(const QString& TextFile, qint16 IgnoreWordsSmallerThan,
                           qint16 IgnoreWordsLargerThan, const QString& TextString,
@@ -26,6 +30,7 @@ public:
 
 private:
     QuorvaneSDK::Main& m_main;
+    ContentPrefetch* m_ahead = nullptr;
 };
 
 } // namespace QuorvaneCataloguing

@@ -1,5 +1,6 @@
 #include "ScanEngine.h"
 
+#include "ContentPrefetch.h"
 #include "MainContentStores.h"
 #include "ScanBatch.h"
 #include "ScanChecksums.h"

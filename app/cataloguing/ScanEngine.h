@@ -32,7 +32,9 @@ struct StoredEntry;
 
 namespace QuorvaneCataloguing {
 
+class ContentPrefetch;
 class DescriptionCache;
+class MainContentStores;
 class ScanBatch;
 class ScanChecksums;
 class WorkFolder;
@@ -175,6 +177,11 @@ private:
                                const QString& start, const QString& startCataloguePath);
     void enterFolder(WalkFolder& folder, int openError);
     void processFile(const WalkFolder& folder, const TreeItem& item);
+    // Offers the files of `items` from `next` on (up to the next folder) to
+    // the content read ahead, as far as it takes them.
+    void offerAhead(const std::vector<TreeItem>& items, size_t& next,
+                    const std::vector<WalkFolder>& path);
+    bool analysed(const TreeItem& item) const;
     const QuorvaneSDK::FileQuorvane& buildRow(const WalkFolder& folder, const TreeItem& item,
                                               const QString& name);
     void analyseFile(const WalkFolder& folder, const TreeItem& item, const QString& name,
@@ -196,7 +203,7 @@ private:
     QuorvaneSDK::Main& m_main;
     ScanHost& m_host;
     QuorvaneSDK::SetUp m_settings;
-    std::unique_ptr<ContentStores> m_mainStores;
+    std::unique_ptr<MainContentStores> m_mainStores;
     ContentStores* m_stores = nullptr;
     VolumeInfoSource m_volumeInfo;
     VolumePlaceSource m_volumePlace;
@@ -247,6 +254,7 @@ private:
     std::unique_ptr<WorkFolder> m_work;
     std::unique_ptr<ScanBatch> m_batch;
     std::unique_ptr<ContentDispatch> m_dispatch;
+    std::unique_ptr<ContentPrefetch> m_prefetch; // words and thumbnails made ahead, if any
 };
 
 } // namespace QuorvaneCataloguing

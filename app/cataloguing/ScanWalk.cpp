@@ -2,7 +2,9 @@
 // virtual row per folder and a row per entry; regular files go to the
 // content dispatch.
 
+#include "ContentPrefetch.h"
 #include "DescriptionCache.h"
+#include "MainContentStores.h"
 #include "ScanBatch.h"
 #include "ScanChecksums.h"
 #include "ScanEngine.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -85,9 +88,19 @@ void ScanEngine::openRun() {
     m_checksums =
         m_readChecksums && m_readFiles ? std::make_unique<ScanChecksums>(m_main) : nullptr;
     m_enteredFolders.clear();
+    // Words and thumbnails are made ahead on every core when the catalogue's
+    // own stores take them (a host's stores see every call, as they did).
+    const int workers = ContentPrefetch::defaultWorkers();
+    if (workers > 1 && m_readFiles && m_stores == m_mainStores.get() &&
+        (m_settings.CreateWordIndex || m_settings.ImportPreviewImage)) {
+        m_prefetch = std::make_unique<ContentPrefetch>(m_settings, workers);
+        m_mainStores->setPrefetch(m_prefetch.get());
+    }
 }
 
 void ScanEngine::closeRun() {
+    m_mainStores->setPrefetch(nullptr);
+    m_prefetch.reset();
     m_batch->finish();
     m_batchCommits = m_batch->commits();
     m_batch.reset();
@@ -120,16 +133,22 @@ void ScanEngine::walkTree(const QString& start, const QString& startCataloguePat
     TreeReader reader(QFile::encodeName(start),
                       {m_settings.ScanSubFolders, m_settings.ScanOnlyFolders, m_readFiles,
                        m_readFiles && m_stores && m_readMp3Tags,
-                       m_rules.isEmpty() ? nullptr : &m_rules});
+                       m_rules.isEmpty() ? nullptr : &m_rules, {}});
     // The folders from the start down to the one whose entries come now.
     std::vector<WalkFolder> path;
     while (std::optional<std::vector<TreeItem>> items = reader.next()) {
-        for (const TreeItem& item : *items) {
+        size_t ahead = 0;
+        for (size_t i = 0; i < items->size(); ++i) {
+            const TreeItem& item = (*items)[i];
             // Tested at every entry, folders included, so that nothing after
             // a stop is cleared without being written again.
             if (!m_adding || stopAsked()) {
                 set_ScanningInProcess(false);
                 return;
+            }
+            if (m_prefetch && item.kind != TreeItem::Kind::Folder) {
+                ahead = std::max(ahead, i);
+                offerAhead(*items, ahead, path);
             }
             if (item.kind == TreeItem::Kind::Folder) {
                 WalkFolder folder = folderOf(path, item, start, startCataloguePath);
@@ -218,9 +237,13 @@ void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
 
 // Only regular files are opened: links are never followed, and FIFOs,
 // sockets and devices could block or have side effects.
+bool ScanEngine::analysed(const TreeItem& item) const {
+    return m_readFiles && item.known && S_ISREG(item.facts.mode);
+}
+
 void ScanEngine::analyseFile(const WalkFolder& folder, const TreeItem& item, const QString& name,
                              qint32 fileId) {
-    if (!m_readFiles || !item.known || !S_ISREG(item.facts.mode))
+    if (!analysed(item))
         return;
     // The row's key before the analysis, whose archive entries are rows too.
     const qint32 row = !m_checksums ? 0 : fileId > 0 ? fileId : m_main.get_LastIDFile();
@@ -236,6 +259,23 @@ qint64 ScanEngine::checksumFiles() const {
 
 qint64 ScanEngine::checksumBytes() const {
     return m_checksums ? m_checksums->bytes() : 0;
+}
+
+void ScanEngine::offerAhead(const std::vector<TreeItem>& items, size_t& next,
+                            const std::vector<WalkFolder>& path) {
+    // A folder item changes the folders the depths refer to: stop there.
+    for (; next < items.size() && m_prefetch->wantsMore(); ++next) {
+        const TreeItem& item = items[next];
+        if (item.kind == TreeItem::Kind::Folder)
+            return;
+        if (item.kind != TreeItem::Kind::File || !analysed(item) ||
+            size_t(item.depth) >= path.size())
+            continue;
+        const QByteArray raw = path[size_t(item.depth)].raw + item.name;
+        const QString file = QFile::decodeName(raw);
+        if (QFile::encodeName(file) == raw)
+            m_prefetch->offer(file, item.typed ? std::optional(item.type) : std::nullopt);
+    }
 }
 
 // The row of a file (m_row, reused for every file).
@@ -266,8 +306,12 @@ void ScanEngine::analyse(const QByteArray& rawPath, const QString& name, const T
                          qint32 fileId) {
     const QString path = QFile::decodeName(rawPath);
     if (QFile::encodeName(path) == rawPath) {
+        if (m_prefetch)
+            m_prefetch->start(path);
         m_dispatch->dispatch(path, item.typed ? std::optional(item.type) : std::nullopt, item.mp3,
                              fileId);
+        if (m_prefetch)
+            m_prefetch->finish();
         return;
     }
     // A name that is not valid text: reach the file through a link with a

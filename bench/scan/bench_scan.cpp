@@ -6,7 +6,9 @@
 //   2  the default scan (MP3 tags read, nothing else) into SQLite;
 //   3  1 into a scratch PostgreSQL database (QUORVANE_TEST_PG* server);
 //   4  `quorvane-cli scan` with archives, words, previews and MP3 tags over
-//      the media tree, on SQLite (and PostgreSQL);
+//      the media tree, on SQLite (and PostgreSQL), words and thumbnails made
+//      ahead on every core; 4a the same on one thread
+//      (QUORVANE_CONTENT_WORKERS=1);
 //   6  1 with 20 exclude rules;
 //   7  `scan --update ID --changes` of the unchanged tree (1's switches);
 //   8  7 after 1% of the files changed, 1% added, 1% removed, 1% moved
@@ -193,6 +195,7 @@ struct Goal {
     double maxRatio = 0;
     const Measure* against = nullptr;
     const char* againstName = "";
+    double minSpeedup = 0; // at least this many times the rate of `against`
 };
 
 double perFileRatio(const Measure& m, const Measure& base) {
@@ -213,7 +216,7 @@ void printRow(const char* label, const Measure& m, const Measure* b, const Goal&
         std::printf(" %7.2fx", perFileRatio(m, *b));
     else
         std::printf(" %8s", "");
-    if (goal.minRate > 0 || goal.maxRatio > 0) {
+    if (goal.minRate > 0 || goal.maxRatio > 0 || goal.minSpeedup > 0) {
         QString text;
         bool met = true;
         if (goal.minRate > 0) {
@@ -228,6 +231,16 @@ void printRow(const char* label, const Measure& m, const Measure* b, const Goal&
             if (goal.against != b)
                 text += QStringLiteral(" (%1x)").arg(ratio, 0, 'f', 2);
             met = met && ratio <= goal.maxRatio;
+        }
+        if (goal.minSpeedup > 0 && goal.against && goal.against->ok) {
+            if (!text.isEmpty())
+                text += QLatin1Char(',');
+            const double speedup = 1.0 / perFileRatio(m, *goal.against);
+            text += QStringLiteral(">=%1x %2 (%3x)")
+                        .arg(goal.minSpeedup, 0, 'f', 1)
+                        .arg(goal.againstName)
+                        .arg(speedup, 0, 'f', 2);
+            met = met && speedup >= goal.minSpeedup;
         }
         std::printf("  %-26s %-4s", qPrintable(text), met ? "met" : "NOT");
     }
@@ -313,9 +326,12 @@ int main(int argc, char** argv) {
     if (server)
         scanPg = cliScans(o, tree, kMetadataOnly, postgresHome(o, *server, scratchDatabases),
                           pgDigest, "metadata-postgresql");
-    Measure analysisSqlite;
+    Measure analysisSqlite, analysisOneWorker;
     if (o.analysis) {
         analysisSqlite = cliScans(o, media, kAnalysis, sqlite, sqliteDigest, "analysis");
+        qputenv("QUORVANE_CONTENT_WORKERS", "1");
+        analysisOneWorker = cliScans(o, media, kAnalysis, sqlite, sqliteDigest, "analysis");
+        qunsetenv("QUORVANE_CONTENT_WORKERS");
         if (server)
             analysisPg = cliScans(o, media, kAnalysis, postgresHome(o, *server, scratchDatabases),
                                   pgDigest, "analysis-postgresql");
@@ -343,12 +359,14 @@ int main(int argc, char** argv) {
     printRow("2  default scan (MP3 tags), SQLite", defaultSqlite, &b,
              {100000, 2.0, &scanSqlite, "1"});
     if (server)
-        printRow("3  metadata-only scan, PostgreSQL", scanPg, &b, {100000});
+        printRow("3  metadata-only scan, PostgreSQL", scanPg, &b, {100000, 2.0, &b, "B"});
     else
         std::printf("%-42s  skipped: no QUORVANE_TEST_PG* server\n",
                     "3  metadata-only scan, PostgreSQL");
     if (o.analysis) {
-        printRow("4  content analysis, SQLite (media)", analysisSqlite, &b, {1000});
+        printRow("4a content analysis, SQLite, one thread", analysisOneWorker, &b);
+        printRow("4  content analysis, SQLite (media)", analysisSqlite, &b,
+                 {1000, 0, &analysisOneWorker, "4a", 1.8});
         if (server)
             printRow("5  content analysis, PostgreSQL (media)", analysisPg, &b, {400});
     }

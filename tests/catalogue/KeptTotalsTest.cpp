@@ -1,5 +1,6 @@
 // The totals kept per medium on both engines: equal to a recount after every
-// kind of write (appends in and out of a batch, a batch rolled back,
+// kind of write (appends in and out of a batch, a batch or a nested one
+// rolled back, a refused row, rows deleted in the batch that appended them,
 // renames, moves between folders and media, new sizes, the deletions),
 // read by the media figures and the catalogue's total, found wrong and
 // repaired by the check, and filled by the upgrade of an older catalogue.
@@ -99,6 +100,36 @@ TEST_P(KeptTotalsTest, EqualARecountAfterEachKindOfWrite) {
              addFolder(disc, "/gone/", 5, 9);
              addFile(other, "/c/", "late.txt", 11);
          }},
+        {"a nested batch rolled back inside one committed",
+         [&] {
+             BatchScope batch(db());
+             addFile(disc, "/a/", "kept.bin", 4);
+             {
+                 BatchScope inner(db());
+                 addFolder(disc, "/inner/", 2, 9);
+                 addFile(disc, "/a/", "undone.bin", 8);
+             }
+             addFile(disc, "/a/b/", "kept too.bin", 2);
+             batch.commit();
+         }},
+        {"appended, deleted and appended again in one batch",
+         [&] {
+             BatchScope batch(db());
+             addFolder(disc, "/again/", 3, 5);
+             main().delete_FolderFiles(disc, "/again/");
+             addFolder(disc, "/again/", 1, 6);
+             addFolder(disc, "/once/", 2, 1);
+             main().delete_FolderFiles(disc, "/once/");
+             batch.commit();
+         }},
+        {"a row refused in a batch",
+         [&] {
+             BatchScope batch(db());
+             addFile(disc, "/a/", "before.bin", 3);
+             EXPECT_EQ(addFile(987654, "/nowhere/", "refused.bin", 1000), 0);
+             addFile(disc, "/refused/", "after.bin", 5);
+             batch.commit();
+         }},
         {"renamed",
          [&] {
              FileQuorvane f = main().get_File(a[1]);
@@ -138,6 +169,19 @@ TEST_P(KeptTotalsTest, EqualARecountAfterEachKindOfWrite) {
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT count(*) FROM MediaTotals WHERE IDMedia = %1").arg(other)),
         0);
+}
+
+// A reader in the writer's own transaction sees totals that match the rows
+// appended so far, as a reader after the commit does.
+TEST_P(KeptTotalsTest, ReadsInsideTheBatchSeeTheRowsAppendedSoFar) {
+    BatchScope batch(db());
+    addFolder(disc, "/a/", 3, 100);
+    expectRecount("inside the batch");
+    addFolder(disc, "/a/", 1, 1);
+    addFolder(disc, "/b/", 1, 1);
+    EXPECT_EQ(KeptTotals(db()).ofMedium(disc), (KeptTotal{8, 2, 302})); // folder rows count
+    ASSERT_TRUE(batch.commit());
+    expectRecount("after the commit");
 }
 
 TEST_P(KeptTotalsTest, TheCheckFindsAWrongTotalAndRepairsIt) {
@@ -199,17 +243,19 @@ TEST_P(KeptTotalsTest, TheUpgradeFillsTheTotalsOfAnOlderCatalogue) {
     } else {
         for (const char* t : {"Media_Totals_Insert", "Files_Totals_Insert", "Files_Totals_Delete",
                               "Files_Totals_Resize", "Files_Totals_Move"})
-            exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(t)));
+            exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(t)));
         exec("DROP TABLE MediaTotals");
     }
-    exec("DELETE FROM t3 WHERE t3_3 = 'upgrade11.sql'");
+    exec("DELETE FROM t3 WHERE t3_3 IN ('upgrade11.sql', 'upgrade13.sql')");
     addFolder(disc, "/a/", 3, 100);
     addFolder(disc, "/a/b/", 1, 5);
     const qint32 empty = addMedia(QStringLiteral("Empty"));
 
     const SchemaUpgrade::Outcome upgraded = SchemaUpgrade(db()).run();
     ASSERT_TRUE(upgraded.ok()) << upgraded.error.toStdString();
-    EXPECT_EQ(upgraded.applied, QStringList{"upgrade11.sql"});
+    const QStringList applied =
+        isPostgres() ? QStringList{"upgrade11.sql"} : QStringList{"upgrade11.sql", "upgrade13.sql"};
+    EXPECT_EQ(upgraded.applied, applied);
     expectRecount("after the upgrade");
     EXPECT_EQ(KeptTotals(db()).ofMedium(disc), (KeptTotal{6, 2, 305}));
     EXPECT_EQ(KeptTotals(db()).ofMedium(empty), KeptTotal{});

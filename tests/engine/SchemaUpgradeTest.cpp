@@ -57,11 +57,11 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
                             << first.error.toStdString();
     // Both catalogues have their short-text lookups in scripts of their own.
     const QStringList shipped =
-        isPostgres()
-            ? QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade07.sql",
-                          "upgrade08.sql", "upgrade10.sql", "upgrade11.sql"}
-            : QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade05.sql", "upgrade06.sql",
-                          "upgrade07.sql", "upgrade08.sql", "upgrade10.sql", "upgrade11.sql"};
+        isPostgres() ? QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade07.sql",
+                                   "upgrade08.sql", "upgrade10.sql", "upgrade11.sql"}
+                     : QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade05.sql",
+                                   "upgrade06.sql", "upgrade07.sql", "upgrade08.sql",
+                                   "upgrade10.sql", "upgrade11.sql", "upgrade13.sql"};
     EXPECT_EQ(first.applied, shipped);
     EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3 WHERE t3_3 = 'upgrade01.sql' AND t3_4 = " +
                                 QString::number(int(db().get_DBPredefinito()))),
@@ -79,7 +79,7 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
 
 TEST_P(SchemaUpgradeTest, DatabaseMemberRunsTheUpgrade) {
     db().UpgradeDataBase();
-    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 6 : 8);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 6 : 9);
     EXPECT_TRUE(catalogue->hasTable("Files"));
 }
 

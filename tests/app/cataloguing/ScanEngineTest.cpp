@@ -3,6 +3,7 @@
 
 #include "ScanFixture.h"
 
+#include "catalogue/KeptTotals.h"
 #include "engine/Recordset.h"
 
 #include <QDateTime>
@@ -357,6 +358,11 @@ TEST_P(ScanEngineTest, StopMidTreeKeepsWhatWasWrittenAndEndsTheRun) {
     EXPECT_EQ(engine().filesScanned(), 2);
     EXPECT_EQ(host().finishedCalls, 1);
     EXPECT_NE(main().get_Media(QString(), QString(), mediaId(), false).id, 0);
+    // The totals kept with the medium are those of the rows written.
+    const std::optional<QList<QuorvaneSDK::KeptTotals::Difference>> wrong =
+        QuorvaneSDK::KeptTotals(db()).differences();
+    ASSERT_TRUE(wrong);
+    EXPECT_TRUE(wrong->isEmpty());
 }
 
 TEST_P(ScanEngineTest, StopInAppendModeClearsNoFolderItDoesNotWriteAgain) {

@@ -1,0 +1,51 @@
+#pragma once
+// The kept totals of the file rows one appender writes into an SQLite
+// catalogue. A trigger on every insert made each row's statement keep a
+// statement journal and update the medium's totals: a third of a fast
+// scan's time. The appender's rows go without it; this object sums them per
+// medium and adds the sums to MediaTotals in the rows' own transaction,
+// before any other statement, savepoint or commit (the appender's held
+// work), so every reader and writer sees totals that match the rows.
+//
+//     appender.setHeldWork(std::make_unique<AppendedTotals>(db));
+//     ... key = appender.append(); totals->add(media, folder, size); appender.holdWork();
+
+#include "engine/PreparedStatement.h"
+#include "engine/RowAppender.h"
+
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+namespace QuorvaneSDK {
+
+class Database;
+
+class AppendedTotals : public RowAppender::HeldWork {
+public:
+    explicit AppendedTotals(Database& db);
+
+    // A row appended: its medium, folder name as stored and size in bytes.
+    void add(qint32 IDMedia, const QString& folder, qint64 bytes);
+
+    bool send() override;
+    void drop() override;
+
+private:
+    struct Medium {
+        qint64 files = 0;
+        qint64 bytes = 0;
+        QHash<QString, qint64> folders; // rows appended per folder
+    };
+    // Whether a folder's rows are all among the `appended` just written.
+    std::optional<bool> onlyAppended(qint32 IDMedia, const QString& folder, qint64 appended);
+
+    Database& m_db;
+    QMap<qint32, Medium> m_media;
+    PreparedStatement m_count;
+    PreparedStatement m_update;
+    bool m_hasTable = false; // MediaTotals seen (it is never dropped once made)
+};
+
+} // namespace QuorvaneSDK

@@ -1,0 +1,176 @@
+#include "ContentPrefetch.h"
+
+#include "catalogue/PreviewStore.h"
+#include "catalogue/WordIndex.h"
+
+#include <NX_TextExtractor/Extractor.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <utility>
+
+namespace QuorvaneCataloguing {
+
+using namespace QuorvaneSDK;
+
+namespace {
+// Files read ahead per worker: enough to keep each busy while the writer
+// stores the files before, few enough that their words stay small.
+constexpr size_t kAheadPerWorker = 4;
+} // namespace
+
+int ContentPrefetch::defaultWorkers() {
+    bool given = false;
+    const int asked = qEnvironmentVariableIntValue("QUORVANE_CONTENT_WORKERS", &given);
+    if (given && asked > 0)
+        return std::min(asked, 64);
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+ContentPrefetch::ContentPrefetch(const SetUp& settings, int workers)
+    : m_words(settings.CreateWordIndex), m_onlyTypes(settings.ExtractTextOnly),
+      m_types(settings.ExtractTextOnlyFrom), m_thumbnails(settings.ImportPreviewImage),
+      m_ahead(size_t(std::max(1, workers)) * kAheadPerWorker) {
+    for (int i = 0; i < std::max(1, workers); ++i)
+        m_workers.emplace_back([this] { work(); });
+}
+
+ContentPrefetch::~ContentPrefetch() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_workers)
+        t.join();
+    for (const std::shared_ptr<Job>& job : m_jobs)
+        drop(*job);
+    if (m_current)
+        drop(*m_current);
+}
+
+bool ContentPrefetch::wantsMore() const {
+    std::lock_guard lock(m_mutex);
+    return m_jobs.size() < m_ahead;
+}
+
+void ContentPrefetch::offer(const QString& path,
+                            const std::optional<NX_TextExtractor::FileType>& type) {
+    if (!m_words && !m_thumbnails)
+        return;
+    auto job = std::make_shared<Job>();
+    job->path = path;
+    job->type = type;
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void ContentPrefetch::work() {
+    // The rules and readers keep state per object: one per worker.
+    NX_TextExtractor::Extractor extractor;
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || m_next < m_jobs.size(); });
+            if (m_stopping)
+                return;
+            job = m_jobs[m_next++];
+        }
+        Job result;
+        result.path = job->path;
+        result.type = job->type;
+        try {
+            const NX_TextExtractor::FileType type =
+                result.type ? *result.type : extractor.get_FileType(result.path);
+            if (m_words && type.isText)
+                result.words = WordIndex::wordsOf(extractor, result.path, 3, 20, QString(),
+                                                  m_onlyTypes, m_types)
+                                   .value_or(QStringList());
+            if (m_thumbnails && type.isImage) {
+                // Only the name is used; the pictures would only hold memory.
+                JPG slim;
+                slim.ThumbinalFileName = PreviewStore::thumbnailOf(result.path).ThumbinalFileName;
+                result.thumbnail = slim;
+            }
+        } catch (...) {
+            // The writer does this file's work itself and meets the fault there.
+            drop(result);
+            result.words.reset();
+            result.thumbnail.reset();
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            job->words = std::move(result.words);
+            job->thumbnail = std::move(result.thumbnail);
+            job->done = true;
+        }
+        m_done.notify_all();
+    }
+}
+
+void ContentPrefetch::start(const QString& path) {
+    finish();
+    std::unique_lock lock(m_mutex);
+    // Files offered but not analysed (none in a plain walk) are passed over.
+    while (!m_jobs.empty() && m_jobs.front()->path != path) {
+        std::shared_ptr<Job> skipped = m_jobs.front();
+        if (m_next > 0) {
+            m_done.wait(lock, [&] { return skipped->done; });
+            --m_next;
+        }
+        m_jobs.pop_front();
+        drop(*skipped);
+    }
+    if (m_jobs.empty())
+        return;
+    std::shared_ptr<Job> job = m_jobs.front();
+    m_jobs.pop_front();
+    if (m_next == 0) {
+        // No worker took it yet: the writer does it at once, as fast.
+        lock.unlock();
+        m_wake.notify_one();
+        return;
+    }
+    --m_next;
+    m_done.wait(lock, [&] { return job->done; });
+    m_current = std::move(job);
+}
+
+std::optional<QStringList> ContentPrefetch::words(const QString& TextFile,
+                                                  bool AllowedOnlyFileTypes,
+                                                  const QString& AllowedFileTypes) {
+    if (!m_current || !m_current->words || TextFile != m_current->path ||
+        AllowedOnlyFileTypes != m_onlyTypes || AllowedFileTypes != m_types)
+        return std::nullopt;
+    return std::exchange(m_current->words, std::nullopt);
+}
+
+std::optional<JPG> ContentPrefetch::thumbnail(const QString& FileName) {
+    if (!m_current || !m_current->thumbnail || FileName != m_current->path)
+        return std::nullopt;
+    return std::exchange(m_current->thumbnail, std::nullopt);
+}
+
+void ContentPrefetch::finish() {
+    if (!m_current)
+        return;
+    drop(*m_current);
+    m_current.reset();
+}
+
+void ContentPrefetch::drop(const Job& job) {
+    if (!job.thumbnail)
+        return;
+    // A thumbnail made aside is removed, never the picture itself.
+    const QString& made = job.thumbnail->ThumbinalFileName;
+    if (!made.isEmpty() && QFileInfo(made) != QFileInfo(job.path))
+        QFile::remove(made);
+}
+
+} // namespace QuorvaneCataloguing

@@ -1,0 +1,149 @@
+// Content analysis with words and thumbnails made ahead on several workers:
+// the rows, and the order they were written in (so their keys), are those
+// of a run on one thread, on both engines; a damaged picture or archive
+// among good files costs only its own content; a stop ends the run at once
+// and leaves no thumbnail behind.
+
+#include "ScanFixture.h"
+
+#include "Mp3Fixture.h"
+#include "StoredRows.h"
+#include "ZipTestWriter.h"
+
+#include "catalogue/KeptTotals.h"
+#include "foundation/Helpers.h"
+
+#include <QDir>
+#include <QImage>
+#include <QRandomGenerator>
+
+using namespace QuorvaneSDK;
+
+namespace QuorvaneTest {
+namespace {
+
+class ParallelAnalysisTest : public ScanTest {
+protected:
+    void SetUp() override {
+        ScanTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        settings.CreateWordIndex = true;
+        settings.CreateWordMaxWords = 200;
+        settings.ImportPreviewText = true;
+        settings.ImportPreviewMaxSize = 2;
+        settings.ImportPreviewImage = true;
+        settings.ScanCompressedFiles = true;
+        settings.ScanCompressedFilesMaxSize = 1000;
+        catalogueStores = true;
+    }
+    void TearDown() override {
+        qunsetenv("QUORVANE_CONTENT_WORKERS");
+        ScanTest::TearDown();
+    }
+
+    // Texts, pictures, songs and archives in two folders, with a damaged
+    // picture and a damaged archive among them.
+    void makeMixedTree() {
+        QRandomGenerator words(7);
+        for (int i = 0; i < 24; ++i) {
+            QByteArray text;
+            for (int w = 0; w < 300; ++w) {
+                const int n = int(words.bounded(500));
+                text += QByteArray("wor") + char('a' + n % 26) + char('a' + n / 26) + ' ';
+            }
+            writeFile(root + QStringLiteral("/docs/note%1.txt").arg(i, 2, 10, QLatin1Char('0')),
+                      text);
+        }
+        for (int i = 0; i < 8; ++i) {
+            QImage picture(300 + 20 * i, 200, QImage::Format_RGB32);
+            picture.fill(QColor(30 * i, 100, 200 - 20 * i));
+            QDir().mkpath(root + "/photos");
+            ASSERT_TRUE(picture.save(root + QStringLiteral("/photos/p%1.jpg").arg(i), "JPEG"));
+        }
+        writeFile(root + "/photos/p3b broken.jpg",
+                  QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(500, '\x13'));
+        writeFile(root + "/docs/song.mp3",
+                  Mp3Fixture::frames(10, 417) + Mp3Fixture::id3v1("Blue Moon", "The Band"));
+        writeFile(root + "/docs/pack.zip",
+                  makeRawZip({rawEntry("inside/a.txt", "alpha beta gamma delta"),
+                              rawEntry("inside/b.txt", "epsilon zeta theta")}));
+        writeFile(root + "/docs/pack2 broken.zip",
+                  makeRawZip({rawEntry("c.txt", "iota kappa")}).left(40));
+    }
+
+    void scanWith(int workers, const QString& label, const QString& serialNumber) {
+        qputenv("QUORVANE_CONTENT_WORKERS", QByteArray::number(workers));
+        serial = serialNumber;
+        scan(label);
+    }
+    qint32 mediumOf(const QString& label) {
+        return qint32(
+            scalar(QStringLiteral("SELECT IDMedia FROM Media WHERE MediaName = '%1'").arg(label)));
+    }
+    // The dependent rows of a medium in the order they were written (by
+    // key), each named by its file; and the sizes of the picture previews.
+    QStringList writeOrder(qint32 media) {
+        const QString of =
+            QStringLiteral(" JOIN Files f ON f.IDFile = x.IDFile WHERE f.IDMedia = ") +
+            QString::number(media);
+        QStringList out;
+        for (const QString& query :
+             {"SELECT f.FileName, x.FileName FROM FilesContained x" + of +
+                  " ORDER BY x.IDFileContained",
+              "SELECT f.FileName, w.Word FROM WordsFileIndex x JOIN Words w ON w.IDWord = "
+              "x.IDWord" +
+                  of + " ORDER BY x.IDIndex",
+              "SELECT f.FileName, x.Title FROM Mp3TagsFile x" + of + " ORDER BY x.IDMP3Tag",
+              "SELECT f.FileName, x.Type, length(x.PreviewBinary) FROM PreviewFile x" + of +
+                  " ORDER BY f.IDFile, x.Type"})
+            out << queryRows(db(), query);
+        return out;
+    }
+};
+
+TEST_P(ParallelAnalysisTest, SeveralWorkersStoreTheRowsOfOneInTheSameOrder) {
+    makeMixedTree();
+    scanWith(1, "One", "SERIAL-1");
+    scanWith(3, "Many", "SERIAL-3");
+    const qint32 one = mediumOf("One"), many = mediumOf("Many");
+    ASSERT_GT(one, 0);
+    ASSERT_GT(many, 0);
+    const QStringList stored = storedMediumRows(db(), one);
+    EXPECT_EQ(storedMediumRows(db(), many), stored);
+    EXPECT_EQ(writeOrder(many), writeOrder(one));
+    // The damaged files are catalogued; their neighbours have their content.
+    EXPECT_TRUE(stored.contains("preview:/photos/|p4.jpg|0|")) << stored.join('\n').toStdString();
+    EXPECT_TRUE(stored.filter("file:/photos/|p3b broken.jpg|").size() == 1);
+    EXPECT_TRUE(stored.filter("entry:/docs/|pack.zip|").size() == 2);
+    EXPECT_GT(stored.filter("word:/docs/|note23.txt|").size(), 100);
+    EXPECT_TRUE(stored.filter("mp3:/docs/|song.mp3|Blue Moon").size() == 1);
+    // No thumbnail is left in the work folder.
+    EXPECT_EQ(QDir(get_AppFolder(AppFolder::Uncompress)).entryList({"*.jpg"}, QDir::Files),
+              QStringList());
+}
+
+TEST_P(ParallelAnalysisTest, AStopEndsTheRunAtOnceAndLeavesNoThumbnail) {
+    makeMixedTree();
+    host().onProgress = [this](const QuorvaneCataloguing::ScanProgress& p) {
+        if (p.files == 12) {
+            engine().set_ScanningInProcess(false);
+            engine().set_AddingProcess(false);
+        }
+    };
+    scanWith(3, "Stopped", "SERIAL-S");
+    EXPECT_EQ(engine().filesScanned(), 12);
+    EXPECT_EQ(host().finishedCalls, 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Files WHERE FileName <> '##nullfile##'"), 12);
+    EXPECT_EQ(QDir(get_AppFolder(AppFolder::Uncompress)).entryList({"*.jpg"}, QDir::Files),
+              QStringList());
+    const std::optional<QList<KeptTotals::Difference>> wrong = KeptTotals(db()).differences();
+    ASSERT_TRUE(wrong);
+    EXPECT_TRUE(wrong->isEmpty());
+}
+
+} // namespace
+
+QUORVANE_ENGINE_TEST_SUITE(ParallelAnalysisTest);
+
+} // namespace QuorvaneTest
