@@ -321,6 +321,49 @@ QList<FileQuorvane> FileStore::get_FolderFiles(const Media& media, const QString
     return files;
 }
 
+QString FileStore::streamedColumns() const {
+    // The listing's columns (see fillListedFile), then the medium's key.
+    QStringList dates;
+    for (const char* column : {"FileDateCreated", "FileDateAccessed", "FileDateModified"}) {
+        const QString name = QStringLiteral("Files.") + QLatin1String(column);
+        dates << (dialect(m_db) == SqlSyntax::SqlServer
+                      ? QStringLiteral("CAST(") + name + QStringLiteral(" AS TEXT)")
+                      : name);
+    }
+    return QStringLiteral("Files.IDFile, Files.FolderName, Files.FileName, Files.FileExtension, "
+                          "Files.FileSize, ") +
+           dates.join(QStringLiteral(", ")) +
+           QStringLiteral(", Files.FileProperties, Files.FileDescription, "
+                          "Files.OptionalDescription, Files.Flag, Files.IDMedia");
+}
+
+void FileStore::readStreamed(const QString& sql, const QString& routine, PlainMedia& media,
+                             const std::function<void(const FileQuorvane&)>& file) {
+    // No other statement may run on the connection while the rows stream
+    // in (a PostgreSQL connection reads them one at a time): the media are
+    // read before, all of them (a few rows).
+    for (const Media& m : m_media.get_Medias(false))
+        if (!media.contains(m.id))
+            media.insert(m.id, m);
+    QSet<QString> shared;
+    QHash<QString, Extension> extensions;
+    const bool ok = m_db.readRows(sql, routine, [&](const RowValues& row) {
+        // Shared copies only help rows that are kept.
+        if (shared.size() > 1000)
+            shared.clear();
+        FileQuorvane f;
+        fillListedFile(f, row, shared);
+        f.Media = media.value(static_cast<qint32>(row.integer(12)));
+        auto info = extensions.constFind(f.Extension);
+        if (info == extensions.cend())
+            info = extensions.insert(f.Extension, extensionInfo(f.Extension));
+        f.ExtensionInfo = *info;
+        file(f);
+    });
+    if (!ok)
+        throw CatalogueError(Errors::shared().get_LastError(), routine);
+}
+
 QList<FileLine> FileStore::get_MediaFileLines(qint32 IDMedia) {
     // The order of a search of the medium (folder, name, then key), so a
     // listing and the search agree row for row.

@@ -39,6 +39,14 @@ public:
     // of the medium: seconds on a large one). For searches that hand over
     // many rows quickly.
     FileQuorvane fileFromRow(const Recordset& rs, PlainMedia& media);
+    // Rows of Files read as a stream, for listings too long to hold: the
+    // select list they need (of the table Files, by place) and the rows of
+    // sql, a statement with that list, handed to `file` one at a time and
+    // not kept (their media from `media`, where every medium is read
+    // first). Throws CatalogueError when the query fails.
+    QString streamedColumns() const;
+    void readStreamed(const QString& sql, const QString& routine, PlainMedia& media,
+                      const std::function<void(const FileQuorvane&)>& file);
     void rename_Files(FileQuorvane& FileToModify);
     void delete_Files(qint32 IDFile);
     void delete_File(qint32 IDMedia, const QString& FolderName, const QString& FileName);

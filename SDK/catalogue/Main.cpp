@@ -302,6 +302,11 @@ QList<FileQuorvane> Main::search(SearchCriteria& MyCriteria, bool SearchInCompre
     return m_search->search(MyCriteria, SearchInCompressed, SearchInMP3);
 }
 
+qsizetype Main::search_Each(SearchCriteria& MyCriteria, bool SearchInCompressed, bool SearchInMP3,
+                            const std::function<void(const FileQuorvane&)>& File) {
+    return m_search->searchEach(MyCriteria, SearchInCompressed, SearchInMP3, File);
+}
+
 QList<FileQuorvaneCompressed> Main::search_Compressed(SearchCriteriaCompressed& MyCriteria,
                                                       bool LoadParentFile) {
     return m_search->search_Compressed(MyCriteria, LoadParentFile);

@@ -165,6 +165,11 @@ public:
     // as in search_InKeyOrder.
     QList<FileQuorvane> search(SearchCriteria& MyCriteria, bool SearchInCompressed = false,
                                bool SearchInMP3 = false);
+    // The rows of search, in the same order, each handed to File as it is
+    // read instead of gathered into a list (for long listings); the number
+    // of rows.
+    qsizetype search_Each(SearchCriteria& MyCriteria, bool SearchInCompressed, bool SearchInMP3,
+                          const std::function<void(const FileQuorvane&)>& File);
     // Contained files matching the criteria (MP3 tag substrings, when given,
     // against the entries' own tags), or all entries of the archive IDParent
     // (then the other criteria are ignored).

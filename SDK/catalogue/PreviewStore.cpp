@@ -71,6 +71,20 @@ QString insertText(Targets target) {
     return QStringLiteral("INSERT INTO ") + table(target) + QStringLiteral(" (") + key(target) +
            QStringLiteral(", PreviewText , Type ) VALUES (?, ?, ") + pending + QStringLiteral(")");
 }
+// One statement that replaces the previews of the key the new one takes
+// the place of (older: which rows, besides a pending one) with the new
+// preview, its value written out (see replaceAtOnce). A statement is done
+// whole or not at all, so no pending row is needed.
+QString replaceWith(Targets target, Preview type, qint32 id, const QString& older,
+                    const QString& value) {
+    return QStringLiteral("WITH older AS (DELETE FROM ") + table(target) + where(target, id) +
+           QStringLiteral(" AND (") + older + QStringLiteral(" OR Type = ") + pending +
+           QStringLiteral(")) INSERT INTO ") + table(target) + QStringLiteral(" (") + key(target) +
+           (type == Preview::Image ? QStringLiteral(", PreviewBinary, Type) VALUES (")
+                                   : QStringLiteral(", PreviewText, Type) VALUES (")) +
+           QString::number(id) + QStringLiteral(", ") + value + QStringLiteral(", ") +
+           QString::number(static_cast<int>(type)) + QStringLiteral(")");
+}
 QString selectText(Targets target, qint32 id) {
     return QStringLiteral("select PreviewText from ") + table(target) + where(target, id) +
            QStringLiteral(" AND Type = 1 LIMIT 1");
@@ -184,6 +198,13 @@ void PreviewStore::set_PreviewImage(const QString& path, qint32 key, Targets tar
     if (file.error() != QFileDevice::NoError)
         return;
     Database& database = m_db;
+    if (replacesAtOnce()) {
+        replaceAtOnce(key, target, Preview::Image,
+                      QStringLiteral("decode('") + QString::fromLatin1(bytes.toHex()) +
+                          QStringLiteral("', 'hex')"),
+                      QStringLiteral("Type = 0"), QStringLiteral("QuorvaneSDK.set_PreviewImage"));
+        return;
+    }
     PreparedStatement& insert = m_statements.statement(
         database, Sql::InsertImage + static_cast<int>(target), Sql::insertImage(target),
         QStringLiteral("QuorvaneSDK.set_PreviewImage"));
@@ -208,6 +229,16 @@ bool PreviewStore::replace(qint32 key, Targets target, Preview type, PreparedSta
         return false;
     }
     return run(Sql::settle(target, key, type));
+}
+
+bool PreviewStore::replacesAtOnce() {
+    return dialect(m_db) == SqlSyntax::SqlServer && m_db.batchDepth() > 0;
+}
+
+bool PreviewStore::replaceAtOnce(qint32 key, Targets target, Preview type, const QString& value,
+                                 const QString& older, const QString& routine) {
+    return m_db.execute_Sql(Sql::replaceWith(target, type, key, older, value), routine, false)
+               .Number == 0;
 }
 
 QString PreviewStore::previewText(const QString& TextFileName, qint16 TextMaxSizeKB,
@@ -240,6 +271,10 @@ void PreviewStore::set_PreviewText(const QString& TextFileName, qint32 key, Targ
         return;
     text.remove(QChar(0));
     const QString routine = QStringLiteral("QuorvaneSDK.set_PreviewText");
+    if (replacesAtOnce()) {
+        replaceAtOnce(key, target, Preview::Text, quoted(text), QStringLiteral("TRUE"), routine);
+        return;
+    }
     PreparedStatement& insert = m_statements.statement(
         m_db, Sql::InsertText + static_cast<int>(target), Sql::insertText(target), routine);
     insert.bind(0, key);

@@ -52,6 +52,15 @@ private:
     // (deleteOlder) and gives the new row its type.
     bool replace(qint32 key, Targets target, Preview type, PreparedStatement& insert,
                  const QString& deleteOlder, const QString& routine);
+    // The same as one statement, the new preview given as an SQL value and
+    // the rows it replaces by a condition (older) (PostgreSQL inside a
+    // batch: one round trip instead of four statements and their savepoint
+    // moves; a failure leaves the older rows, as the statement is undone
+    // whole).
+    bool replaceAtOnce(qint32 key, Targets target, Preview type, const QString& value,
+                       const QString& older, const QString& routine);
+    // Whether replaceAtOnce serves (PostgreSQL inside a batch).
+    bool replacesAtOnce();
     QString previewText(const QString& TextFileName, qint16 TextMaxSizeKB,
                         const QString& TextToParse);
 

@@ -227,9 +227,10 @@ QString anyRange(const QString& column, const QList<KeyRange>& ranges) {
     return ranges.isEmpty() ? QString() : QStringLiteral(" AND ") + withinAny(column, ranges);
 }
 
-QString files(const SearchCriteria& c, SqlSyntax dialect, IndexUse index,
-              const NameLookup& lookup) {
-    QString sql = QStringLiteral("SELECT Files.* FROM Files INNER JOIN Media ON Files.IDMedia = "
+QString files(const SearchCriteria& c, SqlSyntax dialect, IndexUse index, const NameLookup& lookup,
+              const QString& columns) {
+    QString sql = QStringLiteral("SELECT ") + columns +
+                  QStringLiteral(" FROM Files INNER JOIN Media ON Files.IDMedia = "
                                  "Media.IDMedia WHERE Files.FileName <> ") +
                   kNullFile + filesConditions(c, dialect) +
                   anyRange(QStringLiteral("Files.IDFile"), lookup.blocks);

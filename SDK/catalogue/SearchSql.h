@@ -68,7 +68,9 @@ QString containedConditions(const SearchCriteria& c, SqlSyntax dialect);
 
 // The ordered searches; lookup: how the index narrows the name parts (see
 // NameLookup; the caller asks for it).
-QString files(const SearchCriteria& c, SqlSyntax dialect, IndexUse index, const NameLookup& lookup);
+// columns: the select list ("Files.*" unless a reader wants them by place).
+QString files(const SearchCriteria& c, SqlSyntax dialect, IndexUse index, const NameLookup& lookup,
+              const QString& columns = QStringLiteral("Files.*"));
 QString contained(const SearchCriteriaCompressed& c, SqlSyntax dialect, IndexUse index,
                   const NameLookup& lookup);
 // The condition that column lies within one of the ranges (each bounded on

@@ -78,6 +78,44 @@ QList<FileQuorvane> SearchStore::search(SearchCriteria& MyCriteria, bool SearchI
     return result;
 }
 
+qsizetype SearchStore::searchEach(SearchCriteria& MyCriteria, bool SearchInCompressed,
+                                  bool SearchInMP3,
+                                  const std::function<void(const FileQuorvane&)>& file) {
+    MyCriteria.FileName = MyCriteria.FileName.trimmed();
+    qsizetype count = 0;
+    if (SearchInMP3) {
+        for (const FileQuorvane& f : search_MP3(MyCriteria)) {
+            file(f);
+            ++count;
+        }
+        return count;
+    }
+    const SearchSql::IndexUse use = indexUse(m_db, m_indexEnabled);
+    const SearchSql::NameLookup lookup =
+        nameLookup(QStringLiteral("Files"), SearchSql::fileNameParts(MyCriteria), use);
+    FileStore::PlainMedia media;
+    if (!nothingMatches(lookup))
+        m_files.readStreamed(
+            SearchSql::files(MyCriteria, dialect(m_db), use, lookup, m_files.streamedColumns()),
+            QStringLiteral("QuorvaneSDK.search"), media, [&](const FileQuorvane& f) {
+                ++count;
+                file(f);
+            });
+    const qint32 limit = MyCriteria.MaxRows;
+    if (!SearchInCompressed || (limit > 0 && count >= limit))
+        return count;
+    SearchCriteriaCompressed archives;
+    archives.IDParent = 0;
+    archives.SearchCriteria = MyCriteria;
+    archives.SearchCriteria.MaxRows = limit > 0 ? limit - static_cast<qint32>(count) : 0;
+    archives.SearchCriteria.MP3 = CriteriaMP3{};
+    for (const FileQuorvaneCompressed& entry : search_Compressed(archives, true)) {
+        file(entry.ParentFile);
+        ++count;
+    }
+    return count;
+}
+
 QList<FileQuorvaneCompressed> SearchStore::search_Compressed(SearchCriteriaCompressed& MyCriteria,
                                                              bool LoadParentFile) {
     const SearchSql::IndexUse use = indexUse(m_db, m_indexEnabled);

@@ -26,6 +26,12 @@ public:
     // Failures of the statements reach the caller as CatalogueError.
     QList<FileQuorvane> search(SearchCriteria& MyCriteria, bool SearchInCompressed,
                                bool SearchInMP3);
+    // The same rows as search, each handed to `file` as it is read rather
+    // than gathered into a list (the files; then, as search does, the
+    // archives of matching entries or the tag search, which are few). The
+    // number of rows handed over.
+    qsizetype searchEach(SearchCriteria& MyCriteria, bool SearchInCompressed, bool SearchInMP3,
+                         const std::function<void(const FileQuorvane&)>& file);
     // Contained files; MP3 tag substrings, when given, keep the entries
     // whose own tags match (not when an archive is listed by IDParent).
     QList<FileQuorvaneCompressed> search_Compressed(SearchCriteriaCompressed& MyCriteria,

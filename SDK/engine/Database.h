@@ -235,8 +235,9 @@ private:
     // Runs work so that, when a batch is open, a failure undoes only this
     // statement (a savepoint on PostgreSQL; SQLite does it by itself) and a
     // failure that ended the whole transaction marks the batch lost. False
-    // when work failed.
-    bool runJoined(const std::function<bool()>& work);
+    // when work failed. changesNothing: work only reads, so what guarded it
+    // still guards the next statement (PostgreSQL: no savepoint move then).
+    bool runJoined(const std::function<bool()>& work, bool changesNothing = false);
     void notifyRollback();
     // Sends the rows an appender holds back, before another statement runs.
     void sendHeldRows();

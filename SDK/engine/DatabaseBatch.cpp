@@ -129,7 +129,7 @@ void Database::rollbackBatch() {
     notifyRollback();
 }
 
-bool Database::runJoined(const std::function<bool()>& work) {
+bool Database::runJoined(const std::function<bool()>& work, bool changesNothing) {
     if (d->batchDepth == 0)
         return work();
     if (d->batchBroken) {
@@ -161,8 +161,12 @@ bool Database::runJoined(const std::function<bool()>& work) {
         return work();
     }
     d->standingStale = true;
-    if (work())
+    if (work()) {
+        // A read leaves the savepoint where it guards the next statement.
+        if (changesNothing)
+            d->standingStale = false;
         return true;
+    }
     // Undo only this work. If the engine already ended the whole transaction
     // (disk full, lost connection) the savepoint is gone: the batch cannot
     // commit any more.

@@ -425,6 +425,8 @@ ErrorObject Database::execute_Sql(const QString& SqlString, const QString& Routi
 // it. On failure the server skips the rest and only the undo follows. Work
 // done since the savepoint last moved by other means (prepared statements,
 // appended rows) moves it first, or the undo would take that work back.
+// (The move cannot go in front of the statement in the same text: the
+// driver tells the outcome of the first command of a text only.)
 bool DatabaseInternals::execInServerBatch(Database& database, QSqlQuery& q, const QString& sql,
                                           QSqlError& failure) {
     Database::Impl* d = database.d.get();
@@ -451,6 +453,7 @@ std::optional<Recordset> Database::get_Recordset(const QString& SqlString,
     s.sql = removeNul(SqlString);
     s.routine = RoutineCaller;
     s.procedure = QStringLiteral("get_RecordSet");
+    s.readsOnly = DatabaseInternals::readsOnly(s.sql);
     s.avoidShowing = AvoidShowingErrorMessages;
     qint64 count = 0;
     s.rows = &count;

@@ -69,6 +69,8 @@ struct StatementRun {
     int timeoutSeconds = 60;
     // false: the work joins an open batch itself (execute_Sql's one round trip)
     bool joinsBatch = true;
+    // a plain read (see DatabaseInternals::readsOnly)
+    bool readsOnly = false;
     const qint64* rows = nullptr; // rows read, logged when given
 };
 
@@ -101,6 +103,10 @@ struct DatabaseInternals {
     // database's newest failure (told to the failure watch).
     static StatementResult report(Database& db, ErrorObject& error, const QString& routine,
                                   const QString& additionalInfo, bool avoidShowing);
+    // Whether sql is a plain SELECT that changes nothing (no locks, no
+    // sequences, no SELECT INTO), so that the batch's savepoint need not
+    // move past it.
+    static bool readsOnly(const QString& sql);
     // execute_Sql inside an open batch on PostgreSQL.
     static bool execInServerBatch(Database& db, QSqlQuery& q, const QString& sql,
                                   QSqlError& failure);

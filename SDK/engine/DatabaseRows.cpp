@@ -141,6 +141,7 @@ bool Database::readRows(const QString& SqlString, const QString& RoutineCaller,
     s.sql = removeNul(SqlString);
     s.routine = RoutineCaller;
     s.procedure = QStringLiteral("get_RecordSet");
+    s.readsOnly = DatabaseInternals::readsOnly(s.sql);
     qint64 count = 0;
     s.rows = &count;
     const auto counted = [&](const RowValues& values) {

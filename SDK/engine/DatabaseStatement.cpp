@@ -39,7 +39,7 @@ StatementResult DatabaseInternals::run(Database& db, const StatementRun& s,
 
     QSqlError failure;
     const auto attempt = [&] { return work(failure); };
-    if (s.joinsBatch ? db.runJoined(attempt) : attempt()) {
+    if (s.joinsBatch ? db.runJoined(attempt, s.readsOnly) : attempt()) {
         db.writeSqlLog(procedure, s.routine, QStringLiteral("OK::") + s.sql, n);
         if (s.rows)
             db.writeSqlLog(procedure, s.routine,
@@ -54,6 +54,19 @@ StatementResult DatabaseInternals::run(Database& db, const StatementRun& s,
         report(db, e, s.routine, QString::number(n) + QStringLiteral("::") + s.sql, s.avoidShowing);
     db.writeSqlLog(procedure, s.routine, QStringLiteral("ERROR::") + s.sql, n);
     return result;
+}
+
+bool DatabaseInternals::readsOnly(const QString& sql) {
+    const QString text = sql.trimmed();
+    if (!text.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+        return false;
+    // What a SELECT may hold or change that an undo to an earlier savepoint
+    // would take back: locks, sequence steps, a table made from its rows.
+    for (const char* word : {"pg_advisory", "nextval", "setval", "for update", "for share",
+                             "for no key", "for key share", " into "})
+        if (text.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return false;
+    return true;
 }
 
 StatementResult DatabaseInternals::report(Database& db, ErrorObject& error, const QString& routine,

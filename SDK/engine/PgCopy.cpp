@@ -29,11 +29,11 @@ void PgCopy::begin(bool guarded) {
     m_guarded = guarded;
     m_sendFailed = false;
     m_error = QSqlError();
-    if (guarded && !command("SAVEPOINT qv_rows")) {
-        m_guarded = false; // nothing to roll back to
-        return;
-    }
-    PGresult* result = PQexec(m_conn, m_statement.constData());
+    // The savepoint and the COPY in one round trip: the server runs the
+    // first, then answers the second with the COPY's start (a failed
+    // savepoint skips the COPY and its error is told by end()).
+    const QByteArray sql = guarded ? "SAVEPOINT qv_rows;" + m_statement : m_statement;
+    PGresult* result = PQexec(m_conn, sql.constData());
     if (PQresultStatus(result) == PGRES_COPY_IN) {
         PQclear(result);
         m_open = true;
@@ -65,9 +65,12 @@ PgCopy::Outcome PgCopy::settle(PGresult* result) {
     if (!ok)
         m_error = pgError(result, m_conn);
     PQclear(result);
-    if (m_guarded && !connectionLost()) {
-        if (!ok)
-            command("ROLLBACK TO SAVEPOINT qv_rows");
+    // A COPY that went through keeps its savepoint: releasing it would cost
+    // a round trip, and it goes anyway with the next savepoint released
+    // below it (the batch's standing one moves before the next guarded
+    // statement) or with the transaction.
+    if (m_guarded && !ok && !connectionLost()) {
+        command("ROLLBACK TO SAVEPOINT qv_rows");
         command("RELEASE SAVEPOINT qv_rows");
     }
     if (ok)

@@ -29,8 +29,10 @@ public:
     bool begun() const { return m_begun; }
     // Sends rows in COPY's text form; a failure is told by end().
     void put(const char* data, qsizetype size);
-    // Ends the COPY begun and tells how it went; the savepoint is released
-    // (after a rollback to it when the rows were refused).
+    // Ends the COPY begun and tells how it went. Refused rows are rolled
+    // back to the savepoint, which is released; after rows that went
+    // through it is left for a later release below it or the end of the
+    // transaction to take (a round trip saved per COPY).
     Outcome end();
     // Ends an open COPY as refused: nothing of it is stored.
     void abandon();

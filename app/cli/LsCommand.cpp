@@ -84,7 +84,6 @@ int listFolders(const Media& media, const QStringList& folders, bool json) {
 
 int listFolder(CliSession& session, const Media& media, const QString& folder,
                const QStringList& children, bool json) {
-    const QList<FileQuorvane> files = QuorvaneApp::folderFiles(session.main(), media, folder);
     if (json) {
         // The object's other members, after "Files" (members are printed
         // in the order of their names).
@@ -96,11 +95,13 @@ int listFolder(CliSession& session, const Media& media, const QString& folder,
                 .toJson(QJsonDocument::Indented)
                 .mid(2); // without "{\n"
         JsonArrayStream out(QByteArrayLiteral("{\n    \"Files\": "), 1, ",\n" + rest);
-        for (const FileQuorvane& f : files)
-            out.append(fileJson(f));
+        // Each row written as it is read: a large folder is never held whole.
+        QuorvaneApp::eachFolderFile(session.main(), media, folder,
+                                    [&out](const FileQuorvane& f) { out.append(fileJson(f)); });
         out.finish();
         return ExitOk;
     }
+    const QList<FileQuorvane> files = QuorvaneApp::folderFiles(session.main(), media, folder);
     QList<QStringList> rows;
     for (const QString& c : children)
         rows.append({c.mid(folder.size()), QStringLiteral("<folder>"), QString()});

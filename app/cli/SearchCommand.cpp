@@ -164,13 +164,8 @@ bool applyMp3(const ParsedArgs& a, SearchCriteria& c) {
     return true;
 }
 
-void printResults(CliSession& session, const QList<FileQuorvane>& files, bool json) {
-    if (json) {
-        JsonArrayStream out;
-        for (const FileQuorvane& f : files)
-            out.append(fileJson(f));
-        out.finish();
-    } else if (!files.isEmpty()) {
+void printResults(CliSession& session, const QList<FileQuorvane>& files) {
+    if (!files.isEmpty()) {
         QList<QStringList> rows;
         for (const FileQuorvane& f : files)
             rows.append({f.Name, f.FolderName, f.Media.Label,
@@ -209,9 +204,18 @@ int runSearch(const QStringList& args) {
         if (c.Media.id == 0)
             throw WorkError(QStringLiteral("no medium labelled \"%1\"").arg(label));
     }
-    const QList<FileQuorvane> files =
-        session.main().search(c, a.has(QStringLiteral("archives")), mp3);
-    printResults(session, files, a.has(QStringLiteral("json")));
+    const bool archives = a.has(QStringLiteral("archives"));
+    if (a.has(QStringLiteral("json"))) {
+        // Each row written as it is read: a long result is never held whole.
+        JsonArrayStream out;
+        const qsizetype count = session.main().search_Each(
+            c, archives, mp3, [&out](const FileQuorvane& f) { out.append(fileJson(f)); });
+        out.finish();
+        if (count == 0)
+            printMessage(QStringLiteral("no files found"));
+        return ExitOk;
+    }
+    printResults(session, session.main().search(c, archives, mp3));
     return ExitOk;
 }
 

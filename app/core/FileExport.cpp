@@ -42,6 +42,24 @@ QList<FileQuorvane> folderFiles(Main& main, const Media& media, const QString& f
     return files;
 }
 
+qsizetype eachFolderFile(Main& main, const Media& media, const QString& folder,
+                         const std::function<void(const FileQuorvane&)>& file) {
+    SearchCriteria criteria;
+    criteria.Media = media;
+    criteria.FolderName = folder;
+    criteria.Date.IgnoreThis = true;
+    criteria.Size.IgnoreThis = true;
+    qsizetype count = 0;
+    main.search_Each(criteria, false, false, [&](const FileQuorvane& f) {
+        // As in folderFiles: the folder itself, not names that contain it.
+        if (f.FolderName != folder)
+            return;
+        ++count;
+        file(f);
+    });
+    return count;
+}
+
 QString csvField(const QString& value) {
     if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) &&
         !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')))

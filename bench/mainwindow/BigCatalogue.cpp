@@ -1,13 +1,12 @@
 #include "BigCatalogue.h"
 
+#include "BenchCatalogues.h"
+
 #include "catalogue/Main.h"
 #include "engine/BatchScope.h"
 #include "engine/SchemaUpgrade.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <cstdio>
 
 using namespace QuorvaneSDK;
@@ -155,28 +154,21 @@ bool makeBigCatalogue(Database& db, const CatalogueShape& shape) {
     return ok;
 }
 
-QString keptSqliteCatalogue(const CatalogueShape& shape) {
-    QString folder = qEnvironmentVariable("QUORVANE_BENCH_DATA");
-    if (folder.isEmpty())
-        folder = QDir(QCoreApplication::applicationDirPath())
-                     .absoluteFilePath(QStringLiteral("../../bench-data"));
-    QDir().mkpath(folder);
-    const QString path =
-        QDir(folder).absoluteFilePath(QStringLiteral("mainwindow-%1.sqlite").arg(shape.files));
-    if (QFileInfo::exists(path))
-        return path;
-    const QString part = path + QStringLiteral(".part");
-    QFile::remove(part);
-    std::fprintf(stderr, "SQLite: making %s\n", qPrintable(path));
-    bool ok = Database::createCatalogueFile(part);
-    {
-        Database db;
-        db.set_DBPredefinito(SqlSyntax::Access2000);
-        db.set_HostPath(part);
-        ok = ok && makeBigCatalogue(db, shape);
-        db.closeConnection();
+CatalogueShape shapeOf(qint64 files) {
+    CatalogueShape shape;
+    shape.files = files;
+    if (files < 400000) {
+        shape.bigMediumFiles = files / 5;
+        shape.bigMediumFolders = std::max<int>(100, int(shape.bigMediumFiles / 20));
+        shape.largeFolderFiles = files / 10;
     }
-    return ok && QFile::rename(part, path) ? path : QString();
+    return shape;
+}
+
+QString keptSqliteCatalogue(const CatalogueShape& shape) {
+    return QuorvaneBench::keptSqliteCatalogue(
+        QStringLiteral("mainwindow-%1").arg(shape.files),
+        [&](Database& db) { return makeBigCatalogue(db, shape); });
 }
 
 } // namespace QuorvaneBench

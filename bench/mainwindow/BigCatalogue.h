@@ -29,6 +29,10 @@ inline const QString kLargeFolder = QStringLiteral("/photos/");
 // when a write failed.
 bool makeBigCatalogue(QuorvaneSDK::Database& db, const CatalogueShape& shape);
 
+// The shape of a catalogue of `files` files: the layout above, kept in
+// proportion below 400,000 files.
+CatalogueShape shapeOf(qint64 files);
+
 // The SQLite file of that catalogue, made once and kept (build/bench-data,
 // or $QUORVANE_BENCH_DATA); "" when it could not be made.
 QString keptSqliteCatalogue(const CatalogueShape& shape);

@@ -21,10 +21,13 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace QuorvaneSDK;
 using namespace QuorvaneGui;
@@ -53,6 +56,48 @@ void put(const char* key, double value) {
     std::printf("%s=%.1f\n", key, value);
     std::fflush(stdout);
 }
+
+// The process's private memory (RssAnon) and the pages of mapped files it
+// holds (RssFile: the SQLite catalogue is read through a memory map, whose
+// pages are the page cache's, not the program's), sampled every 5 ms on a
+// thread of its own, with the step during which the private peak came.
+class MemorySampler {
+public:
+    MemorySampler() : m_thread([this] { run(); }) {}
+    ~MemorySampler() {
+        m_stop = true;
+        m_thread.join();
+    }
+    void step(const char* name) { m_step = name; }
+    double peakAnonMb() const { return m_peakAnon / 1024.0; }
+    double peakFileMb() const { return m_peakFile / 1024.0; }
+    const char* peakStep() const { return m_peakStep; }
+
+private:
+    void run() {
+        while (!m_stop) {
+            QFile status(QStringLiteral("/proc/self/status"));
+            if (status.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& line : status.readAll().split('\n')) {
+                    const long kb = line.mid(8).trimmed().split(' ').first().toLong();
+                    if (line.startsWith("RssAnon:") && kb > m_peakAnon) {
+                        m_peakAnon = kb;
+                        m_peakStep = m_step.load();
+                    } else if (line.startsWith("RssFile:") && kb > m_peakFile) {
+                        m_peakFile = kb;
+                    }
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<const char*> m_step{"start"};
+    std::atomic<long> m_peakAnon{0}, m_peakFile{0};
+    std::atomic<const char*> m_peakStep{"start"};
+    std::thread m_thread;
+};
 
 // What the user sees: pending events handled and the window painted.
 void settle(QWidget& window) {
@@ -169,6 +214,7 @@ void storeConnection(const QStringList& a) {
 } // namespace
 
 int runWindowSteps(const QStringList& a) {
+    MemorySampler memory;
     storeConnection(a);
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -206,6 +252,7 @@ int runWindowSteps(const QStringList& a) {
     QElapsedTimer t;
     t.start();
     double cpu = cpuMs();
+    memory.step("open");
     emit window.mediaBar()->mediumClicked(big);
     settle(window);
     put("open_ms", msSince(t));
@@ -213,6 +260,7 @@ int runWindowSteps(const QStringList& a) {
     put("open_root_rows", window.fileModel()->rowCount());
     put("open_nodes", window.folderTree()->model()->nodeCount());
 
+    memory.step("folder");
     emit window.mediaBar()->mediumClicked(large);
     settle(window);
     t.restart();
@@ -230,6 +278,7 @@ int runWindowSteps(const QStringList& a) {
         if (window.fileModel()->columnDef(c).caption == QLatin1String("Size"))
             sizeColumn = c;
     t.restart();
+    memory.step("sort");
     grid->sortByColumn(sizeColumn, Qt::DescendingOrder);
     settle(window);
     put("sort_ms", msSince(t));
@@ -238,11 +287,15 @@ int runWindowSteps(const QStringList& a) {
     settle(window);
     put("scroll_ms", msSince(t));
     put("peak_mb", peakMegabytes());
+    put("peak_anon_mb", memory.peakAnonMb());
+    put("peak_file_mb", memory.peakFileMb());
+    std::fprintf(stderr, "  private memory peaked during: %s\n", memory.peakStep());
 
     // The same data read plainly, after the window's steps.
     Baseline plain(a);
+    // The media and the catalogue's total from the totals kept per medium.
     put("shown_base_ms", plain.read({QStringLiteral("SELECT * FROM Media"),
-                                     QStringLiteral("SELECT Sum(FileSize) FROM Files")}));
+                                     QStringLiteral("SELECT Sum(Bytes) FROM MediaTotals")}));
     const QString null = QStringLiteral("'##nullfile##'");
     put("open_base_ms",
         plain.read({QStringLiteral("SELECT * FROM Media WHERE IDMedia = %1").arg(big),

@@ -13,12 +13,13 @@
 // same rows read with plain queries on a connection of their own, and for
 // memory the process right after its window was shown.
 //
-//     bench_mainwindow [files] [--no-postgresql]
+//     bench_mainwindow [file counts...] [--no-sqlite] [--no-postgresql] [--make-only]
 //
-// The SQLite catalogue is made once and kept (build/bench-data, or
-// $QUORVANE_BENCH_DATA); PostgreSQL runs on the server that
-// QUORVANE_TEST_PGHOST/PGPORT/PGUSER[/PGPASSWORD] name, in a scratch
-// database dropped at the end.
+// Each catalogue is made once and kept: the SQLite file in build/bench-data
+// (or $QUORVANE_BENCH_DATA), the PostgreSQL one as a database of the server
+// that QUORVANE_TEST_PGHOST/PGPORT/PGUSER[/PGPASSWORD] name (a server that
+// lives on: bench/support/pg-kept-server). With several counts, the steps
+// are printed side by side at the end.
 
 #include "BenchCatalogues.h"
 #include "BigCatalogue.h"
@@ -26,7 +27,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 #include <QMap>
 #include <QProcess>
@@ -82,7 +82,9 @@ void report(const char* engine, const Results& r, const CatalogueShape& shape) {
         {"that list sorted by size", "sort_ms", nullptr, 0, "ms"},
         {"that list scrolled to its end", "scroll_ms", nullptr, 0, "ms"},
         {"memory with the folder listed", "rss_listed_mb", "rss_shown_mb", 300, "MB"},
-        {"peak memory", "peak_mb", nullptr, 300, "MB"},
+        {"peak memory", "peak_mb", nullptr, 0, "MB"},
+        {"  of it private (RssAnon)", "peak_anon_mb", nullptr, 300, "MB"},
+        {"  of it mapped files (RssFile)", "peak_file_mb", nullptr, 0, "MB"},
     };
     std::printf("\n%s, %s files in %d media\n", engine, qPrintable(c.toString(shape.files)),
                 shape.media);
@@ -118,6 +120,63 @@ void report(const char* engine, const Results& r, const CatalogueShape& shape) {
     std::fflush(stdout);
 }
 
+// Each step of every catalogue size side by side, with its target.
+void summary(const char* engine, const QMap<qint64, Results>& runs) {
+    if (runs.size() < 2)
+        return;
+    const QLocale c(QLocale::English);
+    struct Row {
+        const char* label;
+        const char* key;
+        double target;
+    };
+    const Row rows[] = {
+        {"window shown after start (ms)", "shown_ms", 1000},
+        {"big medium opened (ms)", "open_ms", 300},
+        {"large folder listed (ms)", "folder_ms", 500},
+        {"list sorted by size (ms)", "sort_ms", 0},
+        {"memory, folder listed (MB)", "rss_listed_mb", 300},
+        {"peak memory (MB)", "peak_mb", 0},
+        {"  private, RssAnon (MB)", "peak_anon_mb", 300},
+        {"  mapped files, RssFile (MB)", "peak_file_mb", 0},
+    };
+    std::printf("\n%s side by side\n  %-32s", engine, "step");
+    for (auto it = runs.begin(); it != runs.end(); ++it)
+        std::printf(" %14s", qPrintable(c.toString(it.key()) + QStringLiteral(" files")));
+    std::printf(" %8s  %s\n", "target", "met");
+    for (const Row& row : rows) {
+        std::printf("  %-32s", row.label);
+        QStringList met;
+        for (auto it = runs.begin(); it != runs.end(); ++it) {
+            const bool has = it->contains(QLatin1String(row.key));
+            const double v = it->value(QLatin1String(row.key));
+            if (has)
+                std::printf(" %14.1f", v);
+            else
+                std::printf(" %14s", "-");
+            if (row.target > 0)
+                met << (has && v < row.target ? QStringLiteral("met") : QStringLiteral("NOT"));
+        }
+        if (row.target > 0)
+            std::printf(" %8.0f  %s\n", row.target, qPrintable(met.join(QLatin1String(" / "))));
+        else
+            std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
+Results runPostgres(const PgServer& server, const CatalogueShape& shape, const QString& home) {
+    const QString name = keptPgCatalogue(server, QStringLiteral("mainwindow_%1").arg(shape.files),
+                                         [&](Database& db) { return makeBigCatalogue(db, shape); });
+    if (name.isEmpty()) {
+        std::fprintf(stderr, "PostgreSQL: the catalogue could not be made\n");
+        return {};
+    }
+    return runWindow({QStringLiteral("PostgreSQL"), server.host, QString::number(server.port), name,
+                      server.user, server.password},
+                     home);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -127,62 +186,55 @@ int main(int argc, char** argv) {
             arguments << QString::fromLocal8Bit(argv[i]);
         return runWindowSteps(arguments);
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
     qputenv("QUORVANE_HOME", home.path().toUtf8());
-    CatalogueShape shape;
-    bool postgres = true;
+    QList<qint64> counts;
+    bool postgres = true, sqlite = true, makeOnly = false;
     for (const QString& a : app.arguments().mid(1)) {
         if (a == QLatin1String("--no-postgresql"))
             postgres = false;
+        else if (a == QLatin1String("--no-sqlite"))
+            sqlite = false;
+        else if (a == QLatin1String("--make-only"))
+            makeOnly = true;
         else if (a.toLongLong() > 0)
-            shape.files = a.toLongLong();
+            counts << a.toLongLong();
     }
-    if (shape.files < 400000) {
-        // A smaller catalogue keeps the proportions.
-        shape.bigMediumFiles = shape.files / 5;
-        shape.bigMediumFolders = std::max<int>(100, int(shape.bigMediumFiles / 20));
-        shape.largeFolderFiles = shape.files / 10;
-    }
-
-    const QString sqlite = keptSqliteCatalogue(shape);
-    if (sqlite.isEmpty()) {
-        std::fprintf(stderr, "SQLite: the catalogue could not be made\n");
-        return 1;
-    }
-    report("SQLite",
-           runWindow({QStringLiteral("SQLite"), sqlite}, home.filePath(QStringLiteral("sqlite"))),
-           shape);
-
+    if (counts.isEmpty())
+        counts << 1000000;
     const std::optional<PgServer> server = postgres ? testPgServer() : std::nullopt;
-    if (!server) {
+    if (postgres && !server)
         std::printf("\nPostgreSQL: skipped (no server named in QUORVANE_TEST_PGHOST/PGPORT)\n");
-        return 0;
+
+    QMap<qint64, Results> onSqlite, onPostgres;
+    bool ok = true;
+    for (const qint64 files : counts) {
+        const CatalogueShape shape = shapeOf(files);
+        if (sqlite) {
+            const QString path = keptSqliteCatalogue(shape);
+            if (path.isEmpty()) {
+                std::fprintf(stderr, "SQLite: the catalogue could not be made\n");
+                return 1;
+            }
+            if (!makeOnly) {
+                onSqlite[files] = runWindow({QStringLiteral("SQLite"), path},
+                                            home.filePath(QStringLiteral("sqlite%1").arg(files)));
+                report("SQLite", onSqlite[files], shape);
+            }
+        }
+        if (server && makeOnly) {
+            keptPgCatalogue(*server, QStringLiteral("mainwindow_%1").arg(files),
+                            [&](Database& db) { return makeBigCatalogue(db, shape); });
+        } else if (server) {
+            onPostgres[files] =
+                runPostgres(*server, shape, home.filePath(QStringLiteral("pg%1").arg(files)));
+            ok = ok && !onPostgres[files].isEmpty();
+            report("PostgreSQL", onPostgres[files], shape);
+        }
     }
-    const QString name = createScratchDatabase(*server);
-    if (name.isEmpty()) {
-        std::fprintf(stderr, "PostgreSQL: cannot create a scratch database\n");
-        return 1;
-    }
-    bool made = false;
-    {
-        std::fprintf(stderr, "PostgreSQL: making the catalogue in %s\n", qPrintable(name));
-        Database db;
-        db.set_DBPredefinito(SqlSyntax::SqlServer);
-        db.set_HostPath(server->host + QLatin1Char(':') + QString::number(server->port));
-        db.set_DBName(name);
-        db.set_DBUserName(server->user);
-        db.set_DBPassword(server->password);
-        made = makeBigCatalogue(db, shape);
-        db.execute_Sql(QStringLiteral("ANALYZE"), QStringLiteral("bench.analyze"));
-        db.closeConnection();
-    }
-    if (made)
-        report("PostgreSQL",
-               runWindow({QStringLiteral("PostgreSQL"), server->host, QString::number(server->port),
-                          name, server->user, server->password},
-                         home.filePath(QStringLiteral("postgresql"))),
-               shape);
-    dropScratchDatabase(*server, name);
-    return made ? 0 : 1;
+    summary("SQLite", onSqlite);
+    summary("PostgreSQL", onPostgres);
+    return ok ? 0 : 1;
 }

@@ -1,10 +1,14 @@
-// Name searches over synthetic SQLite catalogues (fixed seed): median time
-// of rare and common substrings with the trigram index and by plain scan,
-// the cost of keeping the index (bulk refresh after the batch against a
-// per-row trigger), and plocate over the same names for comparison.
+// Name searches over synthetic catalogues (fixed seed; made once and kept,
+// see bench/support/NamesCatalogue.h): median time of rare and common
+// substrings with the name index and by plain scan, on SQLite and, when
+// QUORVANE_TEST_PGHOST/PGPORT name a server, on PostgreSQL; the cost of
+// keeping the index (bulk refresh after the batch against a per-row
+// trigger), and plocate over the same names for comparison. With several
+// counts the indexed searches are printed side by side at the end.
 //
 //     bench_search [file counts...]      (default 100000)
 
+#include "NamesCatalogue.h"
 #include "SyntheticNames.h"
 
 #include "catalogue/Main.h"
@@ -21,6 +25,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <vector>
 
 using namespace QuorvaneSDK;
@@ -148,60 +154,111 @@ void measureUpkeep(const QString& folder, int count) {
     }
 }
 
-void benchCatalogue(const QString& folder, int count) {
-    const std::unique_ptr<Database> db =
-        openCatalogue(folder + QStringLiteral("/bench%1.sqlite").arg(count));
-    if (!db) {
-        std::fprintf(stderr, "cannot create the catalogue\n");
-        return;
-    }
-    Main main;
-    const qint32 media = addMedia(main);
+// The paths of the kept catalogue's names, for plocate: the same sequence
+// again, written as it is made (ten million paths would not fit in a list).
+bool writePaths(const QString& list, qint64 count) {
+    QFile f(list);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
     Names gen;
-    QStringList paths;
-    const double rate = append(main, media, count, gen, &paths);
-    QElapsedTimer t;
-    t.start();
-    main.refresh_SearchIndex();
-    const double refreshMs = seconds(t) * 1000;
-
-    const QString list = folder + QStringLiteral("/names%1.txt").arg(count);
-    const QString locateDb = folder + QStringLiteral("/names%1.plocate").arg(count);
-    {
-        QFile f(list);
-        f.open(QIODevice::WriteOnly);
-        f.write(paths.join(QLatin1Char('\n')).toUtf8() + '\n');
+    for (qint64 i = 0; i < count; ++i) {
+        const QString folder = gen.folder();
+        f.write((folder + gen.name()).toUtf8() + '\n');
     }
-    const bool plocate = !QStandardPaths::findExecutable(QStringLiteral("plocate")).isEmpty() &&
-                         QProcess::execute(QStringLiteral("plocate-build"),
-                                           {QStringLiteral("-p"), list, locateDb}) == 0;
+    return true;
+}
 
-    std::printf("\n%d files: appended at %.0f files/s; index refresh %.0f ms\n", count, rate,
-                refreshMs);
+// Rare: a number part and a long syllable run; common: short or frequent parts.
+const struct {
+    const char* pattern;
+    const char* kind;
+} kPatterns[] = {{"_4242", "rare"}, {"kalomine", "rare"}, {"zexoqu-", "rare"}, {"wybeco_9", "rare"},
+                 {"ka", "common"},  {"mine", "common"},   {".jpg", "common"},  {"lo-ru", "common"}};
+
+// The indexed search's time of each pattern, per engine and catalogue size.
+using Figures = std::map<QString, std::map<qint64, std::vector<double>>>;
+
+void measure(Database& db, const char* engine, qint64 count, const QString& locateDb,
+             Figures& figures) {
+    Main main(db);
+    std::printf("\n%s, %lld files (kept catalogue)\n", engine, static_cast<long long>(count));
     std::printf("  %-16s %-7s %9s %9s %9s %7s\n", "pattern", "kind", "index ms", "scan ms",
                 "plocate", "rows");
-    // Rare: a number part and a long syllable run; common: short or frequent parts.
-    const struct {
-        const char* pattern;
-        const char* kind;
-    } patterns[] = {{"_4242", "rare"},    {"kalomine", "rare"}, {"zexoqu-", "rare"},
-                    {"wybeco_9", "rare"}, {"ka", "common"},     {"mine", "common"},
-                    {".jpg", "common"},   {"lo-ru", "common"}};
     std::vector<double> rareIndexed;
-    for (const auto& p : patterns) {
+    for (const auto& p : kPatterns) {
         const QString pattern = QString::fromLatin1(p.pattern);
         const Timed indexed = timeSearch(main, pattern, true, 7);
         const Timed scan = timeSearch(main, pattern, false, 3);
-        const Timed loc = plocate ? timePlocate(locateDb, pattern, 5) : Timed{};
+        const Timed loc = locateDb.isEmpty() ? Timed{} : timePlocate(locateDb, pattern, 5);
         if (indexed.rows != scan.rows)
             std::printf("  MISMATCH: %s gives %lld rows with the index, %lld without\n", p.pattern,
                         static_cast<long long>(indexed.rows), static_cast<long long>(scan.rows));
         if (QLatin1String(p.kind) == QLatin1String("rare"))
             rareIndexed.push_back(indexed.ms);
+        figures[QLatin1String(engine)][count].push_back(indexed.ms);
         std::printf("  %-16s %-7s %9.1f %9.1f %9.1f %7lld\n", p.pattern, p.kind, indexed.ms,
                     scan.ms, loc.ms, static_cast<long long>(indexed.rows));
     }
     std::printf("  median of the rare patterns with the index: %.1f ms\n", median(rareIndexed));
+}
+
+void benchCatalogue(qint64 count, Figures& figures) {
+    const QString path = QuorvaneBench::keptNamesSqlite(count);
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "cannot make the catalogue\n");
+        return;
+    }
+    const QString data = QuorvaneBench::benchDataFolder();
+    const QString list = data + QStringLiteral("/names-%1.txt").arg(count);
+    QString locateDb = data + QStringLiteral("/names-%1.plocate").arg(count);
+    bool plocate = !QStandardPaths::findExecutable(QStringLiteral("plocate")).isEmpty();
+    if (plocate && !QFile::exists(locateDb))
+        plocate = writePaths(list, count) &&
+                  QProcess::execute(QStringLiteral("plocate-build"),
+                                    {QStringLiteral("-p"), list, locateDb}) == 0;
+    QFile::remove(list);
+    if (!plocate)
+        locateDb.clear();
+    {
+        Database db;
+        db.set_DBPredefinito(SqlSyntax::Access2000);
+        db.set_HostPath(path);
+        measure(db, "SQLite", count, locateDb, figures);
+    }
+    if (const std::optional<QuorvaneBench::PgServer> server = QuorvaneBench::testPgServer()) {
+        const QString name = QuorvaneBench::keptNamesPg(*server, count);
+        Database db;
+        QuorvaneBench::usePgDatabase(db, *server, name);
+        if (!name.isEmpty())
+            measure(db, "PostgreSQL", count, QString(), figures);
+    }
+}
+
+// The indexed search at each size side by side; the target: under 100 ms
+// for a rare name (at most 1000 rows).
+void summary(const Figures& figures) {
+    for (const auto& [engine, runs] : figures) {
+        if (runs.size() < 2)
+            continue;
+        std::printf("\n%s side by side, indexed search (ms)\n  %-10s %-7s", qPrintable(engine),
+                    "pattern", "kind");
+        for (const auto& run : runs)
+            std::printf(" %11lld", static_cast<long long>(run.first));
+        std::printf("  target\n");
+        for (size_t i = 0; i < std::size(kPatterns); ++i) {
+            const bool rare = QLatin1String(kPatterns[i].kind) == QLatin1String("rare");
+            std::printf("  %-10s %-7s", kPatterns[i].pattern, kPatterns[i].kind);
+            QStringList met;
+            for (const auto& run : runs) {
+                const double v = i < run.second.size() ? run.second[i] : -1;
+                std::printf(" %11.1f", v);
+                met << (v >= 0 && v < 100 ? QStringLiteral("met") : QStringLiteral("NOT"));
+            }
+            if (rare)
+                std::printf("  < 100: %s", qPrintable(met.join(QLatin1String(" / "))));
+            std::printf("\n");
+        }
+    }
 }
 
 } // namespace
@@ -210,15 +267,17 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("QUORVANE_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
-    std::vector<int> counts;
+    std::vector<qint64> counts;
     for (int i = 1; i < argc; ++i)
-        counts.push_back(std::atoi(argv[i]));
+        counts.push_back(std::atoll(argv[i]));
     if (counts.empty())
         counts.push_back(100000);
-    std::printf("Name searches, SQLite, at most 1000 rows per search; median of runs\n");
+    std::printf("Name searches, at most 1000 rows per search; median of runs\n");
     std::printf("Keeping the index while appending:\n");
-    measureUpkeep(home.path(), std::min(counts.front(), 200000));
-    for (int count : counts)
-        benchCatalogue(home.path(), count);
+    measureUpkeep(home.path(), int(std::min<qint64>(counts.front(), 200000)));
+    Figures figures;
+    for (const qint64 count : counts)
+        benchCatalogue(count, figures);
+    summary(figures);
     return 0;
 }

@@ -2,17 +2,24 @@
 
 #include "engine/SchemaUpgrade.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace QuorvaneSDK;
 
 namespace QuorvaneBench {
 namespace {
 
-bool admin(const PgServer& s, const QString& sql) {
+// Runs sql on the server's maintenance database; with rows, whether it gave one.
+bool admin(const PgServer& s, const QString& sql, bool rows = false) {
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "bench-admin");
@@ -23,7 +30,7 @@ bool admin(const PgServer& s, const QString& sql) {
         db.setDatabaseName("postgres");
         if (db.open()) {
             QSqlQuery q(db);
-            ok = q.exec(sql);
+            ok = q.exec(sql) && (!rows || q.next());
             db.close();
         }
     }
@@ -107,6 +114,90 @@ qint32 addBenchMedium(Main& main) {
     m.EAN13 = main.get_EAN13(Item::Media);
     main.set_Media(m);
     return main.get_Media(m.SerialNumber, QString(), 0, false).id;
+}
+
+QString benchDataFolder() {
+    QString folder = qEnvironmentVariable("QUORVANE_BENCH_DATA");
+    if (folder.isEmpty())
+        // The programs live in build/bench/<name>/.
+        folder = QDir(QCoreApplication::applicationDirPath())
+                     .absoluteFilePath(QStringLiteral("../../bench-data"));
+    QDir().mkpath(folder);
+    return QDir(folder).absolutePath();
+}
+
+QString keptSqliteCatalogue(const QString& name, const CatalogueMaker& make) {
+    const QString path = QDir(benchDataFolder()).absoluteFilePath(name + QStringLiteral(".sqlite"));
+    if (QFileInfo::exists(path))
+        return path;
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    std::fprintf(stderr, "SQLite: making %s\n", qPrintable(path));
+    QElapsedTimer t;
+    t.start();
+    bool ok = Database::createCatalogueFile(part);
+    {
+        Database db;
+        db.set_DBPredefinito(SqlSyntax::Access2000);
+        db.set_HostPath(part);
+        ok = ok && make(db);
+        db.closeConnection();
+    }
+    std::fprintf(stderr, "SQLite: %s %s in %.0f s\n", qPrintable(name), ok ? "made" : "FAILED",
+                 t.elapsed() / 1000.0);
+    return ok && QFile::rename(part, path) ? path : QString();
+}
+
+void usePgDatabase(Database& db, const PgServer& s, const QString& name) {
+    db.set_DBPredefinito(SqlSyntax::SqlServer);
+    db.set_HostPath(s.host + ":" + QString::number(s.port));
+    db.set_DBName(name);
+    db.set_DBUserName(s.user);
+    db.set_DBPassword(s.password);
+}
+
+QString keptPgCatalogue(const PgServer& s, const QString& name, const CatalogueMaker& make) {
+    const QString kept = name.toLower();
+    if (admin(s, "SELECT 1 FROM pg_database WHERE datname = '" + kept + "'", true))
+        return kept;
+    const QString part = kept + "_part";
+    admin(s, "DROP DATABASE IF EXISTS " + part + " WITH (FORCE)");
+    if (!admin(s, "CREATE DATABASE " + part))
+        return QString();
+    std::fprintf(stderr, "PostgreSQL: making %s\n", qPrintable(kept));
+    QElapsedTimer t;
+    t.start();
+    bool ok = false;
+    {
+        Database db;
+        usePgDatabase(db, s, part);
+        ok = make(db);
+        // What the server's own upkeep does soon after a scan.
+        db.execute_Sql(QStringLiteral("VACUUM ANALYZE"), QStringLiteral("bench.analyze"));
+        db.closeConnection();
+    }
+    std::fprintf(stderr, "PostgreSQL: %s %s in %.0f s\n", qPrintable(kept), ok ? "made" : "FAILED",
+                 t.elapsed() / 1000.0);
+    return ok && admin(s, "ALTER DATABASE " + part + " RENAME TO " + kept) ? kept : QString();
+}
+
+double peakMegabytes() {
+    // VmHWM rather than getrusage: only the former starts again when asked.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+void resetPeakMemory() {
+    // "5" sets the peak to the current size (Linux).
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 } // namespace QuorvaneBench

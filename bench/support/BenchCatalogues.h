@@ -36,4 +36,30 @@ bool openSqliteCatalogue(QuorvaneSDK::Database& db, const QString& folder);
 // Stores the medium "bench" (serial "BENCH") and returns its key.
 qint32 addBenchMedium(QuorvaneSDK::Main& main);
 
+// Catalogues of millions of files take minutes to make: they are made once
+// and kept in benchDataFolder(), $QUORVANE_BENCH_DATA or else bench-data/ in
+// the build folder.
+QString benchDataFolder();
+
+// Fills an empty catalogue (no schema yet); false when that failed.
+using CatalogueMaker = std::function<bool(QuorvaneSDK::Database& db)>;
+
+// The SQLite file `name`.sqlite in benchDataFolder(), made by make the first
+// time under a temporary name, renamed once it is whole. "" when it could
+// not be made.
+QString keptSqliteCatalogue(const QString& name, const CatalogueMaker& make);
+
+// The same on the server: the database `name` (made under a temporary name,
+// analysed, then renamed), kept until dropped by hand. A server that lives
+// on between runs: bench/support/pg-kept-server. "" when it could not be made.
+QString keptPgCatalogue(const PgServer& server, const QString& name, const CatalogueMaker& make);
+
+// db on database `name` of server.
+void usePgDatabase(QuorvaneSDK::Database& db, const PgServer& server, const QString& name);
+
+// The peak resident memory of this process in MB, and a new start for it
+// (the current size) before a step that is measured on its own.
+double peakMegabytes();
+void resetPeakMemory();
+
 } // namespace QuorvaneBench

@@ -10,25 +10,27 @@
 //     last key to the first rows shown and to the last, with the longest
 //     stall of the user-interface thread meanwhile (a 1 ms timer's gaps);
 //   - the grid filled with 10,000 rows at once.
-// QUORVANE_BENCH_ENGINE=postgresql skips SQLite; QUORVANE_BENCH_KEEP_DB keeps
-// the scratch database on the server.
+// QUORVANE_BENCH_ENGINE=postgresql skips SQLite. The catalogues are made
+// once and kept (bench/support/NamesCatalogue.h); with several counts the
+// patterns are printed side by side with their targets at the end.
 // Medians of runs.
 //
-//     bench_typed_search [file counts...]      (default 100000)
+//     bench_typed_search [--make-only] [file counts...]      (default 100000)
+//
+// --make-only makes the kept catalogues and measures nothing.
 //
 // Output is line-buffered, so it can be followed while a long run goes on.
 
 #include "SyntheticNames.h"
 
 #include "BenchCatalogues.h"
+#include "NamesCatalogue.h"
 
 #include "TypedSearch.h"
 
 #include "catalogue/Main.h"
 #include "common/ReportGrid.h"
-#include "engine/BatchScope.h"
 #include "engine/Database.h"
-#include "engine/SchemaUpgrade.h"
 #include "find/QuickSearch.h"
 
 #include <QApplication>
@@ -41,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -57,29 +60,6 @@ double median(std::vector<double> v) {
 
 double ms(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
-}
-
-// Fills the medium; returns the seconds the index refresh took.
-double fill(Main& main, qint32 media, int count) {
-    Names gen;
-    BatchScope batch(Database::current());
-    for (int i = 0; i < count; ++i) {
-        FileQuorvane f;
-        f.Media.id = media;
-        f.FolderName = gen.folder();
-        f.Name = gen.name();
-        f.Extension = f.Name.mid(f.Name.lastIndexOf(QLatin1Char('.')) + 1);
-        f.Size = 1000 + i;
-        f.DateCreated = f.DateLastAccessed = f.DateModified = Date::fromParts(2020, 1, 2, 3, 4, 5);
-        f.Properties = QStringLiteral("A");
-        f.Description = QStringLiteral("Document");
-        main.set_Files(f);
-    }
-    batch.commit();
-    QElapsedTimer refresh;
-    refresh.start();
-    main.refresh_SearchIndex();
-    return refresh.elapsed() / 1000.0;
 }
 
 struct Typed {
@@ -153,17 +133,23 @@ FieldRun fieldSearch(QuorvaneGui::QuickSearch& field, const QString& pattern) {
     return r;
 }
 
-void benchCatalogue(Database& db, const char* engine, int count) {
+// What one catalogue gave: per pattern, the ordered search, the first page
+// and the field's first rows (ms); the peak memory of the measurement.
+struct PatternTimes {
+    const char* pattern;
+    const char* kind;
+    double ordered, first, field;
+};
+struct CatalogueRun {
+    std::vector<PatternTimes> patterns;
+    double peakMb = 0;
+};
+
+CatalogueRun benchCatalogue(Database& db, const char* engine, qint64 count) {
+    CatalogueRun run;
+    QuorvaneBench::resetPeakMemory();
     Main main(db);
-    QElapsedTimer made;
-    made.start();
-    const double refresh = fill(main, QuorvaneBench::addBenchMedium(main), count);
-    if (db.get_DBPredefinito() == SqlSyntax::SqlServer)
-        // What the server's own upkeep does soon after a scan: the planner
-        // learns the table's sizes.
-        db.execute_Sql(QStringLiteral("ANALYZE"), QStringLiteral("bench"));
-    std::printf("\n%s, %d files (made in %.0f s, index refresh %.1f s)\n", engine, count,
-                made.elapsed() / 1000.0, refresh);
+    std::printf("\n%s, %lld files (kept catalogue)\n", engine, static_cast<long long>(count));
 
     QMainWindow window;
     window.setCentralWidget(new QTableView);
@@ -201,6 +187,7 @@ void benchCatalogue(Database& db, const char* engine, int count) {
         if (QLatin1String(p.kind) == QLatin1String("rare"))
             rareField.push_back(fieldFirst);
         allFirst.push_back(fieldFirst);
+        run.patterns.push_back({p.pattern, p.kind, median(base), median(first), fieldFirst});
         std::printf("  %-10s %7s | %9.1f | %9.1f %6lld %9.1f %7lld | %9.1f %9.1f %7.1f | %6.2f\n",
                     p.pattern, p.kind, median(base), median(first),
                     static_cast<long long>(last.firstRows), median(all),
@@ -232,33 +219,49 @@ void benchCatalogue(Database& db, const char* engine, int count) {
     }
     std::printf("  %lld rows into the grid and painted: %.1f ms\n",
                 static_cast<long long>(rows.size()), median(fills));
+    run.peakMb = QuorvaneBench::peakMegabytes();
+    std::printf("  peak memory while measured: %.0f MB\n", run.peakMb);
+    return run;
 }
 
-// A scratch database on the server, dropped afterwards.
-void benchServer(const QuorvaneBench::PgServer& server, int count) {
-    const QString name = QuorvaneBench::createScratchDatabase(server);
-    if (name.isEmpty()) {
-        std::fprintf(stderr, "cannot create a scratch PostgreSQL database\n");
+// Every pattern at each catalogue size side by side, with the targets: the
+// ordered search under 100 ms for a rare name, the first rows of the search
+// as you type (the engine's first page, and the field from the last key,
+// its 30 ms pause included) under 50 ms for a rare name and under 100 ms
+// for any; memory under 300 MB.
+void summary(const char* engine, const std::map<qint64, CatalogueRun>& runs) {
+    if (runs.empty())
         return;
+    std::printf("\n%s side by side (ms; target, then met or NOT at each size)\n", engine);
+    std::printf("  %-9s %-6s %-10s", "pattern", "kind", "measure");
+    for (const auto& [count, run] : runs)
+        std::printf(" %11lld", static_cast<long long>(count));
+    std::printf(" %7s  %s\n", "target", "met");
+    const std::vector<PatternTimes>& first = runs.begin()->second.patterns;
+    auto line = [&](size_t i, const char* measure, double PatternTimes::*field, double target) {
+        std::printf("  %-9s %-6s %-10s", first[i].pattern, first[i].kind, measure);
+        QStringList met;
+        for (const auto& [count, run] : runs) {
+            const double v = i < run.patterns.size() ? run.patterns[i].*field : -1;
+            std::printf(" %11.1f", v);
+            met << (v >= 0 && v < target ? QStringLiteral("met") : QStringLiteral("NOT"));
+        }
+        std::printf(" %7.0f  %s\n", target, qPrintable(met.join(QLatin1String(" / "))));
+    };
+    for (size_t i = 0; i < first.size(); ++i) {
+        const bool rare = QLatin1String(first[i].kind) != QLatin1String("common");
+        if (rare)
+            line(i, "ordered", &PatternTimes::ordered, 100);
+        line(i, "1st page", &PatternTimes::first, rare ? 50 : 100);
+        line(i, "field 1st", &PatternTimes::field, rare ? 50 : 100);
     }
-    {
-        Database db;
-        db.set_DBPredefinito(SqlSyntax::SqlServer);
-        db.set_HostPath(server.host + QLatin1Char(':') + QString::number(server.port));
-        db.set_DBName(name);
-        db.set_DBUserName(server.user);
-        db.set_DBPassword(server.password);
-        if (SchemaUpgrade(db).run().ok())
-            benchCatalogue(db, "PostgreSQL", count);
-        else
-            std::fprintf(stderr, "cannot upgrade the PostgreSQL catalogue\n");
-        db.closeConnection();
+    std::printf("  %-27s", "peak memory (MB)");
+    QStringList met;
+    for (const auto& [count, run] : runs) {
+        std::printf(" %11.0f", run.peakMb);
+        met << (run.peakMb < 300 ? QStringLiteral("met") : QStringLiteral("NOT"));
     }
-    // Kept on request, for looking at the server's plans afterwards.
-    if (qEnvironmentVariableIsSet("QUORVANE_BENCH_KEEP_DB"))
-        std::printf("  scratch database kept: %s\n", qPrintable(name));
-    else
-        QuorvaneBench::dropScratchDatabase(server, name);
+    std::printf(" %7d  %s\n", 300, qPrintable(met.join(QLatin1String(" / "))));
 }
 
 } // namespace
@@ -276,9 +279,14 @@ int main(int argc, char** argv) {
     qputenv("QUORVANE_HOME", home.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<int> counts;
-    for (int i = 1; i < argc; ++i)
-        counts.push_back(std::atoi(argv[i]));
+    std::vector<qint64> counts;
+    bool makeOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--make-only") == 0)
+            makeOnly = true;
+        else
+            counts.push_back(std::atoll(argv[i]));
+    }
     if (counts.empty())
         counts.push_back(100000);
     std::printf("Search as you type, times in ms (medians of 5); ordered = Main::search "
@@ -286,17 +294,35 @@ int main(int argc, char** argv) {
     const std::optional<QuorvaneBench::PgServer> server = QuorvaneBench::testPgServer();
     if (!server)
         std::printf("PostgreSQL: no server named in QUORVANE_TEST_PGHOST/PGPORT, skipped\n");
-    for (int count : counts) {
-        if (qEnvironmentVariable("QUORVANE_BENCH_ENGINE") != QLatin1String("postgresql")) {
+    const bool sqlite =
+        qEnvironmentVariable("QUORVANE_BENCH_ENGINE") != QLatin1String("postgresql");
+    std::map<qint64, CatalogueRun> onSqlite, onPostgres;
+    for (const qint64 count : counts) {
+        if (sqlite) {
+            const QString path = QuorvaneBench::keptNamesSqlite(count);
+            if (makeOnly)
+                continue;
             Database db;
-            if (QuorvaneBench::openSqliteCatalogue(db,
-                                                   home.path() + QStringLiteral("/c%1").arg(count)))
-                benchCatalogue(db, "SQLite", count);
+            db.set_DBPredefinito(SqlSyntax::Access2000);
+            db.set_HostPath(path);
+            if (!path.isEmpty())
+                onSqlite[count] = benchCatalogue(db, "SQLite", count);
             else
-                std::fprintf(stderr, "cannot create the SQLite catalogue\n");
+                std::fprintf(stderr, "cannot make the SQLite catalogue\n");
         }
-        if (server)
-            benchServer(*server, count);
+        if (server) {
+            const QString name = QuorvaneBench::keptNamesPg(*server, count);
+            if (makeOnly)
+                continue;
+            Database db;
+            QuorvaneBench::usePgDatabase(db, *server, name);
+            if (!name.isEmpty())
+                onPostgres[count] = benchCatalogue(db, "PostgreSQL", count);
+            else
+                std::fprintf(stderr, "cannot make the PostgreSQL catalogue\n");
+        }
     }
+    summary("SQLite", onSqlite);
+    summary("PostgreSQL", onPostgres);
     return 0;
 }

@@ -241,6 +241,28 @@ TEST_P(PreviewStoreTest, FailedPreviewInABatchKeepsTheKeyOfTheFileJustAppended) 
     EXPECT_EQ(readText(file), QStringLiteral("kept"));
 }
 
+TEST_P(PreviewStoreTest, ReplacementsInsideABatchGiveWhatTheyGiveOutside) {
+    // Inside a batch the server gets each replacement as one statement text.
+    const qint32 entry = addEntry(file, QStringLiteral("inner.txt"));
+    const QByteArray bytes = pictureBytes(QSize(16, 4), 5000, Qt::blue);
+    const QString quotedText = QStringLiteral("it's a \\ \"caption\"; DROP TABLE Files;");
+    BatchScope batch(db());
+    ASSERT_TRUE(batch.isActive());
+    postText(file, quotedText);
+    postImage(file, write(QStringLiteral("red.jpg"), pictureBytes(QSize(8, 8), 0, Qt::red)));
+    postImage(file, write(QStringLiteral("blue.jpg"), bytes));
+    EXPECT_EQ(rowsOf(file), 2);
+    EXPECT_EQ(storedBytes(file), bytes);
+    EXPECT_EQ(readText(file), quotedText);
+    postText(entry, QStringLiteral("inner"), 0, Targets::FileContained);
+    postText(file, QStringLiteral("second"));
+    ASSERT_TRUE(batch.commit());
+    EXPECT_EQ(rowsOf(file), 1);
+    EXPECT_EQ(readText(file), QStringLiteral("second"));
+    EXPECT_TRUE(readImage(file).isNull());
+    EXPECT_EQ(readText(entry, Targets::FileContained), QStringLiteral("inner"));
+}
+
 TEST_P(PreviewStoreTest, ThumbnailIsWrittenToTheWorkFolder) {
     const struct {
         QSize picture;

@@ -450,6 +450,40 @@ TEST_P(SearchTest, RecordsAreThoseOfGetFileWithTheMediumWithoutItsStatistics) {
     EXPECT_EQ(entries[0], expected);
 }
 
+TEST_P(SearchTest, RowsHandedOneByOneAreTheRecordsOfTheListInItsOrder) {
+    const qint32 other = addMedia(QStringLiteral("Disk B"));
+    const qint32 a = addFile(media, "/x/", "a.txt", 10);
+    const qint32 b = addFile(other, "/y/", "b it's.txt", 20);
+    addFile(media, "/x/", "c.TXT", 30);
+    const qint32 zip = addFile(other, "/", "z.zip");
+    addEntry(zip, "in.txt");
+    addEntry(zip, "in2.txt");
+    tag(b, "Song", "Band", "Record");
+    exec(QStringLiteral("UPDATE Files SET FileDateModified = '2021-03-04 05:06:07', "
+                        "FileDescription = NULL, Flag = 2 WHERE IDFile = %1")
+             .arg(a));
+    struct Case {
+        const char* name;
+        qint32 maxRows;
+        bool archives, mp3;
+    };
+    for (const Case& k :
+         {Case{".txt", 0, false, false}, Case{".txt", 0, true, false}, Case{".txt", 4, true, false},
+          Case{"", 0, false, true}, Case{"nothing", 0, true, false}}) {
+        SearchCriteria listed = criteria(QString::fromLatin1(k.name));
+        listed.MaxRows = k.maxRows;
+        SearchCriteria streamed = listed;
+        const QList<FileQuorvane> list = main().search(listed, k.archives, k.mp3);
+        QList<FileQuorvane> rows;
+        const qsizetype count = main().search_Each(
+            streamed, k.archives, k.mp3, [&rows](const FileQuorvane& f) { rows.append(f); });
+        EXPECT_EQ(count, rows.size()) << k.name;
+        EXPECT_EQ(rows, list) << k.name << " archives " << k.archives << " mp3 " << k.mp3;
+    }
+    SearchCriteria txt = criteria(QStringLiteral(".txt"));
+    EXPECT_EQ(names(txt, true), (QStringList{"a.txt", "c.TXT", "b it's.txt", "z.zip", "z.zip"}));
+}
+
 TEST_P(SearchTest, IndexGivesTheRowsOfThePlainScan) {
     // Names from a fixed pseudo-random sequence, some indexed before a
     // refresh, some appended after it, one renamed, one deleted.

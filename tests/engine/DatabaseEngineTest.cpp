@@ -3,6 +3,7 @@
 #include "SdkTestSupport.h"
 
 #include "engine/BatchScope.h"
+#include "engine/DatabaseImpl.h"
 #include "engine/PreparedStatement.h"
 #include "engine/RowAppender.h"
 #include "foundation/Errors.h"
@@ -243,6 +244,75 @@ TEST_P(DatabaseEngineTest, AFailingPreparedStatementUndoesNoOtherWorkOfTheBatch)
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
         names << rs->text("Name");
     EXPECT_EQ(names, (QStringList{"Ada", "Bob", "Cy", "Dan", "Eve", "Fay"}));
+}
+
+// Reads leave the batch's undo point where it is, and a statement after
+// other work moves it in its own round trip: each failure, of a statement,
+// a prepared statement or a read, still takes back nothing else.
+TEST_P(DatabaseEngineTest, FailuresBetweenReadsAndOtherWorkUndoNothingElse) {
+    createPeople();
+    BatchScope batch(db());
+    PreparedStatement insert = db().prepare("INSERT INTO People (Name) VALUES (?)", "t");
+    auto add = [&](const char* name) {
+        insert.bind(0, QString::fromLatin1(name));
+        return insert.exec().Number;
+    };
+    auto count = [&] {
+        const auto rs = db().get_Recordset("SELECT Count(*) AS n FROM People", "t");
+        return rs ? rs->toLongLong("n") : -1;
+    };
+    const QString duplicate = "INSERT INTO People (Name) VALUES ('Ada')";
+    EXPECT_EQ(add("Ada"), 0);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(db().execute_Sql(duplicate, "t").Number, uniqueViolationNumber());
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(add("Ada"), uniqueViolationNumber());
+    {
+        RowAppender people(db(), "People", "IDPerson", {"Name"}, "t");
+        people.setText(0, QStringLiteral("Bob"));
+        EXPECT_GT(people.append(), 0);
+        EXPECT_EQ(db().execute_Sql(duplicate, "t").Number, uniqueViolationNumber());
+        people.setText(0, QStringLiteral("Cy"));
+        EXPECT_GT(people.append(), 0);
+        EXPECT_FALSE(db().get_Recordset("SELECT Name FROM NoSuchTable", "t", true).has_value());
+    }
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(add("Dan"), 0);
+    EXPECT_FALSE(db().get_Recordset("SELECT Name FROM NoSuchTable", "t", true).has_value());
+    EXPECT_EQ(db().execute_Sql("INSERT INTO People (Name) VALUES ('Eve')", "t").Number, 0);
+    EXPECT_EQ(add("Eve"), uniqueViolationNumber());
+    EXPECT_EQ(count(), 5);
+    EXPECT_TRUE(batch.commit());
+    auto rs = db().get_Recordset("SELECT Name FROM People ORDER BY Name", "t");
+    ASSERT_TRUE(rs.has_value());
+    QStringList names;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        names << rs->text("Name");
+    EXPECT_EQ(names, (QStringList{"Ada", "Bob", "Cy", "Dan", "Eve"}));
+}
+
+// Only reads that hold and change nothing leave the undo point in place.
+TEST(StatementKinds, PlainReadsAreTold) {
+    const struct {
+        const char* sql;
+        bool reads;
+    } cases[] = {
+        {"SELECT Name FROM People", true},
+        {"  select count(*) from Files where FileName = 'in two'", true},
+        // Told by words, not parsed: a text holding one counts as a change.
+        {"select count(*) from Files where FileName = 'a into b'", false},
+        {"SELECT pg_advisory_xact_lock(5142893467)", false},
+        {"SELECT nextval('files_idfile_seq')", false},
+        {"SELECT setval('files_idfile_seq', 10)", false},
+        {"SELECT * FROM Files FOR UPDATE", false},
+        {"SELECT * FROM Files for share", false},
+        {"SELECT Name INTO Copy FROM People", false},
+        {"WITH v AS (SELECT 1) SELECT * FROM v", false},
+        {"INSERT INTO People (Name) VALUES ('a') RETURNING IDPerson", false},
+        {"UPDATE People SET Name = 'b'", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DatabaseInternals::readsOnly(QString::fromLatin1(c.sql)), c.reads) << c.sql;
 }
 
 TEST_P(DatabaseEngineTest, NestedBatchRollsBackOnlyItsOwnWork) {
