@@ -124,8 +124,9 @@ private:
 QToolButton* firstMediumItem(MainWindow& w) {
     qint32 wanted = 0;
     double most = -1;
+    // A medium whose scan was stopped half way is not the one to show.
     for (const QuorvaneSDK::Media& m : w.catalogue().get_Medias(true))
-        if (m.Statistics.NumberOfFiles > most) {
+        if (!w.mediaBar()->isMarkedIncomplete(m.id) && m.Statistics.NumberOfFiles > most) {
             most = m.Statistics.NumberOfFiles;
             wanted = m.id;
         }
