@@ -2,10 +2,12 @@
 
 #include "CatalogueWorker.h"
 #include "catalogue/Main.h"
+#include "engine/UseWatch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 
 namespace QuorvaneTest {
 
@@ -54,8 +56,21 @@ void BrowserTest::SetUp() {
 }
 
 void BrowserTest::TearDown() {
+    if (!IsSkipped())
+        stopWatchingWindowThread();
     m_window.reset();
     CatalogueTest::TearDown();
+}
+
+void BrowserTest::watchWindowThread(std::function<void()> onWindowThread) {
+    QuorvaneSDK::setUseWatch(db(), [onWindowThread = std::move(onWindowThread)] {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            onWindowThread();
+    });
+}
+
+void BrowserTest::stopWatchingWindowThread() {
+    QuorvaneSDK::setUseWatch(db(), {});
 }
 
 QuorvaneGui::MainWindow& BrowserTest::window() {

@@ -53,6 +53,10 @@ protected:
     // A folder row (the scan's virtual file).
     void addFolderRow(qint32 mediaId, const QString& folder);
     qint64 fileCount(qint32 mediaId);
+    // From now on `onWindowThread` runs for each statement of the window's
+    // connection made on the window's thread; the watch ends with the test.
+    void watchWindowThread(std::function<void()> onWindowThread);
+    void stopWatchingWindowThread();
     // Waits until the window's catalogue jobs have ended and their results are shown.
     void waitForJobs();
     static void waitForJobsOf(QuorvaneGui::MainWindow& window);

@@ -50,20 +50,11 @@ namespace {
 
 class ContentWindows : public BrowserTest {
 protected:
-    void TearDown() override {
-        if (!IsSkipped())
-            setUseWatch(db(), {});
-        BrowserTest::TearDown();
-    }
-
     // From now on, statements of the window's connection on the window's thread are counted.
     void watchWindowThread() {
-        setUseWatch(db(), [this] {
-            if (QThread::currentThread() == QCoreApplication::instance()->thread())
-                ++windowStatements;
-        });
+        BrowserTest::watchWindowThread([this] { ++windowStatements; });
     }
-    void stopWatching() { setUseWatch(db(), {}); }
+    void stopWatching() { stopWatchingWindowThread(); }
 
     // A tree on disk: relative path -> content.
     QString writeTree(const QMap<QString, QByteArray>& files) {

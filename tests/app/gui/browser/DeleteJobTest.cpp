@@ -27,12 +27,6 @@ namespace {
 
 class DeleteJobTest : public BrowserTest {
 protected:
-    void TearDown() override {
-        if (!IsSkipped())
-            setUseWatch(db(), {});
-        BrowserTest::TearDown();
-    }
-
     // `count` files in /big/ of the medium.
     void addBigFolder(qint32 mediaId, int count) {
         BatchScope batch(db());
@@ -49,12 +43,9 @@ protected:
     // From now until a delete job ends, statements of the window's
     // connection on the window's thread are counted.
     void watchWindowThread() {
-        setUseWatch(db(), [this] {
-            if (QThread::currentThread() == QCoreApplication::instance()->thread())
-                ++windowStatements;
-        });
+        BrowserTest::watchWindowThread([this] { ++windowStatements; });
         QObject::connect(&window(), &MainWindow::deleteFinished, &window(),
-                         [this] { setUseWatch(db(), {}); });
+                         [this] { stopWatchingWindowThread(); });
     }
 
     int windowStatements = 0;

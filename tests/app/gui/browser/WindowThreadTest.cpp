@@ -28,19 +28,10 @@ namespace {
 
 class WindowThreadTest : public BrowserTest {
 protected:
-    void TearDown() override {
-        if (!IsSkipped())
-            setUseWatch(db(), {});
-        BrowserTest::TearDown();
-    }
-
     // From now on a statement of the window's connection on the window's
     // thread is recorded with the step that ran it.
     void watchWindowThread() {
-        setUseWatch(db(), [this] {
-            if (QThread::currentThread() == QCoreApplication::instance()->thread())
-                statementsIn << step;
-        });
+        BrowserTest::watchWindowThread([this] { statementsIn << step; });
     }
     // One step of the user, and what it read shown.
     void act(const char* name, const std::function<void()>& action) {
@@ -118,7 +109,7 @@ TEST_P(WindowThreadTest, BrowsingRenamingDeletingPurgingAndCompactingRunNoStatem
         presenter.answerYes = true;
         act("the catalogue compacted", [&] { panel->Manutenzione(); });
     }
-    setUseWatch(db(), {});
+    stopWatchingWindowThread();
 
     EXPECT_EQ(statementsIn, QStringList()) << "statements on the window's thread";
     // The work was done.
