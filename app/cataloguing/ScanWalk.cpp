@@ -130,10 +130,12 @@ void ScanEngine::writeVirtualRow(const QString& shownPath, const QString& catalo
 void ScanEngine::walkTree(const QString& start, const QString& startCataloguePath) {
     // Files are read only for their kind: their heads come with the listing,
     // and so do the tags of the MP3s.
-    TreeReader reader(QFile::encodeName(start),
-                      {m_settings.ScanSubFolders, m_settings.ScanOnlyFolders, m_readFiles,
-                       m_readFiles && m_stores && m_readMp3Tags,
-                       m_rules.isEmpty() ? nullptr : &m_rules, {}});
+    TreeReader reader(QFile::encodeName(start), {m_settings.ScanSubFolders,
+                                                 m_settings.ScanOnlyFolders,
+                                                 m_readFiles,
+                                                 m_readFiles && m_stores && m_readMp3Tags,
+                                                 m_rules.isEmpty() ? nullptr : &m_rules,
+                                                 {}});
     // The folders from the start down to the one whose entries come now.
     std::vector<WalkFolder> path;
     while (std::optional<std::vector<TreeItem>> items = reader.next()) {
