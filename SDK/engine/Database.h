@@ -241,7 +241,6 @@ private:
     void notifyRollback();
     // Sends the rows an appender holds back, before another statement runs.
     void sendHeldRows();
-    void pumpEvents();
     void unlinkLiving();
     void writeSqlLog(const QString& procedure, const QString& caller, const QString& sql, qint32 n);
     void logConnectionOnce(qint32 n);
