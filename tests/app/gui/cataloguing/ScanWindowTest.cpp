@@ -73,6 +73,14 @@ protected:
     qint32 mediumId(const QString& label) {
         return main().get_Media(QString(), label, 0, false).id;
     }
+    // The tree scanned from the dialog once and what the window reads of it
+    // shown; the medium's id, 0 when the scan did not end.
+    qint32 scannedOnce(const QString& label) {
+        if (!waitForEnd(startFromDialog(tree, label)))
+            return 0;
+        waitForJobs();
+        return mediumId(label);
+    }
 };
 
 TEST_P(ScanWindowTest, DialogScanWritesTheCommandLinesRows) {
@@ -340,10 +348,8 @@ TEST_P(ScanWindowTest, EscapeAnsweredNoLetsTheRunComplete) {
 // read again keep their rows.
 TEST_P(ScanWindowTest, UpdateAnsweredYesCleansTheMediumFirst) {
     QuorvaneTest::writeScanTree(tree);
-    Form_Scanning* first = startFromDialog(tree, QStringLiteral("Twice"));
-    ASSERT_TRUE(waitForEnd(first));
-    waitForJobs();
-    const qint32 id = mediumId(QStringLiteral("Twice"));
+    const qint32 id = scannedOnce(QStringLiteral("Twice"));
+    ASSERT_GT(id, 0);
     const QStringList before = mediumRows(id);
     addFolderRow(id, QStringLiteral("/gone/"));
     addFile(id, QStringLiteral("/gone/"), QStringLiteral("old.txt"), 5);
@@ -371,10 +377,8 @@ TEST_P(ScanWindowTest, UpdateAnsweredYesCleansTheMediumFirst) {
 
 TEST_P(ScanWindowTest, UpdateAnsweredNoAppendsAndKeepsFoldersNotReadAgain) {
     QuorvaneTest::writeScanTree(tree);
-    Form_Scanning* first = startFromDialog(tree, QStringLiteral("Twice"));
-    ASSERT_TRUE(waitForEnd(first));
-    waitForJobs();
-    const qint32 id = mediumId(QStringLiteral("Twice"));
+    const qint32 id = scannedOnce(QStringLiteral("Twice"));
+    ASSERT_GT(id, 0);
     const QStringList before = mediumRows(id);
     addFolderRow(id, QStringLiteral("/gone/"));
     addFile(id, QStringLiteral("/gone/"), QStringLiteral("old.txt"), 5);
@@ -401,10 +405,8 @@ TEST_P(ScanWindowTest, UpdateAnsweredNoAppendsAndKeepsFoldersNotReadAgain) {
 // Cancel writes nothing.
 TEST_P(ScanWindowTest, UpdateByChangesShowsTheChangesAndWritesThemOnApply) {
     QuorvaneTest::writeScanTree(tree);
-    Form_Scanning* first = startFromDialog(tree, QStringLiteral("Twice"));
-    ASSERT_TRUE(waitForEnd(first));
-    waitForJobs();
-    const qint32 id = mediumId(QStringLiteral("Twice"));
+    const qint32 id = scannedOnce(QStringLiteral("Twice"));
+    ASSERT_GT(id, 0);
     const QStringList before = mediumRows(id);
     QFile added(tree + QStringLiteral("/added.txt"));
     ASSERT_TRUE(added.open(QIODevice::WriteOnly));
