@@ -17,7 +17,7 @@
 #include "find/QuickSearch.h"
 #include "properties/FileProperty.h"
 #include "reports/ReportFiles.h"
-#include "settings/PannelloDiControllo.h"
+#include "settings/ControlPanel.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -110,7 +110,7 @@ TEST_P(WindowThreadTest, BrowsingRenamingDeletingPurgingAndCompactingRunNoStatem
         window().deleteMedium(other);
     });
 
-    PannelloDiControllo* panel = window().openControlPanel();
+    ControlPanel* panel = window().openControlPanel();
     act("previews purged", [&] {
         panel->findChild<QPushButton*>(QStringLiteral("ButtonPlus_DeletePreviewANY"))->click();
     });
