@@ -12,8 +12,10 @@ namespace {
 
 class KillScan : public FaultScanTest {
 protected:
-    // The server's run is slower: the short tree keeps it busy long enough.
-    KillScan() { m_bulkFiles = GetParam() == Engine::SQLite ? kLongBulkFiles : kBulkFiles; }
+    // The long tree on both engines: the server's scan sends a folder's rows
+    // in one COPY, and on a loaded machine a short tree could end before
+    // its first commit is caught.
+    KillScan() { m_bulkFiles = kLongBulkFiles; }
 };
 
 TEST_P(KillScan, CatalogueKeepsEveryCommittedBatch) {

@@ -170,7 +170,7 @@ TEST_P(KeyboardKeysTest, FindRunsWithEnterAndEnterOnAResultShowsTheFile) {
     QTest::keyClick(find->results(), Qt::Key_Return);
     ASSERT_TRUE(chosen.count() > 0 || chosen.wait(10000));
     ASSERT_EQ(chosen.count(), 1);
-    QApplication::processEvents();
+    waitForJobs(); // the window shows the file once its worker has read it
     EXPECT_TRUE(alive.isNull() || !alive->isVisible());
     EXPECT_EQ(window().currentMedium().id, holiday);
     EXPECT_EQ(window().fileGrid()->focusedId(), archive);
