@@ -274,7 +274,7 @@ TEST_P(DriveInfoTest, AnIncompleteScanAndTheMediumsRulesAreShown) {
     MediumScanStore store(db());
     ASSERT_TRUE(store.setExcludes(half, MediumExcludes{{"*.tmp", "cache/"}, false, true}));
     ASSERT_TRUE(store.setIncomplete(half, true));
-    window().mediaBar()->build();
+    window().refreshMediaBar();
     DriveInfo* w = window().openDriveInfo(half);
     ASSERT_NE(w, nullptr);
     DriveInfo* other = window().openDriveInfo(whole);
