@@ -9,7 +9,7 @@
 #include "ScreenshotTour.h"
 #include "common/GuiPresenter.h"
 #include "common/WindowStyle.h"
-#include "settings/PannelloDiControllo.h"
+#include "settings/ControlPanel.h"
 #include "settings/StartFailure.h"
 
 #include "CatalogueWorker.h"
@@ -41,10 +41,10 @@ int runControlPanelOnly(QApplication& app, GuiPresenter& presenter) {
     QuorvaneApp::AppSettings settings(QStringLiteral(QUORVANE_VERSION));
     Database database;
     QuorvaneApp::ConnectionSettings::stored().applyTo(database);
-    PannelloDiControllo panel(settings.values(), database);
+    ControlPanel panel(settings.values(), database);
     panel.set_OnlySetUp();
     presenter.setMainWindow(&panel);
-    QObject::connect(&panel, &PannelloDiControllo::endProgramRequested, &app, &QApplication::quit,
+    QObject::connect(&panel, &ControlPanel::endProgramRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     panel.show();
     // The pictures of this mode (both pages): taken, then the panel closes

@@ -8,7 +8,7 @@
 
 #include "catalogue/Main.h"
 #include "cataloguing/CataloguingWindows.h"
-#include "cataloguing/Form_Scanning.h"
+#include "cataloguing/ScanningWindow.h"
 #include "engine/BatchScope.h"
 
 #include <QElapsedTimer>
@@ -85,7 +85,7 @@ DesktopMeasure desktopScan(const QString& tree, int openEveryMs) {
     bool opening = false;
     // The run's end steps are told apart from the run: the window holds the
     // run's outcome from their start (ticks come through during them).
-    QuorvaneGui::Form_Scanning* running = nullptr;
+    QuorvaneGui::ScanningWindow* running = nullptr;
     const auto endSteps = [&] {
         return running && (!running->ScanningInProcess() || running->outcome().started);
     };
@@ -129,10 +129,10 @@ DesktopMeasure desktopScan(const QString& tree, int openEveryMs) {
             lastTickWhileRunning.start();
     });
     QObject::connect(window.cataloguing(), &QuorvaneGui::CataloguingWindows::scanStarted,
-                     [&](QuorvaneGui::Form_Scanning* scan) {
+                     [&](QuorvaneGui::ScanningWindow* scan) {
                          running = scan;
                          QObject::connect(
-                             scan, &QuorvaneGui::Form_Scanning::runEnded,
+                             scan, &QuorvaneGui::ScanningWindow::runEnded,
                              [&](const QuorvaneApp::ScanOutcome& o) {
                                  m.wallSeconds = wall.nsecsElapsed() / 1e9;
                                  m.endStepsMs = lastTickWhileRunning.nsecsElapsed() / 1e6;

@@ -39,7 +39,7 @@ class DesktopLauncher;
 class FileActions;
 class DriveInfo;
 class Find;
-class NewCatalog;
+class NewCatalogueDialog;
 class ReportFiles;
 class MediaBar;
 class MediaListModel;
@@ -52,7 +52,7 @@ class StatisticsWindow;
 class DuplicatesWindow;
 class JobReportWindow;
 
-class PannelloDiControllo;
+class ControlPanel;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -101,11 +101,11 @@ public:
     void exitSequence();
     // The control panel over the program's settings, without blocking this
     // window (the one already open is raised).
-    PannelloDiControllo* openControlPanel();
+    ControlPanel* openControlPanel();
     // A new, independent find window whose chosen file is shown here.
     Find* openFind();
     // The new-catalogue dialog: a new medium, or (update) the current one.
-    NewCatalog* openNewCatalog(bool update);
+    NewCatalogueDialog* openNewCatalog(bool update);
     // A new drive information window for the medium (none for id 0).
     DriveInfo* openDriveInfo(qint32 mediaId);
     // The statistics window of a medium, or of the catalogue for id 0; what

@@ -7,8 +7,8 @@
 
 #include "cataloguing/CataloguingWindows.h"
 #include "cataloguing/DriveInfo.h"
-#include "cataloguing/Form_Scanning.h"
-#include "cataloguing/NewCatalog.h"
+#include "cataloguing/NewCatalogueDialog.h"
+#include "cataloguing/ScanningWindow.h"
 
 #include <QTabWidget>
 
@@ -76,7 +76,7 @@ CataloguingWindows* MainWindow::cataloguing() {
     return m_cataloguing;
 }
 
-NewCatalog* MainWindow::openNewCatalog(bool update) {
+NewCatalogueDialog* MainWindow::openNewCatalog(bool update) {
     return cataloguing()->openNewCatalog(update, m_current);
 }
 

@@ -12,8 +12,8 @@
 #include "cataloguing/DriveInfo.h"
 #include "cataloguing/ExcludeBox.h"
 #include "cataloguing/FolderBrowser.h"
-#include "cataloguing/Form_Scanning.h"
-#include "cataloguing/NewCatalog.h"
+#include "cataloguing/NewCatalogueDialog.h"
+#include "cataloguing/ScanningWindow.h"
 #include "common/FieldsChooser.h"
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
@@ -22,9 +22,9 @@
 #include "find/QuickSearch.h"
 #include "properties/FileProperty.h"
 #include "reports/ReportFiles.h"
-#include "settings/ConfiguraAccess.h"
-#include "settings/ConfiguraSqlServer.h"
-#include "settings/PannelloDiControllo.h"
+#include "settings/ControlPanel.h"
+#include "settings/ServerSettingsDialog.h"
+#include "settings/SqliteSettingsDialog.h"
 #include "statistics/StatisticsWindow.h"
 
 #include "ExplorerBar.h"
@@ -210,19 +210,19 @@ void addSettingsSteps(Tour& tour, MainWindow* w, const QString& folder) {
     tour.add(100, [w] { w->openControlPanel(); });
     tour.add(600, [&tour] { tour.shoot(QStringLiteral("05s1-control-panel-features")); });
     tour.add(100, [w] {
-        if (auto* panel = w->findChild<PannelloDiControllo*>())
+        if (auto* panel = w->findChild<ControlPanel*>())
             panel->findChild<QTabWidget*>(QStringLiteral("SmartTab_Options"))->setCurrentIndex(1);
     });
     tour.add(600, [&tour] { tour.shoot(QStringLiteral("05s2-control-panel-database")); });
     tour.add(100, [w] {
-        if (auto* panel = w->findChild<PannelloDiControllo*>())
+        if (auto* panel = w->findChild<ControlPanel*>())
             panel->findChild<QTabWidget*>(QStringLiteral("SmartTab_Options"))->setCurrentIndex(2);
     });
     tour.add(500, [&tour] { tour.shoot(QStringLiteral("05s2b-control-panel-exclude")); });
     const auto showDialog = [w](bool server) {
-        auto* panel = w->findChild<PannelloDiControllo*>();
-        QDialog* dialog = server ? static_cast<QDialog*>(new ConfiguraSqlServer(panel))
-                                 : static_cast<QDialog*>(new ConfiguraAccess(panel));
+        auto* panel = w->findChild<ControlPanel*>();
+        QDialog* dialog = server ? static_cast<QDialog*>(new ServerSettingsDialog(panel))
+                                 : static_cast<QDialog*>(new SqliteSettingsDialog(panel));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
     };
@@ -238,13 +238,13 @@ void addSettingsSteps(Tour& tour, MainWindow* w, const QString& folder) {
     });
     tour.add(600, [&tour] { tour.shoot(QStringLiteral("05s4-postgresql-setup")); });
     tour.add(100, [w] {
-        for (auto* open : w->findChildren<ConfiguraSqlServer*>())
+        for (auto* open : w->findChildren<ServerSettingsDialog*>())
             open->findChild<QTabWidget*>()->setCurrentIndex(1);
     });
     tour.add(500, [&tour] { tour.shoot(QStringLiteral("05s5-postgresql-address")); });
     tour.add(100, [w, closeDialogs, folder] {
         closeDialogs();
-        if (auto* panel = w->findChild<PannelloDiControllo*>())
+        if (auto* panel = w->findChild<ControlPanel*>())
             panel->close();
         shootReportPage(*w, folder, QStringLiteral("05s6-report-page"));
     });
@@ -346,7 +346,7 @@ void addCataloguingSteps(Tour* tour, MainWindow* w, const QString& picturesFolde
     // a few files, never the user's whole home.
     const QString folder = qEnvironmentVariable("QUORVANE_SCREENSHOT_TREE", picturesFolder);
     tour->add(100, [w, folder] {
-        if (NewCatalog* dialog = w->openNewCatalog(false)) {
+        if (NewCatalogueDialog* dialog = w->openNewCatalog(false)) {
             dialog->folderBrowser()->selectFolder(folder);
             // Rules typed: the preview says what they would skip.
             dialog->excludeBox()->rulesEdit()->setPlainText(
@@ -355,23 +355,23 @@ void addCataloguingSteps(Tour* tour, MainWindow* w, const QString& picturesFolde
     });
     tour->add(1500, [tour] { tour->shoot(QStringLiteral("05c-new-catalogue")); });
     tour->add(100, [w] {
-        if (NewCatalog* dialog = w->cataloguing()->newCatalog())
+        if (NewCatalogueDialog* dialog = w->cataloguing()->newCatalog())
             dialog->start();
     });
     tour->add(400, [tour] { tour->shoot(QStringLiteral("05d-scanning")); });
     tour->add(100, [w] {
         // The run's end, however long a loaded machine takes.
-        Form_Scanning* scan = w->cataloguing()->scanningWindow();
+        ScanningWindow* scan = w->cataloguing()->scanningWindow();
         if (scan && scan->ScanningInProcess()) {
             QEventLoop loop;
-            QObject::connect(scan, &Form_Scanning::runEnded, &loop, &QEventLoop::quit);
+            QObject::connect(scan, &ScanningWindow::runEnded, &loop, &QEventLoop::quit);
             QTimer::singleShot(90000, &loop, &QEventLoop::quit);
             loop.exec();
         }
     });
     tour->add(300, [tour] { tour->shoot(QStringLiteral("05e-scan-finished")); });
     tour->add(100, [w] {
-        if (Form_Scanning* scan = w->cataloguing()->scanningWindow())
+        if (ScanningWindow* scan = w->cataloguing()->scanningWindow())
             if (!scan->ScanningInProcess())
                 scan->clickButton();
         w->openDriveInfo(w->currentMedium().id);
@@ -407,14 +407,14 @@ void addChangeReportSteps(Tour* tour, MainWindow* w) {
         const QString label = QFileInfo(folder).fileName();
         for (const QuorvaneSDK::Media& m : w->catalogue().get_Medias(false))
             if (m.Label == label && w->select_Media(m))
-                if (waitForReads(*w); NewCatalog* dialog = w->openNewCatalog(true)) {
+                if (waitForReads(*w); NewCatalogueDialog* dialog = w->openNewCatalog(true)) {
                     dialog->folderChosen(folder);
                     dialog->start();
                 }
     });
     tour->add(100, [w] {
         // The report, however long a loaded machine takes to walk.
-        Form_Scanning* scan = w->cataloguing()->scanningWindow();
+        ScanningWindow* scan = w->cataloguing()->scanningWindow();
         for (int waited = 0; scan && !scan->changeReport() && waited < 300; ++waited) {
             QEventLoop loop;
             QTimer::singleShot(100, &loop, &QEventLoop::quit);
@@ -423,13 +423,13 @@ void addChangeReportSteps(Tour* tour, MainWindow* w) {
     });
     tour->add(400, [tour] { tour->shoot(QStringLiteral("05w-change-report")); });
     tour->add(100, [w] {
-        if (Form_Scanning* scan = w->cataloguing()->scanningWindow()) {
+        if (ScanningWindow* scan = w->cataloguing()->scanningWindow()) {
             if (ChangeReportWindow* report = scan->changeReport())
                 report->reject();
         }
     });
     tour->add(600, [w] {
-        if (Form_Scanning* scan = w->cataloguing()->scanningWindow())
+        if (ScanningWindow* scan = w->cataloguing()->scanningWindow())
             if (!scan->ScanningInProcess())
                 scan->clickButton();
     });

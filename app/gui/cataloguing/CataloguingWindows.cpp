@@ -1,9 +1,9 @@
 #include "CataloguingWindows.h"
 
 #include "DriveInfo.h"
-#include "Form_Scanning.h"
-#include "NewCatalog.h"
+#include "NewCatalogueDialog.h"
 #include "Notify.h"
+#include "ScanningWindow.h"
 
 namespace QuorvaneGui {
 
@@ -18,11 +18,11 @@ CataloguingWindows::~CataloguingWindows() {
     delete m_scanning; // stops a run still going; what was written stays
 }
 
-Form_Scanning* CataloguingWindows::scanningWindow() const {
+ScanningWindow* CataloguingWindows::scanningWindow() const {
     return m_scanning;
 }
 
-NewCatalog* CataloguingWindows::newCatalog() const {
+NewCatalogueDialog* CataloguingWindows::newCatalog() const {
     return m_newCatalog;
 }
 
@@ -30,7 +30,8 @@ bool CataloguingWindows::isScanning() const {
     return m_scanning && m_scanning->ScanningInProcess();
 }
 
-NewCatalog* CataloguingWindows::openNewCatalog(bool update, const QuorvaneSDK::Media& current) {
+NewCatalogueDialog* CataloguingWindows::openNewCatalog(bool update,
+                                                       const QuorvaneSDK::Media& current) {
     if (update && current.id == 0) {
         notify(QStringLiteral("Please select a catalog before updating"), 10, MessageType::Warning);
         if (m_newCatalog)
@@ -41,24 +42,24 @@ NewCatalog* CataloguingWindows::openNewCatalog(bool update, const QuorvaneSDK::M
     if (m_newCatalog && !m_newCatalog->isVisible())
         m_newCatalog = nullptr;
     if (!m_newCatalog) {
-        m_newCatalog = new NewCatalog(m_context, m_context.owner);
+        m_newCatalog = new NewCatalogueDialog(m_context, m_context.owner);
         m_newCatalog->setAttribute(Qt::WA_DeleteOnClose);
         // Closed once its run has started; refused (another run goes on),
         // it keeps the folder, label, group and description typed.
-        connect(m_newCatalog, &NewCatalog::startRequested, this,
+        connect(m_newCatalog, &NewCatalogueDialog::startRequested, this,
                 [this](const QString& label, const QString& group, const QString& description,
                        const QString& path, bool update, qint32 id) {
-                    QPointer<NewCatalog> dialog = m_newCatalog;
+                    QPointer<NewCatalogueDialog> dialog = m_newCatalog;
                     const bool checksums = dialog && dialog->computeChecksums();
                     const bool byChanges = dialog && dialog->updateByChanges();
                     const auto excludes =
                         dialog ? dialog->excludes() : std::optional<QuorvaneSDK::MediumExcludes>();
                     // Files the run opens get their checksums as they are analysed;
                     // the pass after the run reads the others.
-                    Form_Scanning* run = startScan(label, group, description, path, update, id,
-                                                   byChanges, excludes, checksums);
+                    ScanningWindow* run = startScan(label, group, description, path, update, id,
+                                                    byChanges, excludes, checksums);
                     if (run && checksums)
-                        connect(run, &Form_Scanning::runEnded, this,
+                        connect(run, &ScanningWindow::runEnded, this,
                                 [this](const QuorvaneApp::ScanOutcome& o) {
                                     if (o.result == QuorvaneApp::ScanOutcome::Result::Done &&
                                         o.media.id > 0)
@@ -75,11 +76,11 @@ NewCatalog* CataloguingWindows::openNewCatalog(bool update, const QuorvaneSDK::M
     return m_newCatalog;
 }
 
-Form_Scanning* CataloguingWindows::startScan(const QString& label, const QString& group,
-                                             const QString& description, const QString& path,
-                                             bool update, qint32 updateId, bool byChanges,
-                                             std::optional<QuorvaneSDK::MediumExcludes> excludes,
-                                             bool checksums) {
+ScanningWindow* CataloguingWindows::startScan(const QString& label, const QString& group,
+                                              const QString& description, const QString& path,
+                                              bool update, qint32 updateId, bool byChanges,
+                                              std::optional<QuorvaneSDK::MediumExcludes> excludes,
+                                              bool checksums) {
     if (isScanning()) {
         // One run at a time: the new one would compete for the same rows.
         notify(QStringLiteral("A disk is being catalogued: wait for its end or stop it first."), 10,
@@ -88,7 +89,7 @@ Form_Scanning* CataloguingWindows::startScan(const QString& label, const QString
         return nullptr;
     }
     delete m_scanning;
-    m_scanning = new Form_Scanning(m_context, m_context.owner);
+    m_scanning = new ScanningWindow(m_context, m_context.owner);
     m_scanning->setAttribute(Qt::WA_DeleteOnClose);
     m_scanning->setInfo(label, group, description, path, update, updateId);
     m_scanning->setUpdateByChanges(byChanges);

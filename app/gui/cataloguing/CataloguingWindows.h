@@ -14,8 +14,8 @@
 namespace QuorvaneGui {
 
 class DriveInfo;
-class Form_Scanning;
-class NewCatalog;
+class ScanningWindow;
+class NewCatalogueDialog;
 
 class CataloguingWindows : public QObject {
     Q_OBJECT
@@ -25,31 +25,31 @@ public:
 
     // "New" (update false) and "Update" for the medium `current`. Without a
     // medium to update the warning is shown and no dialog stays open.
-    NewCatalog* openNewCatalog(bool update, const QuorvaneSDK::Media& current);
+    NewCatalogueDialog* openNewCatalog(bool update, const QuorvaneSDK::Media& current);
     // "Info": a new window for the medium; null (after a warning) when there is none.
     DriveInfo* openDriveInfo(qint32 mediaId);
     // The scanning window of the run going on or last shown (null when none).
-    Form_Scanning* scanningWindow() const;
-    NewCatalog* newCatalog() const;
+    ScanningWindow* scanningWindow() const;
+    NewCatalogueDialog* newCatalog() const;
     bool isScanning() const;
 
     // Starts a run as the dialog's Start does (the parameters of setInfo).
-    Form_Scanning* startScan(const QString& label, const QString& group, const QString& description,
-                             const QString& path, bool update, qint32 updateId,
-                             bool byChanges = false,
-                             std::optional<QuorvaneSDK::MediumExcludes> excludes = std::nullopt,
-                             bool checksums = false);
+    ScanningWindow* startScan(const QString& label, const QString& group,
+                              const QString& description, const QString& path, bool update,
+                              qint32 updateId, bool byChanges = false,
+                              std::optional<QuorvaneSDK::MediumExcludes> excludes = std::nullopt,
+                              bool checksums = false);
 
 signals:
     // A scanning window was made for a run (tests and benchmarks follow it).
-    void scanStarted(QuorvaneGui::Form_Scanning* window);
+    void scanStarted(QuorvaneGui::ScanningWindow* window);
     // A run from the dialog with "Checksums" on has catalogued a medium completely.
     void checksumsWanted(qint32 mediaId);
 
 private:
     CataloguingContext m_context;
-    QPointer<NewCatalog> m_newCatalog;
-    QPointer<Form_Scanning> m_scanning;
+    QPointer<NewCatalogueDialog> m_newCatalog;
+    QPointer<ScanningWindow> m_scanning;
 };
 
 } // namespace QuorvaneGui

@@ -9,7 +9,7 @@
 #include "ColourSettings.h"
 #include "catalogue/Main.h"
 #include "common/WindowStyle.h"
-#include "settings/PannelloDiControllo.h"
+#include "settings/ControlPanel.h"
 #include "statistics/KindsChart.h"
 #include "statistics/StatisticsWindow.h"
 
@@ -86,7 +86,7 @@ TEST_P(ColoursTest, ADarkDesktopGivesLegibleTextEverywhereWithEitherChoice) {
 TEST_P(ColoursTest, TheControlPanelsChoiceIsKeptAndShownAtOnce) {
     QApplication::setPalette(darkDesktopPalette());
     window().show();
-    PannelloDiControllo* panel = window().openControlPanel();
+    ControlPanel* panel = window().openControlPanel();
     ASSERT_TRUE(panel);
     auto* colours = panel->findChild<QComboBox*>(QStringLiteral("Combo_Colours"));
     ASSERT_TRUE(colours);

@@ -17,11 +17,11 @@
 #include "ScanJob.h"
 #include "analysis/ContentChecksum.h"
 #include "catalogue/ChecksumStore.h"
-#include "cataloguing/NewCatalog.h"
+#include "cataloguing/NewCatalogueDialog.h"
 #include "duplicates/ContentReports.h"
 #include "duplicates/DuplicatesWindow.h"
 #include "engine/UseWatch.h"
-#include "settings/PannelloDiControllo.h"
+#include "settings/ControlPanel.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -323,7 +323,7 @@ TEST_P(ContentWindows, StoppedChecksumsGoOnWhereTheyStoppedAndVerifyNeedsTheMedi
 
 TEST_P(ContentWindows, TheControlPanelsChecksumSwitchIsProposedByTheNewCatalogueDialog) {
     ASSERT_FALSE(QuorvaneApp::checksumsAtScan());
-    PannelloDiControllo* panel = window().openControlPanel();
+    ControlPanel* panel = window().openControlPanel();
     auto* button = panel->findChild<QToolButton*>(QStringLiteral("ButtonPlus_Checksums"));
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isChecked());
@@ -334,7 +334,7 @@ TEST_P(ContentWindows, TheControlPanelsChecksumSwitchIsProposedByTheNewCatalogue
     // The dialog proposes it; its run ends with the checksums read.
     state.settings.ScanSubFolders = true;
     const QString root = writeTree(sampleTree());
-    NewCatalog* dialog = window().openNewCatalog(false);
+    NewCatalogueDialog* dialog = window().openNewCatalog(false);
     ASSERT_NE(dialog, nullptr);
     auto* box = dialog->findChild<QToolButton*>(QStringLiteral("ButtonPlus_Checksums"));
     ASSERT_NE(box, nullptr);
@@ -349,7 +349,7 @@ TEST_P(ContentWindows, TheControlPanelsChecksumSwitchIsProposedByTheNewCatalogue
 
     // Off in the dialog: this run reads none.
     QuorvaneApp::setChecksumsAtScan(false);
-    NewCatalog* plain = window().openNewCatalog(false);
+    NewCatalogueDialog* plain = window().openNewCatalog(false);
     EXPECT_FALSE(plain->computeChecksums());
 }
 

@@ -5,8 +5,8 @@
 
 #include "ExplorerBar.h"
 #include "MediaBar.h"
+#include "settings/ControlPanel.h"
 #include "settings/LampButton.h"
-#include "settings/PannelloDiControllo.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -29,14 +29,14 @@ protected:
         ASSERT_TRUE(tasks->itemButton(index)->isEnabled());
         tasks->itemButton(index)->click();
     }
-    QList<PannelloDiControllo*> panels() { return window().findChildren<PannelloDiControllo*>(); }
+    QList<ControlPanel*> panels() { return window().findChildren<ControlPanel*>(); }
 };
 
 TEST_P(ControlPanelWiringTest, OptionsOpensOnePanelOverTheProgramsSettings) {
     window().show();
     clickOptions();
     ASSERT_EQ(panels().size(), 1);
-    PannelloDiControllo* panel = panels().first();
+    ControlPanel* panel = panels().first();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_FALSE(panel->onlySetUp());
     clickOptions(); // the open panel is raised, not doubled
@@ -55,7 +55,7 @@ TEST_P(ControlPanelWiringTest, OptionsOpensOnePanelOverTheProgramsSettings) {
 
 TEST_P(ControlPanelWiringTest, ANewDatabaseSettingEndsTheProgram) {
     window().show();
-    PannelloDiControllo* panel = window().openControlPanel();
+    ControlPanel* panel = window().openControlPanel();
     panel->setDatabaseDialogRunner([](QWidget*, QuorvaneSDK::SqlSyntax) { return true; });
     QStringList told;
     panel->setMessageShower([&](QWidget*, const BoxMessage& m) { told << m.text; });

@@ -12,7 +12,7 @@
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
 #include "engine/UseWatch.h"
-#include "settings/PannelloDiControllo.h"
+#include "settings/ControlPanel.h"
 
 #include "ExplorerBar.h"
 
@@ -104,7 +104,7 @@ TEST_P(WindowThreadTest, BrowsingRenamingDeletingPurgingAndCompactingRunNoStatem
         window().deleteMedium(other);
     });
 
-    PannelloDiControllo* panel = window().openControlPanel();
+    ControlPanel* panel = window().openControlPanel();
     act("previews purged", [&] {
         panel->findChild<QPushButton*>(QStringLiteral("ButtonPlus_DeletePreviewANY"))->click();
     });

@@ -5,7 +5,7 @@
 
 #include "cataloguing/CataloguingWindows.h"
 #include "cataloguing/FolderBrowser.h"
-#include "cataloguing/NewCatalog.h"
+#include "cataloguing/NewCatalogueDialog.h"
 #include "foundation/Impostazioni.h"
 
 #include <QApplication>
@@ -48,19 +48,19 @@ QAction* CataloguingTest::managerAction(const QString& text) {
     return nullptr;
 }
 
-NewCatalog* CataloguingTest::shownDialog() {
+NewCatalogueDialog* CataloguingTest::shownDialog() {
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<NewCatalog*>(top); dialog && dialog->isVisible())
+        if (auto* dialog = qobject_cast<NewCatalogueDialog*>(top); dialog && dialog->isVisible())
             return dialog;
     return nullptr;
 }
 
-Form_Scanning* CataloguingTest::startFromDialog(const QString& folder, const QString& label) {
+ScanningWindow* CataloguingTest::startFromDialog(const QString& folder, const QString& label) {
     QAction* action = managerAction(QStringLiteral("New"));
     if (!action)
         return nullptr;
     action->trigger();
-    NewCatalog* dialog = shownDialog();
+    NewCatalogueDialog* dialog = shownDialog();
     if (!dialog)
         return nullptr;
     dialog->folderChosen(folder);
@@ -70,12 +70,12 @@ Form_Scanning* CataloguingTest::startFromDialog(const QString& folder, const QSt
     return window().cataloguing()->scanningWindow();
 }
 
-bool CataloguingTest::waitForEnd(Form_Scanning* window) {
+bool CataloguingTest::waitForEnd(ScanningWindow* window) {
     if (!window)
         return false;
     if (!window->ScanningInProcess())
         return true;
-    QSignalSpy ended(window, &Form_Scanning::runEnded);
+    QSignalSpy ended(window, &ScanningWindow::runEnded);
     return ended.wait(60000);
 }
 

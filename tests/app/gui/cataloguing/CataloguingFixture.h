@@ -5,7 +5,7 @@
 
 #include "BrowserFixture.h"
 
-#include "cataloguing/Form_Scanning.h"
+#include "cataloguing/ScanningWindow.h"
 
 #include <QStringList>
 
@@ -17,7 +17,7 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 }
 
 namespace QuorvaneGui {
-class NewCatalog;
+class NewCatalogueDialog;
 }
 
 namespace QuorvaneTest {
@@ -32,14 +32,14 @@ protected:
     // "New" from the main window's menu, the folder chosen, the label typed
     // (empty: the one the dialog proposes) and Start clicked; returns the
     // scanning window of the run.
-    QuorvaneGui::Form_Scanning* startFromDialog(const QString& folder,
-                                                const QString& label = QString());
+    QuorvaneGui::ScanningWindow* startFromDialog(const QString& folder,
+                                                 const QString& label = QString());
     // Waits for the run's end (at most 60 s); false on time-out.
-    static bool waitForEnd(QuorvaneGui::Form_Scanning* window);
+    static bool waitForEnd(QuorvaneGui::ScanningWindow* window);
     // The dialog's menu entry of the main window ("New", "Update", "Info").
     QAction* managerAction(const QString& text);
     // The dialog shown now, or null.
-    static QuorvaneGui::NewCatalog* shownDialog();
+    static QuorvaneGui::NewCatalogueDialog* shownDialog();
 
     // Every row of the query, its columns joined by "|".
     QStringList rows(const QString& query);

@@ -4,7 +4,7 @@
 
 #include "MediaBar.h"
 #include "cataloguing/DriveInfo.h"
-#include "cataloguing/NewCatalog.h"
+#include "cataloguing/NewCatalogueDialog.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -10,7 +10,7 @@
 #include "catalogue/MediumScanStore.h"
 #include "cataloguing/CataloguingWindows.h"
 #include "cataloguing/ExcludeBox.h"
-#include "cataloguing/NewCatalog.h"
+#include "cataloguing/NewCatalogueDialog.h"
 #include "engine/UseWatch.h"
 
 #include <QCheckBox>
@@ -39,7 +39,7 @@ protected:
             setUseWatch(db(), {});
         CataloguingTest::TearDown();
     }
-    NewCatalog* openNew() {
+    NewCatalogueDialog* openNew() {
         managerAction(QStringLiteral("New"))->trigger();
         return shownDialog();
     }
@@ -73,7 +73,7 @@ protected:
 
 TEST_P(ExcludeBoxTest, ThePreviewFollowsTypingOnceAndRunsNoStatementOnTheWindowsThread) {
     QuorvaneTest::writeScanTree(tree);
-    NewCatalog* dialog = openNew();
+    NewCatalogueDialog* dialog = openNew();
     ASSERT_NE(dialog, nullptr);
     ExcludeBox* box = dialog->excludeBox();
     ASSERT_NE(box, nullptr);
@@ -109,7 +109,7 @@ TEST_P(ExcludeBoxTest, ThePreviewFollowsTypingOnceAndRunsNoStatementOnTheWindows
 
 TEST_P(ExcludeBoxTest, AScanFromTheDialogFollowsTheRulesAndStoresThemWithTheMedium) {
     QuorvaneTest::writeScanTree(tree);
-    NewCatalog* dialog = openNew();
+    NewCatalogueDialog* dialog = openNew();
     ASSERT_NE(dialog, nullptr);
     dialog->folderChosen(tree);
     dialog->findChild<QLineEdit*>(QStringLiteral("Text_DiskLabel"))
@@ -117,7 +117,7 @@ TEST_P(ExcludeBoxTest, AScanFromTheDialogFollowsTheRulesAndStoresThemWithTheMedi
     type(dialog->excludeBox()->rulesEdit(), QStringLiteral("*.bin\n# none\nsub/"));
     dialog->excludeBox()->findChild<QCheckBox*>(QStringLiteral("Check_GlobalExcludes"))->click();
     dialog->findChild<QPushButton*>(QStringLiteral("Command_Start"))->click();
-    Form_Scanning* scan = window().cataloguing()->scanningWindow();
+    ScanningWindow* scan = window().cataloguing()->scanningWindow();
     ASSERT_TRUE(waitForEnd(scan));
     waitForJobs();
     const qint32 id = main().get_Media(QString(), QStringLiteral("Ruled"), 0, false).id;
@@ -135,7 +135,7 @@ TEST_P(ExcludeBoxTest, AScanFromTheDialogFollowsTheRulesAndStoresThemWithTheMedi
     ASSERT_TRUE(window().select_Media(main().get_Media(QString(), QString(), id, false)));
     waitForJobs();
     managerAction(QStringLiteral("Update"))->trigger();
-    NewCatalog* update = shownDialog();
+    NewCatalogueDialog* update = shownDialog();
     ASSERT_NE(update, nullptr);
     EXPECT_FALSE(update->excludes().has_value());
     waitForJobs();

@@ -11,9 +11,9 @@
 #include "catalogue/Main.h"
 #include "cataloguing/CataloguingWindows.h"
 #include "cataloguing/ChangeReportWindow.h"
-#include "cataloguing/Form_Scanning.h"
-#include "cataloguing/NewCatalog.h"
+#include "cataloguing/NewCatalogueDialog.h"
 #include "cataloguing/ScanRunner.h"
+#include "cataloguing/ScanningWindow.h"
 #include "common/ReportGrid.h"
 #include "common/WindowStyle.h"
 
@@ -85,7 +85,7 @@ protected:
 
 TEST_P(ScanWindowTest, DialogScanWritesTheCommandLinesRows) {
     QuorvaneTest::writeScanTree(tree);
-    Form_Scanning* scan = startFromDialog(tree, QStringLiteral("Desk"));
+    ScanningWindow* scan = startFromDialog(tree, QStringLiteral("Desk"));
     ASSERT_NE(scan, nullptr);
     ASSERT_TRUE(waitForEnd(scan));
     waitForJobs();
@@ -110,7 +110,7 @@ TEST_P(ScanWindowTest, DialogScanWritesTheCommandLinesRows) {
 TEST_P(ScanWindowTest, RunEndShowsTheMediumAndTheFinishedWindow) {
     QuorvaneTest::writeScanTree(tree);
     window().tabs()->setCurrentIndex(1);
-    Form_Scanning* scan = startFromDialog(tree, QStringLiteral("Shown"));
+    ScanningWindow* scan = startFromDialog(tree, QStringLiteral("Shown"));
     ASSERT_NE(scan, nullptr);
     EXPECT_EQ(scan->windowTitle(), QStringLiteral("Scanning..."));
     EXPECT_TRUE(scan->isVisible());
@@ -139,7 +139,7 @@ TEST_P(ScanWindowTest, RunEndShowsTheMediumAndTheFinishedWindow) {
 
 TEST_P(ScanWindowTest, TheGreenTitleIsLegibleInEitherColourChoice) {
     QuorvaneTest::writeScanTree(tree);
-    Form_Scanning* scan = startFromDialog(tree, QStringLiteral("Green"));
+    ScanningWindow* scan = startFromDialog(tree, QStringLiteral("Green"));
     ASSERT_NE(scan, nullptr);
     const QPalette before = QApplication::palette();
     const auto titleContrast = [scan] {
@@ -167,16 +167,16 @@ TEST_P(ScanWindowTest, TheGreenTitleIsLegibleInEitherColourChoice) {
 TEST_P(ScanWindowTest, StopAnsweredYesKeepsWhatWasWritten) {
     const int total = writeManyFiles(40, 100);
     asker.yesNo = {true};
-    Form_Scanning* scan = nullptr;
+    ScanningWindow* scan = nullptr;
     bool asked = false;
     QObject::connect(window().cataloguing(), &CataloguingWindows::scanStarted,
-                     [&](Form_Scanning* w) {
+                     [&](ScanningWindow* w) {
                          scan = w;
                          w->setProgressInterval(0);
                      });
     // The first progress report: the frame cannot close the window, then Cancel asks.
     QObject::connect(window().cataloguing(), &CataloguingWindows::scanStarted,
-                     [&](Form_Scanning* w) {
+                     [&](ScanningWindow* w) {
                          auto* runner = w->findChild<ScanRunner*>();
                          QObject::connect(runner, &ScanRunner::progress, w, [&, w] {
                              if (asked)
@@ -215,7 +215,7 @@ TEST_P(ScanWindowTest, TheRunWaitsWhileTheStopQuestionIsOpen) {
         const QString label = stop ? QStringLiteral("Stopped") : QStringLiteral("Completed");
         tree = QDir(tree).filePath(label);
         const int total = writeManyFiles(40, 100);
-        Form_Scanning* scan = nullptr;
+        ScanningWindow* scan = nullptr;
         qint32 shown = 0; // files of the last progress report shown
         qint32 whenAsked = -1, afterWaiting = -1;
         asker.yesNo = {stop};
@@ -226,7 +226,7 @@ TEST_P(ScanWindowTest, TheRunWaitsWhileTheStopQuestionIsOpen) {
             afterWaiting = shown;
         };
         QMetaObject::Connection started = QObject::connect(
-            window().cataloguing(), &CataloguingWindows::scanStarted, [&](Form_Scanning* w) {
+            window().cataloguing(), &CataloguingWindows::scanStarted, [&](ScanningWindow* w) {
                 scan = w;
                 w->setProgressInterval(0);
                 QObject::connect(w->findChild<ScanRunner*>(), &ScanRunner::progress, w,
@@ -262,9 +262,9 @@ TEST_P(ScanWindowTest, TheRunWaitsWhileTheStopQuestionIsOpen) {
 // whatever the progress interval held back.
 TEST_P(ScanWindowTest, TheFinishedWindowShowsTheLastFileAndEntry) {
     QuorvaneTest::writeScanTree(tree);
-    Form_Scanning* scan = nullptr;
+    ScanningWindow* scan = nullptr;
     QObject::connect(window().cataloguing(), &CataloguingWindows::scanStarted,
-                     [&](Form_Scanning* w) {
+                     [&](ScanningWindow* w) {
                          scan = w;
                          w->setProgressInterval(60000); // only the first report passes
                      });
@@ -283,11 +283,11 @@ TEST_P(ScanWindowTest, TheFinishedWindowShowsTheLastFileAndEntry) {
 // user typed, and says why.
 TEST_P(ScanWindowTest, StartWhileAnotherRunGoesOnKeepsTheDialogAndItsTexts) {
     writeManyFiles(40, 100);
-    Form_Scanning* first = startFromDialog(tree, QStringLiteral("First"));
+    ScanningWindow* first = startFromDialog(tree, QStringLiteral("First"));
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(first->ScanningInProcess());
     managerAction(QStringLiteral("New"))->trigger();
-    NewCatalog* dialog = shownDialog();
+    NewCatalogueDialog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->folderChosen(tree);
     dialog->findChild<QLineEdit*>(QStringLiteral("Text_DiskLabel"))->setText("Second");
@@ -310,7 +310,7 @@ TEST_P(ScanWindowTest, StartWhileAnotherRunGoesOnKeepsTheDialogAndItsTexts) {
     dialog->findChild<QPushButton*>(QStringLiteral("Command_Start"))->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(shownDialog(), nullptr);
-    Form_Scanning* second = window().cataloguing()->scanningWindow();
+    ScanningWindow* second = window().cataloguing()->scanningWindow();
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(waitForEnd(second));
     waitForJobs();
@@ -323,9 +323,9 @@ TEST_P(ScanWindowTest, EscapeAnsweredNoLetsTheRunComplete) {
     const int total = writeManyFiles(5, 40);
     asker.yesNo = {false};
     bool asked = false;
-    Form_Scanning* scan = nullptr;
+    ScanningWindow* scan = nullptr;
     QObject::connect(
-        window().cataloguing(), &CataloguingWindows::scanStarted, [&](Form_Scanning* w) {
+        window().cataloguing(), &CataloguingWindows::scanStarted, [&](ScanningWindow* w) {
             scan = w;
             w->setProgressInterval(0);
             QObject::connect(w->findChild<ScanRunner*>(), &ScanRunner::progress, w, [&, w] {
@@ -358,13 +358,13 @@ TEST_P(ScanWindowTest, UpdateAnsweredYesCleansTheMediumFirst) {
     waitForJobs();
     asker.yesNo = {true};
     managerAction(QStringLiteral("Update"))->trigger();
-    NewCatalog* dialog = shownDialog();
+    NewCatalogueDialog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->updating());
     dialog->findChild<QCheckBox*>(QStringLiteral("Check_OnlyChanges"))->setChecked(false);
     dialog->folderChosen(tree);
     dialog->start();
-    Form_Scanning* again = window().cataloguing()->scanningWindow();
+    ScanningWindow* again = window().cataloguing()->scanningWindow();
     ASSERT_TRUE(waitForEnd(again));
     waitForJobs();
     ASSERT_EQ(asker.questions.size(), 1);
@@ -388,7 +388,7 @@ TEST_P(ScanWindowTest, UpdateAnsweredNoAppendsAndKeepsFoldersNotReadAgain) {
     waitForJobs();
     asker.yesNo = {false};
     managerAction(QStringLiteral("Update"))->trigger();
-    NewCatalog* dialog = shownDialog();
+    NewCatalogueDialog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QCheckBox*>(QStringLiteral("Check_OnlyChanges"))->setChecked(false);
     dialog->folderChosen(tree);
@@ -417,14 +417,14 @@ TEST_P(ScanWindowTest, UpdateByChangesShowsTheChangesAndWritesThemOnApply) {
         ASSERT_TRUE(window().select_Media(main().get_Media(QString(), QString(), id, false)));
         waitForJobs();
         managerAction(QStringLiteral("Update"))->trigger();
-        NewCatalog* dialog = shownDialog();
+        NewCatalogueDialog* dialog = shownDialog();
         ASSERT_NE(dialog, nullptr);
         auto* changesOnly = dialog->findChild<QCheckBox*>(QStringLiteral("Check_OnlyChanges"));
         ASSERT_TRUE(changesOnly->isVisible());
         EXPECT_TRUE(changesOnly->isChecked());
         dialog->folderChosen(tree);
         dialog->start();
-        Form_Scanning* scan = window().cataloguing()->scanningWindow();
+        ScanningWindow* scan = window().cataloguing()->scanningWindow();
         ASSERT_TRUE(QTest::qWaitFor([&] { return scan->changeReport() != nullptr; }, 20000));
         ChangeReportWindow* report = scan->changeReport();
         EXPECT_EQ(report->lists()->tabText(0), QStringLiteral("Added (1)"));
@@ -452,7 +452,7 @@ TEST_P(ScanWindowTest, UpdateKeepsTheStoredLabelGroupAndDescription) {
     waitForJobs();
     asker.yesNo = {true};
     managerAction(QStringLiteral("Update"))->trigger();
-    NewCatalog* dialog = shownDialog();
+    NewCatalogueDialog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
     auto* label = dialog->findChild<QLineEdit*>(QStringLiteral("Text_DiskLabel"));
     auto* group = dialog->findChild<QLineEdit*>(QStringLiteral("Text_DiskGroup"));
@@ -476,7 +476,7 @@ TEST_P(ScanWindowTest, UpdateKeepsTheStoredLabelGroupAndDescription) {
 }
 
 TEST_P(ScanWindowTest, UnreadableStartEndsWithANoticeAndNothingWritten) {
-    Form_Scanning* scan = window().cataloguing()->startScan(
+    ScanningWindow* scan = window().cataloguing()->startScan(
         QStringLiteral("Gone"), QString(), QString(), tree + QStringLiteral("/missing"), false, 0);
     ASSERT_TRUE(waitForEnd(scan));
     waitForJobs();
@@ -489,10 +489,10 @@ TEST_P(ScanWindowTest, UnreadableStartEndsWithANoticeAndNothingWritten) {
 
 TEST_P(ScanWindowTest, OneRunAtATime) {
     writeManyFiles(20, 100);
-    Form_Scanning* scan = startFromDialog(tree, QStringLiteral("First"));
+    ScanningWindow* scan = startFromDialog(tree, QStringLiteral("First"));
     ASSERT_NE(scan, nullptr);
-    Form_Scanning* second = window().cataloguing()->startScan(QStringLiteral("Second"), QString(),
-                                                              QString(), tree, false, 0);
+    ScanningWindow* second = window().cataloguing()->startScan(QStringLiteral("Second"), QString(),
+                                                               QString(), tree, false, 0);
     EXPECT_EQ(second, nullptr);
     ASSERT_TRUE(waitForEnd(scan));
     waitForJobs();
@@ -502,7 +502,7 @@ TEST_P(ScanWindowTest, OneRunAtATime) {
 TEST_P(ScanWindowTest, UpdateOfAMediumDeletedMeanwhileWritesNothing) {
     const qint32 id = addMedia(QStringLiteral("Vanished"), QStringLiteral("SER-9"));
     main().delete_Media(id);
-    Form_Scanning* scan =
+    ScanningWindow* scan =
         window().cataloguing()->startScan(QString(), QString(), QString(), tree, true, id);
     Q_UNUSED(scan);
     EXPECT_TRUE(noticeTexts().contains(QStringLiteral("Please select a catalog before updating")));
@@ -515,12 +515,12 @@ TEST_P(ScanWindowTest, UpdateOfAMediumDeletedMeanwhileWritesNothing) {
 TEST_P(ScanWindowTest, TheMainWindowBrowsesWhileTheRunGoesOn) {
     const qint32 other = addSampleMedium(QStringLiteral("Other"), QStringLiteral("G"));
     const int total = writeManyFiles(20, 100);
-    Form_Scanning* scan = nullptr;
+    ScanningWindow* scan = nullptr;
     qint32 shownDuringRun = 0;
     bool stillRunning = false;
     bool asked = false;
     QObject::connect(
-        window().cataloguing(), &CataloguingWindows::scanStarted, [&](Form_Scanning* w) {
+        window().cataloguing(), &CataloguingWindows::scanStarted, [&](ScanningWindow* w) {
             scan = w;
             w->setProgressInterval(0);
             QObject::connect(w->findChild<ScanRunner*>(), &ScanRunner::progress, w, [&] {

@@ -8,12 +8,12 @@
 #include "cataloguing/CataloguingWindows.h"
 #include "cataloguing/DriveInfo.h"
 #include "cataloguing/FolderBrowser.h"
-#include "cataloguing/Form_Scanning.h"
-#include "cataloguing/NewCatalog.h"
+#include "cataloguing/NewCatalogueDialog.h"
+#include "cataloguing/ScanningWindow.h"
 #include "common/RecordTableModel.h"
 #include "properties/FileProperty.h"
-#include "settings/ConfiguraAccess.h"
-#include "settings/PannelloDiControllo.h"
+#include "settings/ControlPanel.h"
+#include "settings/SqliteSettingsDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,7 +63,7 @@ TEST_P(KeyboardDialogKeysTest, EnterInTheNewCatalogueDialogCancelsUntilAFolderIs
 }
 
 TEST_P(KeyboardDialogKeysTest, APlaceIsChosenWithEnterAndAFolderWithTheArrowKeys) {
-    NewCatalog* dialog = window().openNewCatalog(false);
+    NewCatalogueDialog* dialog = window().openNewCatalog(false);
     ASSERT_TRUE(activate(dialog));
     auto* path = dialog->findChild<QLineEdit*>(QStringLiteral("Text_startPath"));
     QListWidget* places = dialog->folderBrowser()->places();
@@ -82,7 +82,7 @@ TEST_P(KeyboardDialogKeysTest, APlaceIsChosenWithEnterAndAFolderWithTheArrowKeys
 }
 
 TEST_P(KeyboardDialogKeysTest, TheGroupPickerOpensWithSpaceAndPicksWithTheArrowsAndEnter) {
-    NewCatalog* dialog = window().openNewCatalog(false);
+    NewCatalogueDialog* dialog = window().openNewCatalog(false);
     ASSERT_TRUE(activate(dialog));
     auto* picker = dialog->findChild<QToolButton*>(QStringLiteral("CommandShow_Gruppi"));
     ASSERT_NE(picker, nullptr);
@@ -114,20 +114,20 @@ TEST_P(KeyboardDialogKeysTest, AltSStartsTheScanAndEnterClosesTheFinishedWindow)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("a note\n");
     file.close();
-    NewCatalog* dialog = window().openNewCatalog(false);
+    NewCatalogueDialog* dialog = window().openNewCatalog(false);
     ASSERT_TRUE(activate(dialog));
     dialog->folderChosen(folder.path());
     auto* label = dialog->findChild<QLineEdit*>(QStringLiteral("Text_DiskLabel"));
     ASSERT_TRUE(tabTo(dialog, label));
     label->clear();
     QTest::keyClicks(label, QStringLiteral("Typed"));
-    QPointer<Form_Scanning> scan;
+    QPointer<ScanningWindow> scan;
     QObject::connect(window().cataloguing(), &CataloguingWindows::scanStarted, &window(),
-                     [&scan](Form_Scanning* started) { scan = started; });
+                     [&scan](ScanningWindow* started) { scan = started; });
     press(Qt::Key_S, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&scan] { return !scan.isNull(); }, 5000));
     if (scan->ScanningInProcess()) {
-        QSignalSpy ended(scan, &Form_Scanning::runEnded);
+        QSignalSpy ended(scan, &ScanningWindow::runEnded);
         ASSERT_TRUE(ended.wait(30000));
     }
     EXPECT_GT(window().catalogue().get_Media(QString(), QStringLiteral("Typed"), 0, false).id, 0);
@@ -139,12 +139,12 @@ TEST_P(KeyboardDialogKeysTest, AltSStartsTheScanAndEnterClosesTheFinishedWindow)
 
 TEST_P(KeyboardDialogKeysTest, AltOClosesTheFinishedScanningWindow) {
     QTemporaryDir empty;
-    Form_Scanning* scan = window().cataloguing()->startScan(QStringLiteral("Empty"), QString(),
-                                                            QString(), empty.path(), false, 0);
+    ScanningWindow* scan = window().cataloguing()->startScan(QStringLiteral("Empty"), QString(),
+                                                             QString(), empty.path(), false, 0);
     ASSERT_NE(scan, nullptr);
-    QPointer<Form_Scanning> alive(scan);
+    QPointer<ScanningWindow> alive(scan);
     if (scan->ScanningInProcess()) {
-        QSignalSpy ended(scan, &Form_Scanning::runEnded);
+        QSignalSpy ended(scan, &ScanningWindow::runEnded);
         ASSERT_TRUE(ended.wait(30000));
     }
     ASSERT_TRUE(activate(scan));
@@ -213,7 +213,7 @@ TEST_P(KeyboardDialogKeysTest, TheControlPanelsMnemonicsToggleItsOptions) {
     state.settings.ScanCompressedFiles = false;
     state.settings.ImportPreviewText = false;
     state.settings.ImportPreviewImage = false;
-    PannelloDiControllo* panel = window().openControlPanel();
+    ControlPanel* panel = window().openControlPanel();
     ASSERT_TRUE(activate(panel));
     press(Qt::Key_C, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([this] { return state.settings.ScanCompressedFiles; }, 2000));
@@ -230,7 +230,7 @@ TEST_P(KeyboardDialogKeysTest, TheControlPanelsMnemonicsToggleItsOptions) {
 }
 
 TEST_P(KeyboardDialogKeysTest, EnterInTheSqliteDialogConfirmsWhatWasTyped) {
-    auto* dialog = new ConfiguraAccess(&window());
+    auto* dialog = new SqliteSettingsDialog(&window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QStringList told;
     dialog->setMessageShower([&told](QWidget*, const BoxMessage& m) { told << m.text; });

@@ -10,8 +10,8 @@
 #include "catalogue/Main.h"
 #include "cataloguing/CataloguingWindows.h"
 #include "cataloguing/DriveInfo.h"
-#include "cataloguing/Form_Scanning.h"
-#include "cataloguing/NewCatalog.h"
+#include "cataloguing/NewCatalogueDialog.h"
+#include "cataloguing/ScanningWindow.h"
 #include "common/FieldsChooser.h"
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
@@ -21,9 +21,9 @@
 #include "properties/FileProperty.h"
 #include "reports/MediumFileList.h"
 #include "reports/ReportFiles.h"
-#include "settings/ConfiguraAccess.h"
-#include "settings/ConfiguraSqlServer.h"
-#include "settings/PannelloDiControllo.h"
+#include "settings/ControlPanel.h"
+#include "settings/ServerSettingsDialog.h"
+#include "settings/SqliteSettingsDialog.h"
 
 #include <QDir>
 #include <QPrintPreviewDialog>
@@ -71,7 +71,7 @@ QWidget* reportPreview(MainWindow& w) {
 
 // The new-catalogue dialog with a folder chosen: Start is enabled and the default.
 QWidget* newCatalogWithFolder(MainWindow& w) {
-    QuorvaneGui::NewCatalog* dialog = w.openNewCatalog(false);
+    QuorvaneGui::NewCatalogueDialog* dialog = w.openNewCatalog(false);
     dialog->folderChosen(QDir::tempPath());
     return dialog;
 }
@@ -82,7 +82,7 @@ QWidget* scanningWhileRunning(MainWindow& w) {
     QuorvaneGui::CataloguingContext context;
     context.main = &w.catalogue();
     context.owner = &w;
-    auto* window = new QuorvaneGui::Form_Scanning(context, &w);
+    auto* window = new QuorvaneGui::ScanningWindow(context, &w);
     window->setAttribute(Qt::WA_DeleteOnClose);
     return window;
 }
@@ -94,15 +94,16 @@ QWidget* scanningFinished(MainWindow& w) {
     static QTemporaryDir empty;
     const qint32 shown = w.currentMedium().id;
     QuorvaneGui::CataloguingWindows* windows = w.cataloguing();
-    QuorvaneGui::Form_Scanning* scan = nullptr;
+    QuorvaneGui::ScanningWindow* scan = nullptr;
     QObject::connect(
         windows, &QuorvaneGui::CataloguingWindows::scanStarted, windows,
-        [&scan](QuorvaneGui::Form_Scanning* started) { scan = started; }, Qt::SingleShotConnection);
+        [&scan](QuorvaneGui::ScanningWindow* started) { scan = started; },
+        Qt::SingleShotConnection);
     windows->startScan(QStringLiteral("Empty"), QString(), QString(), empty.path(), false, 0);
     if (!scan)
         return nullptr;
     if (scan->ScanningInProcess()) {
-        QSignalSpy ended(scan, &QuorvaneGui::Form_Scanning::runEnded);
+        QSignalSpy ended(scan, &QuorvaneGui::ScanningWindow::runEnded);
         if (!ended.wait(30000))
             return nullptr;
     }
@@ -132,19 +133,19 @@ QWidget* filePropertiesOn(MainWindow& w, int tab) {
 }
 
 QWidget* controlPanelOn(MainWindow& w, int page) {
-    QuorvaneGui::PannelloDiControllo* panel = w.openControlPanel();
+    QuorvaneGui::ControlPanel* panel = w.openControlPanel();
     panel->findChild<QTabWidget*>()->setCurrentIndex(page);
     return panel;
 }
 
 QWidget* sqliteDialog(MainWindow& w) {
-    auto* dialog = new QuorvaneGui::ConfiguraAccess(&w);
+    auto* dialog = new QuorvaneGui::SqliteSettingsDialog(&w);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     return dialog;
 }
 
 QWidget* postgresqlDialogOn(MainWindow& w, int tab) {
-    auto* dialog = new QuorvaneGui::ConfiguraSqlServer(&w);
+    auto* dialog = new QuorvaneGui::ServerSettingsDialog(&w);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->findChild<QTabWidget*>()->setCurrentIndex(tab);
     return dialog;

@@ -3,8 +3,8 @@
 // stores only a catalogue that can be used.
 #include "SettingsTestSupport.h"
 
-#include "settings/ConfiguraAccess.h"
-#include "settings/ConfiguraSqlServer.h"
+#include "settings/ServerSettingsDialog.h"
+#include "settings/SqliteSettingsDialog.h"
 
 #include "ConnectionSettings.h"
 #include "engine/SchemaUpgrade.h"
@@ -53,7 +53,7 @@ protected:
         // A working catalogue stored as the program's.
         stored = QDir(folder).filePath(QStringLiteral("Stored.sqlite"));
         QuorvaneApp::ConnectionSettings::sqlite(stored).store();
-        dialog = std::make_unique<ConfiguraAccess>();
+        dialog = std::make_unique<SqliteSettingsDialog>();
         dialog->setMessageShower(boxes.shower());
     }
 
@@ -71,7 +71,7 @@ protected:
     BoxRecorder boxes;
     QString folder;
     QString stored;
-    std::unique_ptr<ConfiguraAccess> dialog;
+    std::unique_ptr<SqliteSettingsDialog> dialog;
 };
 
 TEST_F(SqliteDialogTest, OpensWithTheStoredPathAndTheTextsOfTheWindow) {
@@ -290,7 +290,7 @@ protected:
         ini.set_DBSqlServerUserName(QStringLiteral("storeduser"));
         ini.set_DBSqlServerUserPassword(QStringLiteral("stored secret"));
         ini.set_DBSqlServerDatabaseName(QStringLiteral("StoredDb"));
-        dialog = std::make_unique<ConfiguraSqlServer>();
+        dialog = std::make_unique<ServerSettingsDialog>();
         dialog->setMessageShower(boxes.shower());
     }
     void TearDown() override {
@@ -314,7 +314,7 @@ protected:
     RecordingPresenter presenter;
     BoxRecorder boxes;
     QString scratch;
-    std::unique_ptr<ConfiguraSqlServer> dialog;
+    std::unique_ptr<ServerSettingsDialog> dialog;
 };
 
 TEST_F(PostgresDialogTest, OpensWithTheStoredValuesAndAMaskedPassword) {
@@ -370,7 +370,7 @@ TEST_F(PostgresDialogTest, CheckAndOkAgainstTheTestServer) {
     EXPECT_FALSE(databaseIni().contains(QStringLiteral("pw-in-the-clear")));
 
     // The database now holds a catalogue: a second check says so plainly.
-    ConfiguraSqlServer again;
+    ServerSettingsDialog again;
     again.setMessageShower(boxes.shower());
     setText(again, "Text_Password", QStringLiteral("pw-in-the-clear"));
     press(again, "ButtonPlus_verifica");

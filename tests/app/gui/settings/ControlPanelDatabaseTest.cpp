@@ -3,7 +3,7 @@
 #include "CatalogueFixture.h"
 #include "SettingsTestSupport.h"
 
-#include "settings/PannelloDiControllo.h"
+#include "settings/ControlPanel.h"
 
 #include "catalogue/FolderRow.h"
 #include "engine/UseWatch.h"
@@ -40,7 +40,7 @@ protected:
             return;
         storeAsProgramCatalogue(engineDatabase());
         settings = Impostazioni().get_Values(true);
-        m_panel = std::make_unique<PannelloDiControllo>(settings, db());
+        m_panel = std::make_unique<ControlPanel>(settings, db());
         m_panel->setMessageShower(boxes.shower());
     }
     void TearDown() override {
@@ -50,7 +50,7 @@ protected:
         CatalogueTest::TearDown();
     }
 
-    PannelloDiControllo& panel() { return *m_panel; }
+    ControlPanel& panel() { return *m_panel; }
     // Waits until the panel's catalogue work has ended and its result is shown.
     void waitForJobs() {
         QElapsedTimer timer;
@@ -106,7 +106,7 @@ protected:
     BoxRecorder boxes;
     QuorvaneSDK::SetUp settings;
     QTemporaryDir m_dir;
-    std::unique_ptr<PannelloDiControllo> m_panel;
+    std::unique_ptr<ControlPanel> m_panel;
     int statementsHere = 0;
 };
 
@@ -227,7 +227,7 @@ TEST_P(ControlPanelDatabaseTest, ACancelledDialogChangesNothingAndTheProgramGoes
         shown = engine;
         return false;
     });
-    QSignalSpy end(&panel(), &PannelloDiControllo::endProgramRequested);
+    QSignalSpy end(&panel(), &ControlPanel::endProgramRequested);
     const QString before = databaseIni();
     listEntry(isPostgres() ? "Access" : "SqlServer")->trigger();
     EXPECT_EQ(shown, isPostgres() ? SqlSyntax::Access2000 : SqlSyntax::SqlServer);
@@ -240,7 +240,7 @@ TEST_P(ControlPanelDatabaseTest, ACancelledDialogChangesNothingAndTheProgramGoes
 
 TEST_P(ControlPanelDatabaseTest, StoredNewSettingsCloseThePanelAndEndTheProgram) {
     panel().setDatabaseDialogRunner([](QWidget*, SqlSyntax) { return true; });
-    QSignalSpy end(&panel(), &PannelloDiControllo::endProgramRequested);
+    QSignalSpy end(&panel(), &ControlPanel::endProgramRequested);
     panel().show();
     control<QLineEdit>("Text_maxWords")->setText(QStringLiteral("77"));
     listEntry("Access")->trigger();

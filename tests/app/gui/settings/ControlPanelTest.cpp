@@ -3,8 +3,8 @@
 // settings written to Quorvane.ini.
 #include "SettingsTestSupport.h"
 
+#include "settings/ControlPanel.h"
 #include "settings/LampButton.h"
-#include "settings/PannelloDiControllo.h"
 
 #include "ExcludeRules.h"
 #include "ExcludeSettings.h"
@@ -45,10 +45,10 @@ protected:
         settings.ImportPreviewImage = true;
     }
 
-    PannelloDiControllo& panel() {
+    ControlPanel& panel() {
         if (!m_panel) {
             // Shown, so that clicks and keys reach it as a user's do.
-            m_panel = std::make_unique<PannelloDiControllo>(settings, database);
+            m_panel = std::make_unique<ControlPanel>(settings, database);
             m_panel->show();
         }
         return *m_panel;
@@ -68,7 +68,7 @@ protected:
 
     QuorvaneSDK::SetUp settings;
     Database database;
-    std::unique_ptr<PannelloDiControllo> m_panel;
+    std::unique_ptr<ControlPanel> m_panel;
 };
 
 TEST_F(ControlPanelTest, OpensWithTheRecordShown) {
@@ -166,7 +166,7 @@ TEST_F(ControlPanelTest, ClosingReadsTheBoxesAndWritesTheSettings) {
     type("Text_ImportPreviewKB", QStringLiteral("99999"));
     type("Text_ExtractType", QStringLiteral("  txt, doc ,, nfo  "));
     QTest::mouseClick(option(5), Qt::LeftButton);
-    QSignalSpy end(&panel(), &PannelloDiControllo::endProgramRequested);
+    QSignalSpy end(&panel(), &ControlPanel::endProgramRequested);
     panel().show();
     EXPECT_TRUE(panel().close());
 
@@ -193,7 +193,7 @@ TEST_F(ControlPanelTest, ClosingInSetUpModeWritesTheSettingsAndEndsTheProgram) {
     panel().set_OnlySetUp();
     QTest::mouseClick(option(1), Qt::LeftButton);
     type("Text_maxWords", QStringLiteral("64"));
-    QSignalSpy end(&panel(), &PannelloDiControllo::endProgramRequested);
+    QSignalSpy end(&panel(), &ControlPanel::endProgramRequested);
     panel().show();
     EXPECT_TRUE(panel().close());
     EXPECT_EQ(end.count(), 1);

@@ -1,4 +1,4 @@
-#include "settings/ConfiguraAccess.h"
+#include "settings/SqliteSettingsDialog.h"
 
 #include "common/WindowStyle.h"
 
@@ -58,7 +58,7 @@ bool askToAddToOtherData(const QString& path) {
 
 } // namespace
 
-ConfiguraAccess::ConfiguraAccess(QWidget* parent)
+SqliteSettingsDialog::SqliteSettingsDialog(QWidget* parent)
     : ConnectionDialog(parent), m_chooser(chooseCatalogueFile), m_question(askToCreate),
       m_otherDataQuestion(askToAddToOtherData) {
     setObjectName(QStringLiteral("ConfiguraAccess"));
@@ -87,7 +87,7 @@ ConfiguraAccess::ConfiguraAccess(QWidget* parent)
     browse->setToolTip(QStringLiteral("Seleziona il file database"));
     browse->setAutoDefault(false);
     browse->setMaximumWidth(36);
-    connect(browse, &QPushButton::clicked, this, &ConfiguraAccess::browse);
+    connect(browse, &QPushButton::clicked, this, &SqliteSettingsDialog::browse);
     grid->addWidget(browse, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -102,7 +102,7 @@ ConfiguraAccess::ConfiguraAccess(QWidget* parent)
     setFixedSize(sizeHint());
 }
 
-ConnectionSettings ConfiguraAccess::candidate() const {
+ConnectionSettings SqliteSettingsDialog::candidate() const {
     QuorvaneSDK::DatabaseConnection stored;
     QString path = m_path->text().trimmed();
     if (path.isEmpty())
@@ -112,7 +112,7 @@ ConnectionSettings ConfiguraAccess::candidate() const {
     return chosen;
 }
 
-void ConfiguraAccess::browse() {
+void SqliteSettingsDialog::browse() {
     if (!m_chooser)
         return;
     const QString chosen = m_chooser(this, m_path->text().trimmed());
@@ -121,13 +121,13 @@ void ConfiguraAccess::browse() {
         m_path->setText(chosen);
 }
 
-bool ConfiguraAccess::allowCreating(const ConnectionSettings& settings) {
+bool SqliteSettingsDialog::allowCreating(const ConnectionSettings& settings) {
     if (QFileInfo::exists(settings.hostPath))
         return false;
     return m_question && m_question(settings.hostPath);
 }
 
-bool ConfiguraAccess::allowAddingToOtherData(const ConnectionSettings& settings) {
+bool SqliteSettingsDialog::allowAddingToOtherData(const ConnectionSettings& settings) {
     if (!QuorvaneApp::holdsOtherData(settings))
         return false;
     return m_otherDataQuestion && m_otherDataQuestion(settings.hostPath);

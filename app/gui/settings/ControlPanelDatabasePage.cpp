@@ -1,9 +1,9 @@
 // The control panel's database page: the database type, compaction of the
 // SQLite catalogue, the preview purges and the catalogue's summary.
-#include "settings/PannelloDiControllo.h"
+#include "settings/ControlPanel.h"
 
-#include "settings/ConfiguraAccess.h"
-#include "settings/ConfiguraSqlServer.h"
+#include "settings/ServerSettingsDialog.h"
+#include "settings/SqliteSettingsDialog.h"
 
 #include "CatalogueSession.h"
 #include "CatalogueWorker.h"
@@ -43,10 +43,10 @@ void popUp(const QString& text, MessageType kind = MessageType::Normal) {
 
 bool runDatabaseDialog(QWidget* parent, SqlSyntax engine) {
     if (engine == SqlSyntax::SqlServer) {
-        ConfiguraSqlServer dialog(parent);
+        ServerSettingsDialog dialog(parent);
         return dialog.exec() == QDialog::Accepted;
     }
-    ConfiguraAccess dialog(parent);
+    SqliteSettingsDialog dialog(parent);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -61,7 +61,7 @@ QPushButton* pageButton(const QString& name, const QString& text, const QString&
 
 } // namespace
 
-QWidget* PannelloDiControllo::databasePage() {
+QWidget* ControlPanel::databasePage() {
     // The page's list shows the dialogs modally unless a test says otherwise.
     m_runDialog = runDatabaseDialog;
     auto* page = new QWidget(this);
@@ -91,24 +91,24 @@ QWidget* PannelloDiControllo::databasePage() {
         connect(entry, &QAction::triggered, this, [this, engine] { chooseDatabase(engine); });
     }
     // Opening the list shows the stored choice, whatever changed it meanwhile.
-    connect(m_databaseList, &QMenu::aboutToShow, this, &PannelloDiControllo::fillDatabaseList);
+    connect(m_databaseList, &QMenu::aboutToShow, this, &ControlPanel::fillDatabaseList);
     m_databaseButton->setMenu(m_databaseList);
     grid->addWidget(m_databaseButton, 0, 0);
 
     m_compact = pageButton(QStringLiteral("ButtonPlus_AccessCompactRepair"),
                            QStringLiteral("SQLite database maintenance"), QString(), page);
-    connect(m_compact, &QPushButton::clicked, this, &PannelloDiControllo::Manutenzione);
+    connect(m_compact, &QPushButton::clicked, this, &ControlPanel::Manutenzione);
     grid->addWidget(m_compact, 1, 0);
 
     QPushButton* texts = pageButton(QStringLiteral("ButtonPlus_DeletePreviewText"),
                                     QStringLiteral("Delete texts previews"), kSpaceTip, page);
-    connect(texts, &QPushButton::clicked, this, &PannelloDiControllo::purgeTextPreviews);
+    connect(texts, &QPushButton::clicked, this, &ControlPanel::purgeTextPreviews);
     QPushButton* images = pageButton(QStringLiteral("ButtonPlus_DeletePreviewImage"),
                                      QStringLiteral("Delete images previews"), kSpaceTip, page);
-    connect(images, &QPushButton::clicked, this, &PannelloDiControllo::purgeImagePreviews);
+    connect(images, &QPushButton::clicked, this, &ControlPanel::purgeImagePreviews);
     QPushButton* any = pageButton(QStringLiteral("ButtonPlus_DeletePreviewANY"),
                                   QStringLiteral("Delete any previews"), kSpaceTip, page);
-    connect(any, &QPushButton::clicked, this, &PannelloDiControllo::purgeAnyPreviews);
+    connect(any, &QPushButton::clicked, this, &ControlPanel::purgeAnyPreviews);
     grid->addWidget(texts, 2, 0);
     grid->addWidget(images, 3, 0);
     grid->addWidget(any, 4, 0);
@@ -130,14 +130,14 @@ QWidget* PannelloDiControllo::databasePage() {
         pageButton(QStringLiteral("ButtonPlus_ReadSummary"), QStringLiteral("Count what it holds"),
                    QStringLiteral("Reads the catalogue's media and files"), page);
     m_readSummary->setVisible(false);
-    connect(m_readSummary, &QPushButton::clicked, this, &PannelloDiControllo::refreshSummary);
+    connect(m_readSummary, &QPushButton::clicked, this, &ControlPanel::refreshSummary);
     grid->addWidget(m_readSummary, 5, 1, Qt::AlignLeft | Qt::AlignTop);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(6, 1);
     return page;
 }
 
-void PannelloDiControllo::showDatabasePage() {
+void ControlPanel::showDatabasePage() {
     if (!m_onlySetUp) {
         refreshSummary();
         return;
@@ -149,7 +149,7 @@ void PannelloDiControllo::showDatabasePage() {
                                           "you ask."));
 }
 
-void PannelloDiControllo::fillDatabaseList() {
+void ControlPanel::fillDatabaseList() {
     const SqlSyntax stored = QuorvaneSDK::DatabaseConnection().get_DBPredefinito();
     for (QAction* entry : m_databaseList->actions())
         entry->setChecked((entry->data().toString() == QLatin1String("Access")) ==
@@ -161,7 +161,7 @@ void PannelloDiControllo::fillDatabaseList() {
         shown->setToolTip(connection);
 }
 
-QuorvaneApp::CatalogueWorker& PannelloDiControllo::worker() {
+QuorvaneApp::CatalogueWorker& ControlPanel::worker() {
     if (m_worker)
         return *m_worker;
     if (!m_ownWorker)
@@ -170,7 +170,7 @@ QuorvaneApp::CatalogueWorker& PannelloDiControllo::worker() {
     return *m_ownWorker;
 }
 
-void PannelloDiControllo::jobRunning(bool started, bool maintenance) {
+void ControlPanel::jobRunning(bool started, bool maintenance) {
     m_running += started ? 1 : -1;
     if (m_running > 0)
         setCursor(Qt::BusyCursor);
@@ -189,7 +189,7 @@ void PannelloDiControllo::jobRunning(bool started, bool maintenance) {
         fillDatabaseList(); // the compaction button as the stored type allows
 }
 
-void PannelloDiControllo::refreshSummary() {
+void ControlPanel::refreshSummary() {
     const QString head = QStringLiteral("In use: ") + QuorvaneApp::describeCatalogue(m_db);
     m_summary->setText(head + QStringLiteral("\n\nReading the catalogue..."));
     jobRunning(true, false);
@@ -210,7 +210,7 @@ void PannelloDiControllo::refreshSummary() {
         });
 }
 
-void PannelloDiControllo::chooseDatabase(SqlSyntax engine) {
+void ControlPanel::chooseDatabase(SqlSyntax engine) {
     for (QAction* entry : m_databaseList->actions())
         entry->setChecked((entry->data().toString() == QLatin1String("Access")) ==
                           (engine == SqlSyntax::Access2000));
@@ -225,7 +225,7 @@ void PannelloDiControllo::chooseDatabase(SqlSyntax engine) {
     endProgram();
 }
 
-void PannelloDiControllo::Manutenzione() {
+void ControlPanel::Manutenzione() {
     if (!m_onlySetUp) {
         popUp(QStringLiteral("This maintenace is allowed only starting Quorvane in maintenance "
                              "mode"));
@@ -256,7 +256,7 @@ void PannelloDiControllo::Manutenzione() {
         });
 }
 
-void PannelloDiControllo::purgePreviews(PreviewPurge what) {
+void ControlPanel::purgePreviews(PreviewPurge what) {
     jobRunning(true, true);
     worker().post(
         QString(),
@@ -266,15 +266,15 @@ void PannelloDiControllo::purgePreviews(PreviewPurge what) {
         this, [this](const JobResult<std::optional<qint64>>&) { jobRunning(false, true); });
 }
 
-void PannelloDiControllo::purgeAnyPreviews() {
+void ControlPanel::purgeAnyPreviews() {
     purgePreviews(PreviewPurge::Any);
 }
 
-void PannelloDiControllo::purgeImagePreviews() {
+void ControlPanel::purgeImagePreviews() {
     purgePreviews(PreviewPurge::Images);
 }
 
-void PannelloDiControllo::purgeTextPreviews() {
+void ControlPanel::purgeTextPreviews() {
     purgePreviews(PreviewPurge::Texts);
 }
 

@@ -27,10 +27,10 @@ class FolderBrowser;
 class GroupPicker;
 class ExcludeBox;
 
-class NewCatalog : public QDialog {
+class NewCatalogueDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit NewCatalog(CataloguingContext context, QWidget* parent = nullptr);
+    explicit NewCatalogueDialog(CataloguingContext context, QWidget* parent = nullptr);
 
     // True: update `MediaSelected` (refused with a warning when its id is 0).
     void set_MediaUpdate(bool value, const QuorvaneSDK::Media& MediaSelected);

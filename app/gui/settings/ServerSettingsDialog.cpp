@@ -1,4 +1,4 @@
-#include "settings/ConfiguraSqlServer.h"
+#include "settings/ServerSettingsDialog.h"
 
 #include "common/WindowStyle.h"
 
@@ -51,7 +51,7 @@ QLineEdit* textBox(const QString& name, QWidget* parent) {
 
 } // namespace
 
-ConfiguraSqlServer::ConfiguraSqlServer(QWidget* parent) : ConnectionDialog(parent) {
+ServerSettingsDialog::ServerSettingsDialog(QWidget* parent) : ConnectionDialog(parent) {
     setObjectName(QStringLiteral("ConfiguraSqlServer"));
     setWindowTitle(QStringLiteral("PostgreSQL setup"));
     auto* layout = new QVBoxLayout(this);
@@ -79,7 +79,7 @@ ConfiguraSqlServer::ConfiguraSqlServer(QWidget* parent) : ConnectionDialog(paren
     setFixedSize(sizeHint());
 }
 
-QWidget* ConfiguraSqlServer::credentialsPage() {
+QWidget* ServerSettingsDialog::credentialsPage() {
     auto* page = new QWidget(m_tabs);
     auto* grid = new QGridLayout(page);
     grid->addWidget(
@@ -95,13 +95,13 @@ QWidget* ConfiguraSqlServer::credentialsPage() {
     defaults->setObjectName(QStringLiteral("ButtonPlus_defaults"));
     defaults->setToolTip(QStringLiteral("Inserisce i valori di default"));
     defaults->setAutoDefault(false);
-    connect(defaults, &QPushButton::clicked, this, &ConfiguraSqlServer::fillDefaults);
+    connect(defaults, &QPushButton::clicked, this, &ServerSettingsDialog::fillDefaults);
     grid->addWidget(defaults, 1, 2, 2, 1);
     grid->setRowStretch(3, 1);
     return page;
 }
 
-QWidget* ConfiguraSqlServer::addressPage() {
+QWidget* ServerSettingsDialog::addressPage() {
     auto* page = new QWidget(m_tabs);
     auto* grid = new QGridLayout(page);
     grid->addWidget(
@@ -122,7 +122,7 @@ QWidget* ConfiguraSqlServer::addressPage() {
     return page;
 }
 
-void ConfiguraSqlServer::fillDefaults() {
+void ServerSettingsDialog::fillDefaults() {
     const QuorvaneSDK::Database defaults;
     m_user->setText(defaults.get_defaultDBUsername(SqlSyntax::SqlServer));
     m_password->setText(defaults.get_defaultDBPassword(SqlSyntax::SqlServer));
@@ -130,7 +130,7 @@ void ConfiguraSqlServer::fillDefaults() {
     m_host->setFocus();
 }
 
-ConnectionSettings ConfiguraSqlServer::candidate() const {
+ConnectionSettings ServerSettingsDialog::candidate() const {
     ConnectionSettings chosen =
         ConnectionSettings::postgresql(m_host->text().trimmed(), m_databaseName->text().trimmed(),
                                        m_user->text().trimmed(), m_password->text().trimmed());

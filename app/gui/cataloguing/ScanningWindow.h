@@ -25,11 +25,11 @@ class ScanRunner;
 
 class ChangeReportWindow;
 
-class Form_Scanning : public QDialog {
+class ScanningWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit Form_Scanning(CataloguingContext context, QWidget* parent = nullptr);
-    ~Form_Scanning() override;
+    explicit ScanningWindow(CataloguingContext context, QWidget* parent = nullptr);
+    ~ScanningWindow() override;
 
     // Stores the run's parameters; starts nothing.
     void setInfo(const QString& DriveLabel, const QString& DriveGroup,

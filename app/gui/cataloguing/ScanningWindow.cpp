@@ -1,4 +1,4 @@
-#include "Form_Scanning.h"
+#include "ScanningWindow.h"
 
 #include "ChangeReportWindow.h"
 
@@ -41,7 +41,7 @@ QLabel* progressLabel(QWidget* parent, const char* name) {
 
 } // namespace
 
-Form_Scanning::Form_Scanning(CataloguingContext context, QWidget* parent)
+ScanningWindow::ScanningWindow(CataloguingContext context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_context(std::move(context)), m_runner(new ScanRunner(this)),
       m_elapsedTimer(new QTimer(this)) {
@@ -51,20 +51,20 @@ Form_Scanning::Form_Scanning(CataloguingContext context, QWidget* parent)
     buildLayout();
     applyWindowStyle(this);
     colourTitle();
-    connect(m_runner, &ScanRunner::progress, this, &Form_Scanning::showProgress);
-    connect(m_runner, &ScanRunner::finished, this, &Form_Scanning::onEnded);
-    connect(m_runner, &ScanRunner::changesFound, this, &Form_Scanning::showChanges);
-    connect(m_button, &QPushButton::clicked, this, &Form_Scanning::clickButton);
+    connect(m_runner, &ScanRunner::progress, this, &ScanningWindow::showProgress);
+    connect(m_runner, &ScanRunner::finished, this, &ScanningWindow::onEnded);
+    connect(m_runner, &ScanRunner::changesFound, this, &ScanningWindow::showChanges);
+    connect(m_button, &QPushButton::clicked, this, &ScanningWindow::clickButton);
     // The seconds go on while one large file or archive is read.
     m_elapsedTimer->setInterval(250);
-    connect(m_elapsedTimer, &QTimer::timeout, this, &Form_Scanning::refreshElapsed);
+    connect(m_elapsedTimer, &QTimer::timeout, this, &ScanningWindow::refreshElapsed);
     ResetCounters();
     set_ScanningInProcess(true);
 }
 
-Form_Scanning::~Form_Scanning() = default;
+ScanningWindow::~ScanningWindow() = default;
 
-void Form_Scanning::buildLayout() {
+void ScanningWindow::buildLayout() {
     m_title = new QLabel(QStringLiteral("Scanning in progress"), this);
     m_title->setObjectName(QStringLiteral("Label1(1)"));
     QFont big = m_title->font();
@@ -101,15 +101,15 @@ void Form_Scanning::buildLayout() {
     setFixedSize(560, 320);
 }
 
-void Form_Scanning::showEvent(QShowEvent* event) {
+void ScanningWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void Form_Scanning::setInfo(const QString& DriveLabel, const QString& DriveGroup,
-                            const QString& DriveDescription, const QString& PathToStart,
-                            bool UpdateToMedia, qint32 UpdateToMediaID) {
+void ScanningWindow::setInfo(const QString& DriveLabel, const QString& DriveGroup,
+                             const QString& DriveDescription, const QString& PathToStart,
+                             bool UpdateToMedia, qint32 UpdateToMediaID) {
     m_request.label = DriveLabel;
     m_request.group = DriveGroup;
     m_request.description = DriveDescription;
@@ -117,11 +117,11 @@ void Form_Scanning::setInfo(const QString& DriveLabel, const QString& DriveGroup
     m_request.updateId = UpdateToMedia ? UpdateToMediaID : 0;
 }
 
-void Form_Scanning::setProgressInterval(int ms) {
+void ScanningWindow::setProgressInterval(int ms) {
     m_runner->setProgressInterval(ms);
 }
 
-void Form_Scanning::AddFiles() {
+void ScanningWindow::AddFiles() {
     if (m_started)
         return;
     show();
@@ -157,12 +157,12 @@ void Form_Scanning::AddFiles() {
     m_runner->start(m_request, QuorvaneApp::ConnectionSettings::of(m_context.main->database()));
 }
 
-ChangeReportWindow* Form_Scanning::changeReport() const {
+ChangeReportWindow* ScanningWindow::changeReport() const {
     return m_report;
 }
 
 // The run waits for the answer; closing the window is Cancel.
-void Form_Scanning::showChanges(const QuorvaneCataloguing::ChangeReport& report) {
+void ScanningWindow::showChanges(const QuorvaneCataloguing::ChangeReport& report) {
     delete m_report;
     m_report = new ChangeReportWindow(report, this);
     m_report->setAttribute(Qt::WA_DeleteOnClose);
@@ -171,7 +171,7 @@ void Form_Scanning::showChanges(const QuorvaneCataloguing::ChangeReport& report)
     m_report->open();
 }
 
-void Form_Scanning::ResetCounters() {
+void ScanningWindow::ResetCounters() {
     m_clock.start();
     m_progress->clear();
     m_archivedProgress->clear();
@@ -180,7 +180,7 @@ void Form_Scanning::ResetCounters() {
     refreshElapsed();
 }
 
-void Form_Scanning::set_ScanningInProcess(bool value) {
+void ScanningWindow::set_ScanningInProcess(bool value) {
     m_scanning = value;
     m_button->setText(value ? QStringLiteral("C&ancel") : QStringLiteral("&OK"));
     // Escape reaches reject() either way; Enter only presses the button once finished.
@@ -190,7 +190,7 @@ void Form_Scanning::set_ScanningInProcess(bool value) {
         m_button->setFocus();
 }
 
-void Form_Scanning::showProgress(const QuorvaneApp::ScanProgressInfo& info) {
+void ScanningWindow::showProgress(const QuorvaneApp::ScanProgressInfo& info) {
     if (!info.currentFile.isEmpty())
         m_progress->setText(info.currentFile);
     if (!info.currentArchivedFile.isEmpty())
@@ -202,12 +202,12 @@ void Form_Scanning::showProgress(const QuorvaneApp::ScanProgressInfo& info) {
     refreshElapsed();
 }
 
-void Form_Scanning::refreshElapsed() {
+void ScanningWindow::refreshElapsed() {
     m_elapsed->setText(QStringLiteral("Elapsed ") + QString::number(m_clock.elapsed() / 1000) +
                        QStringLiteral(" seconds"));
 }
 
-void Form_Scanning::clickButton() {
+void ScanningWindow::clickButton() {
     if (m_scanning) {
         if (!m_runner->isRunning() && !m_started) {
             set_ScanningInProcess(false);
@@ -228,24 +228,24 @@ void Form_Scanning::clickButton() {
     emit closedByUser();
 }
 
-void Form_Scanning::reject() {
+void ScanningWindow::reject() {
     clickButton();
 }
 
-void Form_Scanning::changeEvent(QEvent* event) {
+void ScanningWindow::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && m_title)
         colourTitle();
 }
 
 // The title is green on whatever background the colour choice gives.
-void Form_Scanning::colourTitle() {
+void ScanningWindow::colourTitle() {
     QPalette title = m_title->palette();
     title.setColor(QPalette::WindowText, legibleGreen(palette().color(QPalette::Window)));
     m_title->setPalette(title);
 }
 
-void Form_Scanning::closeEvent(QCloseEvent* event) {
+void ScanningWindow::closeEvent(QCloseEvent* event) {
     // Not QDialog's own handling, which would ask reject() and so the button again.
     if (m_scanning && m_runner->isRunning())
         event->ignore();
@@ -253,7 +253,7 @@ void Form_Scanning::closeEvent(QCloseEvent* event) {
         event->accept();
 }
 
-void Form_Scanning::onEnded(const ScanOutcome& outcome) {
+void ScanningWindow::onEnded(const ScanOutcome& outcome) {
     m_outcome = outcome;
     m_elapsedTimer->stop();
     unsetCursor();
@@ -300,7 +300,7 @@ void Form_Scanning::onEnded(const ScanOutcome& outcome) {
 
 // The main window shows the medium as it is now; each step's failure is
 // ignored and the next one runs.
-void Form_Scanning::endSteps(const Media& media) {
+void ScanningWindow::endSteps(const Media& media) {
     BrowserLinks* links = m_context.links;
     const auto step = [](const auto& action) {
         try {
@@ -323,7 +323,7 @@ void Form_Scanning::endSteps(const Media& media) {
     }
 }
 
-void Form_Scanning::finishWith(const QString& title, const QColor& colour) {
+void ScanningWindow::finishWith(const QString& title, const QColor& colour) {
     m_title->setText(title);
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     set_ScanningInProcess(false);

@@ -6,7 +6,7 @@
 #include "catalogue/Main.h"
 #include "cataloguing/CataloguingWindows.h"
 #include "cataloguing/FolderBrowser.h"
-#include "cataloguing/NewCatalog.h"
+#include "cataloguing/NewCatalogueDialog.h"
 #include "common/GroupPicker.h"
 
 #include <QApplication>
@@ -31,9 +31,9 @@ using QuorvaneTest::CataloguingTest;
 
 namespace {
 
-class NewCatalogTest : public CataloguingTest {
+class NewCatalogueDialogTest : public CataloguingTest {
 protected:
-    NewCatalog* openNew() {
+    NewCatalogueDialog* openNew() {
         managerAction(QStringLiteral("New"))->trigger();
         return shownDialog();
     }
@@ -43,8 +43,8 @@ protected:
     }
 };
 
-TEST_P(NewCatalogTest, OpensWithItsTextsAndTheDefaultGroup) {
-    NewCatalog* dialog = openNew();
+TEST_P(NewCatalogueDialogTest, OpensWithItsTextsAndTheDefaultGroup) {
+    NewCatalogueDialog* dialog = openNew();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Add new disk"));
     EXPECT_EQ(dialog->objectName(), QStringLiteral("NewCatalog"));
@@ -67,8 +67,8 @@ TEST_P(NewCatalogTest, OpensWithItsTextsAndTheDefaultGroup) {
     EXPECT_GE(dialog->folderBrowser()->places()->count(), 2);
 }
 
-TEST_P(NewCatalogTest, PickingAFolderFillsThePathAndEnablesStart) {
-    NewCatalog* dialog = openNew();
+TEST_P(NewCatalogueDialogTest, PickingAFolderFillsThePathAndEnablesStart) {
+    NewCatalogueDialog* dialog = openNew();
     ASSERT_NE(dialog, nullptr);
     dialog->setVolumeLabelSource([](const QString&) { return QString(); });
     ASSERT_TRUE(dialog->folderBrowser()->selectFolder(tree));
@@ -82,8 +82,8 @@ TEST_P(NewCatalogTest, PickingAFolderFillsThePathAndEnablesStart) {
     EXPECT_TRUE(child<QPushButton>(dialog, "Command_cancel")->isDefault());
 }
 
-TEST_P(NewCatalogTest, AVolumeWithoutLabelGivesANoLabelName) {
-    NewCatalog* dialog = openNew();
+TEST_P(NewCatalogueDialogTest, AVolumeWithoutLabelGivesANoLabelName) {
+    NewCatalogueDialog* dialog = openNew();
     ASSERT_NE(dialog, nullptr);
     auto* label = child<QLineEdit>(dialog, "Text_DiskLabel");
     dialog->setVolumeLabelSource([](const QString&) { return QStringLiteral("  "); });
@@ -101,8 +101,8 @@ TEST_P(NewCatalogTest, AVolumeWithoutLabelGivesANoLabelName) {
 // The folder model lists and re-sorts in the background and reports the
 // same selection again; a label typed after choosing the folder must stay
 // until another folder is chosen.
-TEST_P(NewCatalogTest, ALabelTypedAfterChoosingAFolderStaysUntilAnotherFolderIsChosen) {
-    NewCatalog* dialog = openNew();
+TEST_P(NewCatalogueDialogTest, ALabelTypedAfterChoosingAFolderStaysUntilAnotherFolderIsChosen) {
+    NewCatalogueDialog* dialog = openNew();
     ASSERT_NE(dialog, nullptr);
     auto* label = child<QLineEdit>(dialog, "Text_DiskLabel");
     dialog->setVolumeLabelSource([](const QString&) { return QStringLiteral("Volume"); });
@@ -132,8 +132,8 @@ TEST_P(NewCatalogTest, ALabelTypedAfterChoosingAFolderStaysUntilAnotherFolderIsC
 // Folders appearing and vanishing beside the chosen one (a busy parent
 // such as /tmp) made the view move its selection to a neighbour, which
 // became the folder to catalogue. Only the user chooses.
-TEST_P(NewCatalogTest, TheChosenFolderStaysWhileFoldersBesideItComeAndGo) {
-    NewCatalog* dialog = openNew();
+TEST_P(NewCatalogueDialogTest, TheChosenFolderStaysWhileFoldersBesideItComeAndGo) {
+    NewCatalogueDialog* dialog = openNew();
     ASSERT_NE(dialog, nullptr);
     dialog->setVolumeLabelSource([](const QString& path) { return QFileInfo(path).fileName(); });
     const QString chosen = tree + QStringLiteral("/m");
@@ -174,7 +174,7 @@ TEST_P(NewCatalogTest, TheChosenFolderStaysWhileFoldersBesideItComeAndGo) {
     EXPECT_EQ(startPath->text(), dialog->folderBrowser()->selectedPath());
 }
 
-TEST_P(NewCatalogTest, UpdateWithoutAMediumWarnsAndOpensNothing) {
+TEST_P(NewCatalogueDialogTest, UpdateWithoutAMediumWarnsAndOpensNothing) {
     EXPECT_EQ(window().openNewCatalog(true), nullptr);
     EXPECT_EQ(shownDialog(), nullptr);
     EXPECT_EQ(noticeTexts(),
@@ -183,8 +183,8 @@ TEST_P(NewCatalogTest, UpdateWithoutAMediumWarnsAndOpensNothing) {
     EXPECT_EQ(presenter.popUps.last().displayMs, 10000);
 }
 
-TEST_P(NewCatalogTest, UpdateRequestForNoMediumChangesNothingElse) {
-    NewCatalog* dialog = openNew();
+TEST_P(NewCatalogueDialogTest, UpdateRequestForNoMediumChangesNothingElse) {
+    NewCatalogueDialog* dialog = openNew();
     ASSERT_NE(dialog, nullptr);
     auto* label = child<QLineEdit>(dialog, "Text_DiskLabel");
     label->setText(QStringLiteral("Typed"));
@@ -196,7 +196,7 @@ TEST_P(NewCatalogTest, UpdateRequestForNoMediumChangesNothingElse) {
     EXPECT_EQ(label->text(), QStringLiteral("Typed"));
 }
 
-TEST_P(NewCatalogTest, UpdateModeFillsAndDisablesTheMediumsBoxes) {
+TEST_P(NewCatalogueDialogTest, UpdateModeFillsAndDisablesTheMediumsBoxes) {
     const qint32 id =
         addMedia(QStringLiteral("Kept"), QStringLiteral("S-7"), QStringLiteral("Films"));
     Media m = main().get_Media(QString(), QString(), id, false);
@@ -204,7 +204,7 @@ TEST_P(NewCatalogTest, UpdateModeFillsAndDisablesTheMediumsBoxes) {
     main().set_Media(m);
     ASSERT_TRUE(window().select_Media(m));
     waitForJobs();
-    NewCatalog* dialog = window().openNewCatalog(true);
+    NewCatalogueDialog* dialog = window().openNewCatalog(true);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->updating());
     EXPECT_EQ(dialog->selectedMedium().id, id);
@@ -222,8 +222,8 @@ TEST_P(NewCatalogTest, UpdateModeFillsAndDisablesTheMediumsBoxes) {
     EXPECT_TRUE(child<QLineEdit>(dialog, "Text_DiskLabel")->isEnabled());
 }
 
-TEST_P(NewCatalogTest, StartWithoutAPathWarnsAndStays) {
-    NewCatalog* dialog = openNew();
+TEST_P(NewCatalogueDialogTest, StartWithoutAPathWarnsAndStays) {
+    NewCatalogueDialog* dialog = openNew();
     ASSERT_NE(dialog, nullptr);
     dialog->start();
     EXPECT_TRUE(dialog->isVisible());
@@ -233,9 +233,9 @@ TEST_P(NewCatalogTest, StartWithoutAPathWarnsAndStays) {
     EXPECT_EQ(window().cataloguing()->scanningWindow(), nullptr);
 }
 
-TEST_P(NewCatalogTest, GroupPickedGoesIntoTheGroupBoxAndFocusToTheLabel) {
+TEST_P(NewCatalogueDialogTest, GroupPickedGoesIntoTheGroupBoxAndFocusToTheLabel) {
     addMedia(QStringLiteral("A"), QStringLiteral("S-A"), QStringLiteral("Games"));
-    NewCatalog* dialog = openNew();
+    NewCatalogueDialog* dialog = openNew();
     ASSERT_NE(dialog, nullptr);
     dialog->activateWindow();
     auto* picker = child<GroupPicker>(dialog, "UserControl_Gruppi1");
@@ -254,7 +254,7 @@ TEST_P(NewCatalogTest, GroupPickedGoesIntoTheGroupBoxAndFocusToTheLabel) {
 // The switches show the settings in memory and change them; the record is
 // what the program writes back at exit, so their state outlives the
 // dialog and the program.
-TEST_P(NewCatalogTest, SwitchesOutliveTheDialogAndTheProgram) {
+TEST_P(NewCatalogueDialogTest, SwitchesOutliveTheDialogAndTheProgram) {
     state.settings.ScanSubFolders = true;
     state.settings.ScanOnlyFolders = false;
     QuorvaneSDK::SetUp saved;
@@ -262,7 +262,7 @@ TEST_P(NewCatalogTest, SwitchesOutliveTheDialogAndTheProgram) {
         saved = values;
         return true;
     };
-    NewCatalog* dialog = openNew();
+    NewCatalogueDialog* dialog = openNew();
     ASSERT_NE(dialog, nullptr);
     auto* sub = child<QToolButton>(dialog, "ButtonPlus_SubFolders");
     auto* only = child<QToolButton>(dialog, "ButtonPlus_OnlyFolders");
@@ -283,7 +283,7 @@ TEST_P(NewCatalogTest, SwitchesOutliveTheDialogAndTheProgram) {
 
     dialog->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    NewCatalog* again = openNew();
+    NewCatalogueDialog* again = openNew();
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(child<QToolButton>(again, "ButtonPlus_SubFolders")->isChecked());
     EXPECT_TRUE(child<QToolButton>(again, "ButtonPlus_OnlyFolders")->isChecked());
@@ -293,12 +293,12 @@ TEST_P(NewCatalogTest, SwitchesOutliveTheDialogAndTheProgram) {
     EXPECT_TRUE(saved.ScanOnlyFolders);
 }
 
-TEST_P(NewCatalogTest, OnlyFoldersScanWritesFolderRowsOnly) {
+TEST_P(NewCatalogueDialogTest, OnlyFoldersScanWritesFolderRowsOnly) {
     QDir().mkpath(tree + QStringLiteral("/sub"));
     QFile f(tree + QStringLiteral("/sub/a.txt"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    NewCatalog* dialog = openNew();
+    NewCatalogueDialog* dialog = openNew();
     ASSERT_NE(dialog, nullptr);
     child<QToolButton>(dialog, "ButtonPlus_OnlyFolders")->click();
     dialog->folderChosen(tree);
@@ -313,6 +313,6 @@ TEST_P(NewCatalogTest, OnlyFoldersScanWritesFolderRowsOnly) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Files WHERE IDMedia = %1").arg(id)), 2);
 }
 
-QUORVANE_ENGINE_TEST_SUITE(NewCatalogTest);
+QUORVANE_ENGINE_TEST_SUITE(NewCatalogueDialogTest);
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "NewCatalog.h"
+#include "NewCatalogueDialog.h"
 
 #include "ExcludeBox.h"
 #include "FolderBrowser.h"
@@ -44,7 +44,7 @@ QPixmap lampPicture(bool on, int size) {
     return picture;
 }
 
-NewCatalog::NewCatalog(CataloguingContext context, QWidget* parent)
+NewCatalogueDialog::NewCatalogueDialog(CataloguingContext context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_context(std::move(context)) {
@@ -64,7 +64,8 @@ NewCatalog::NewCatalog(CataloguingContext context, QWidget* parent)
     m_cancel->setDefault(true);
 }
 
-QToolButton* NewCatalog::makeSwitch(const char* name, const QString& text, const QString& tip) {
+QToolButton* NewCatalogueDialog::makeSwitch(const char* name, const QString& text,
+                                            const QString& tip) {
     auto* button = new QToolButton(this);
     button->setObjectName(QLatin1String(name));
     button->setText(text);
@@ -75,7 +76,7 @@ QToolButton* NewCatalog::makeSwitch(const char* name, const QString& text, const
     return button;
 }
 
-void NewCatalog::buildLayout() {
+void NewCatalogueDialog::buildLayout() {
     m_browser = new FolderBrowser(this);
     m_startPath = new QLineEdit(this);
     m_startPath->setObjectName(QStringLiteral("Text_startPath"));
@@ -158,7 +159,7 @@ void NewCatalog::buildLayout() {
     layout->addLayout(form, 1);
     setFixedSize(760, 580);
 
-    connect(m_browser, &FolderBrowser::folderSelected, this, &NewCatalog::folderChosen);
+    connect(m_browser, &FolderBrowser::folderSelected, this, &NewCatalogueDialog::folderChosen);
     connect(m_subFolders, &QToolButton::clicked, this, [this] { toggle(&SetUp::ScanSubFolders); });
     connect(m_onlyFolders, &QToolButton::clicked, this,
             [this] { toggle(&SetUp::ScanOnlyFolders); });
@@ -166,11 +167,11 @@ void NewCatalog::buildLayout() {
         m_group->setText(group);
         m_label->setFocus();
     });
-    connect(m_start, &QPushButton::clicked, this, &NewCatalog::start);
-    connect(m_cancel, &QPushButton::clicked, this, &NewCatalog::close);
+    connect(m_start, &QPushButton::clicked, this, &NewCatalogueDialog::start);
+    connect(m_cancel, &QPushButton::clicked, this, &NewCatalogueDialog::close);
 }
 
-void NewCatalog::drawSwitches() {
+void NewCatalogueDialog::drawSwitches() {
     const SetUp& s = *m_context.settings;
     const auto draw = [](QToolButton* button, bool on) {
         button->setChecked(on);
@@ -180,13 +181,13 @@ void NewCatalog::drawSwitches() {
     draw(m_onlyFolders, s.ScanOnlyFolders);
 }
 
-void NewCatalog::toggle(bool SetUp::*field) {
+void NewCatalogueDialog::toggle(bool SetUp::*field) {
     SetUp& s = *m_context.settings;
     s.*field = !(s.*field);
     drawSwitches();
 }
 
-void NewCatalog::set_MediaUpdate(bool value, const Media& MediaSelected) {
+void NewCatalogueDialog::set_MediaUpdate(bool value, const Media& MediaSelected) {
     if (MediaSelected.id == 0 && value) {
         notify(QStringLiteral("Please select a catalog before updating"), 10, MessageType::Warning);
         return;
@@ -212,7 +213,7 @@ void NewCatalog::set_MediaUpdate(bool value, const Media& MediaSelected) {
 }
 
 // An update shows the rules stored with the medium, read on the worker.
-void NewCatalog::readStoredExcludes(qint32 IDMedia) {
+void NewCatalogueDialog::readStoredExcludes(qint32 IDMedia) {
     if (!m_context.worker)
         return;
     m_excludesKnown = false;
@@ -232,13 +233,13 @@ void NewCatalog::readStoredExcludes(qint32 IDMedia) {
         });
 }
 
-std::optional<QuorvaneSDK::MediumExcludes> NewCatalog::excludes() const {
+std::optional<QuorvaneSDK::MediumExcludes> NewCatalogueDialog::excludes() const {
     if (!m_excludesKnown)
         return std::nullopt;
     return m_excludeBox->excludes();
 }
 
-void NewCatalog::folderChosen(const QString& path) {
+void NewCatalogueDialog::folderChosen(const QString& path) {
     // No folder proposes no label, and the same folder not twice: the one
     // shown (maybe typed) stays.
     if (!m_update && !path.isEmpty() && path != m_labelFolder) {
@@ -260,15 +261,15 @@ void NewCatalog::folderChosen(const QString& path) {
     m_cancel->setDefault(!hasPath);
 }
 
-bool NewCatalog::updateByChanges() const {
+bool NewCatalogueDialog::updateByChanges() const {
     return m_update && m_changesOnly->isChecked();
 }
 
-bool NewCatalog::computeChecksums() const {
+bool NewCatalogueDialog::computeChecksums() const {
     return m_checksums->isChecked();
 }
 
-void NewCatalog::start() {
+void NewCatalogueDialog::start() {
     const QString path = m_startPath->text().trimmed();
     if (path.isEmpty()) {
         notify(QStringLiteral("Disk collecting can't start because you have to select a valid "

@@ -1,4 +1,4 @@
-#include "settings/PannelloDiControllo.h"
+#include "settings/ControlPanel.h"
 
 #include "settings/GlobalExcludesPage.h"
 #include "settings/LampButton.h"
@@ -71,8 +71,8 @@ QLabel* unitLabel(const QString& text, QWidget* page) {
 
 } // namespace
 
-PannelloDiControllo::PannelloDiControllo(QuorvaneSDK::SetUp& settings,
-                                         QuorvaneSDK::Database& database, QWidget* parent)
+ControlPanel::ControlPanel(QuorvaneSDK::SetUp& settings, QuorvaneSDK::Database& database,
+                           QWidget* parent)
     : QWidget(parent, Qt::Dialog), m_settings(settings), m_db(database), m_shower(showBoxMessage) {
     setObjectName(QStringLiteral("PannelloDiControllo"));
     setWindowTitle(QStringLiteral("Control panel"));
@@ -96,14 +96,14 @@ PannelloDiControllo::PannelloDiControllo(QuorvaneSDK::SetUp& settings,
     setFixedSize(sizeHint().expandedTo(QSize(640, 0)));
 }
 
-PannelloDiControllo::~PannelloDiControllo() = default;
+ControlPanel::~ControlPanel() = default;
 
-void PannelloDiControllo::set_OnlySetUp(bool onlySetUp) {
+void ControlPanel::set_OnlySetUp(bool onlySetUp) {
     m_onlySetUp = onlySetUp;
 }
 
-LampButton* PannelloDiControllo::optionButton(int index, const QString& text, const QString& tip,
-                                              QWidget* page) {
+LampButton* ControlPanel::optionButton(int index, const QString& text, const QString& tip,
+                                       QWidget* page) {
     auto* button = new LampButton(text, page);
     button->setObjectName(QStringLiteral("ButtonPlus_Options_%1").arg(index));
     button->setToolTip(tip);
@@ -113,7 +113,7 @@ LampButton* PannelloDiControllo::optionButton(int index, const QString& text, co
     return button;
 }
 
-QLineEdit* PannelloDiControllo::numberBox(const QString& name, const QString& tip, QWidget* page) {
+QLineEdit* ControlPanel::numberBox(const QString& name, const QString& tip, QWidget* page) {
     auto* box = new QLineEdit(page);
     box->setObjectName(name);
     box->setToolTip(tip);
@@ -124,7 +124,7 @@ QLineEdit* PannelloDiControllo::numberBox(const QString& name, const QString& ti
     return box;
 }
 
-QWidget* PannelloDiControllo::featuresPage() {
+QWidget* ControlPanel::featuresPage() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
     grid->addWidget(optionButton(1, QStringLiteral("S&can compressed files"), kArchivesTip, page),
@@ -165,7 +165,7 @@ QWidget* PannelloDiControllo::featuresPage() {
     return page;
 }
 
-LampButton* PannelloDiControllo::checksumsButton(QWidget* page) {
+LampButton* ControlPanel::checksumsButton(QWidget* page) {
     // Kept in a section of its own, written at once: the new-catalogue
     // dialog opened next proposes it.
     auto* button = new LampButton(QStringLiteral("Compute c&hecksums"), page);
@@ -179,7 +179,7 @@ LampButton* PannelloDiControllo::checksumsButton(QWidget* page) {
     return button;
 }
 
-bool& PannelloDiControllo::optionField(int index) {
+bool& ControlPanel::optionField(int index) {
     switch (index) {
     case 0:
         return m_settings.CreateWordIndex;
@@ -194,7 +194,7 @@ bool& PannelloDiControllo::optionField(int index) {
     }
 }
 
-void PannelloDiControllo::loadFromSettings() {
+void ControlPanel::loadFromSettings() {
     m_maxCompressedSize->setText(QString::number(m_settings.ScanCompressedFilesMaxSize));
     m_extractType->setText(m_settings.ExtractTextOnlyFrom.trimmed());
     m_maxWords->setText(QString::number(m_settings.CreateWordMaxWords));
@@ -202,12 +202,12 @@ void PannelloDiControllo::loadFromSettings() {
     showSettings();
 }
 
-void PannelloDiControllo::toggleOption(int index, bool on) {
+void ControlPanel::toggleOption(int index, bool on) {
     optionField(index) = on;
     showSettings();
 }
 
-void PannelloDiControllo::showSettings() {
+void ControlPanel::showSettings() {
     // The word index off takes the restriction of extraction with it.
     if (!m_settings.CreateWordIndex)
         m_settings.ExtractTextOnly = false;
@@ -218,7 +218,7 @@ void PannelloDiControllo::showSettings() {
     applyEnablingRules();
 }
 
-void PannelloDiControllo::applyEnablingRules() {
+void ControlPanel::applyEnablingRules() {
     m_maxCompressedSize->setEnabled(m_settings.ScanCompressedFiles);
     m_maxWords->setEnabled(m_settings.CreateWordIndex);
     m_options[2]->setEnabled(m_settings.CreateWordIndex);
@@ -226,14 +226,14 @@ void PannelloDiControllo::applyEnablingRules() {
     m_importPreviewKB->setEnabled(m_settings.ImportPreviewText);
 }
 
-void PannelloDiControllo::readTextBoxes() {
+void ControlPanel::readTextBoxes() {
     m_settings.ScanCompressedFilesMaxSize = leadingNumber16(m_maxCompressedSize->text());
     m_settings.CreateWordMaxWords = leadingNumber16(m_maxWords->text());
     m_settings.ImportPreviewMaxSize = leadingNumber16(m_importPreviewKB->text());
     m_settings.ExtractTextOnlyFrom = extensionList(m_extractType->text());
 }
 
-void PannelloDiControllo::closeEvent(QCloseEvent* event) {
+void ControlPanel::closeEvent(QCloseEvent* event) {
     readTextBoxes();
     QuorvaneSDK::Impostazioni().set_Values(m_settings, true);
     if (!m_excludes->save() && m_shower)
@@ -248,7 +248,7 @@ void PannelloDiControllo::closeEvent(QCloseEvent* event) {
     }
 }
 
-void PannelloDiControllo::showEvent(QShowEvent* event) {
+void ControlPanel::showEvent(QShowEvent* event) {
     // Over the middle of the window it was opened from (alone: of the
     // screen), the first time.
     if (!m_placed) {
@@ -264,7 +264,7 @@ void PannelloDiControllo::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-void PannelloDiControllo::endProgram() {
+void ControlPanel::endProgram() {
     m_ending = true;
     close();
 }

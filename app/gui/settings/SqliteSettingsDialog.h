@@ -11,11 +11,11 @@ class QLineEdit;
 
 namespace QuorvaneGui {
 
-class ConfiguraAccess : public ConnectionDialog {
+class SqliteSettingsDialog : public ConnectionDialog {
     Q_OBJECT
 
 public:
-    explicit ConfiguraAccess(QWidget* parent = nullptr);
+    explicit SqliteSettingsDialog(QWidget* parent = nullptr);
 
     QuorvaneApp::ConnectionSettings candidate() const override;
 

@@ -11,11 +11,11 @@ class QTabWidget;
 
 namespace QuorvaneGui {
 
-class ConfiguraSqlServer : public ConnectionDialog {
+class ServerSettingsDialog : public ConnectionDialog {
     Q_OBJECT
 
 public:
-    explicit ConfiguraSqlServer(QWidget* parent = nullptr);
+    explicit ServerSettingsDialog(QWidget* parent = nullptr);
 
     QuorvaneApp::ConnectionSettings candidate() const override;
 

@@ -37,7 +37,7 @@ namespace QuorvaneGui {
 class LampButton;
 class GlobalExcludesPage;
 
-class PannelloDiControllo : public QWidget {
+class ControlPanel : public QWidget {
     Q_OBJECT
 
 public:
@@ -45,9 +45,9 @@ public:
     // program's catalogue connection (purges, compaction, summary). Both
     // outlive the panel. A dialog window of its own (Escape does not close
     // it: only closing does, which writes the settings).
-    PannelloDiControllo(QuorvaneSDK::SetUp& settings, QuorvaneSDK::Database& database,
-                        QWidget* parent = nullptr);
-    ~PannelloDiControllo() override;
+    ControlPanel(QuorvaneSDK::SetUp& settings, QuorvaneSDK::Database& database,
+                 QWidget* parent = nullptr);
+    ~ControlPanel() override;
 
     // Marks the panel as opened in set-up mode (compaction allowed, the
     // program ends when it closes).
