@@ -65,6 +65,7 @@ CataloguingWindows* MainWindow::cataloguing() {
         context.links = links.get();
         context.owner = this;
         context.worker = &worker();
+        context.mediaList = m_mediaList;
         Asker* asker = m_asker;
         context.ask = [asker](QWidget* parent, const QString& title, const QString& text) {
             return asker->askYesNo(parent, title, text);

@@ -4,9 +4,9 @@
 
 #include "ExplorerBar.h"
 
-#include <QCursor>
 #include <QEvent>
 #include <QFont>
+#include <QHelpEvent>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QToolButton>
@@ -278,17 +278,20 @@ void MediaBar::showRow(int row) {
     if (button->toolTip() == tip)
         return;
     button->setToolTip(tip);
-    // The counts came while the pointer rests on the item: shown at once.
-    if (QToolTip::isVisible() && button->underMouse())
-        QToolTip::showText(QCursor::pos(), tip, button);
+    // The counts came while the item's tooltip shows: shown at once.
+    if (QToolTip::isVisible() && button == m_tipButton)
+        QToolTip::showText(m_tipAt, tip, button);
 }
 
 bool MediaBar::eventFilter(QObject* watched, QEvent* event) {
     // The counts of the tooltip, read on the worker when the user first
     // points at the item; the tooltip shows them when they come.
     if (event->type() == QEvent::ToolTip)
-        if (const qint32 id = watched->property(kMediumIdProperty).toInt(); id > 0)
+        if (const qint32 id = watched->property(kMediumIdProperty).toInt(); id > 0) {
+            m_tipButton = qobject_cast<QToolButton*>(watched);
+            m_tipAt = static_cast<QHelpEvent*>(event)->globalPos();
             m_model.countFiles(id);
+        }
     return QObject::eventFilter(watched, event);
 }
 

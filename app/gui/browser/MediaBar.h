@@ -10,6 +10,8 @@
 #include "foundation/Records.h"
 
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 
@@ -132,6 +134,9 @@ private:
     MediaListModel& m_model;
     QStringList m_tasks;
     int m_unlisted = 0;
+    // The item whose tooltip was asked for last, and where it shows.
+    QPointer<QToolButton> m_tipButton;
+    QPoint m_tipAt;
 };
 
 } // namespace QuorvaneGui

@@ -22,6 +22,8 @@ class CatalogueWorker;
 
 namespace QuorvaneGui {
 
+class MediaListModel;
+
 // The main window's members the cataloguing windows call after a run or a save.
 class BrowserLinks {
 public:
@@ -49,6 +51,8 @@ struct CataloguingContext {
     QWidget* owner = nullptr;               // the main window
     // The thread of the windows' catalogue reads (may be null: not read).
     QuorvaneApp::CatalogueWorker* worker = nullptr;
+    // The catalogue's media as the main window read them (may be null).
+    MediaListModel* mediaList = nullptr;
     // A Yes/No question; true for Yes (default: the program's question box).
     std::function<bool(QWidget* parent, const QString& title, const QString& text)> ask;
 };
@@ -57,7 +61,8 @@ struct CataloguingContext {
 bool askUser(const CataloguingContext& context, QWidget* parent, const QString& text,
              const QString& title = QString());
 
-// The group picker's list: the catalogue's groups, none when it cannot be read.
+// The group picker's list: the groups of the context's media list (none
+// without one).
 std::function<QStringList()> catalogueGroups(const CataloguingContext& context);
 
 } // namespace QuorvaneGui

@@ -9,6 +9,8 @@
 #include "FolderTreeModel.h"
 #include "MediaBar.h"
 #include "catalogue/Main.h"
+#include "cataloguing/DriveInfo.h"
+#include "common/GroupPicker.h"
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
 #include "engine/UseWatch.h"
@@ -18,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QThread>
@@ -176,6 +179,33 @@ TEST_P(WindowThreadTest, TheMediaBarIsReadAndKeptUpToDateWithNoStatementHere) {
     stopWatchingWindowThread();
 
     EXPECT_EQ(statementsIn, QStringList()) << "statements on the window's thread";
+}
+
+TEST_P(WindowThreadTest, DriveInfoIsReadAndSavedWithNoStatementHere) {
+    const qint32 disc = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
+    addMedia(QStringLiteral("Other"), QString(), QStringLiteral("Work"));
+    window().show();
+    waitForJobs();
+    watchWindowThread();
+
+    DriveInfo* info = nullptr;
+    act("Drive info opened", [&] { info = window().openDriveInfo(disc); });
+    ASSERT_NE(info, nullptr);
+    auto* label = info->findChild<QLineEdit*>(QStringLiteral("TextProperty(0)"));
+    EXPECT_EQ(label->text(), QStringLiteral("Disc"));
+    auto* picker = info->findChild<GroupPicker*>(QStringLiteral("UserControl_Gruppi1"));
+    act("its groups listed", [&] { picker->fillMenu(); });
+    EXPECT_EQ(picker->menu()->actions().size(), 2);
+    act("Drive info saved", [&] {
+        label->setText(QStringLiteral("Saved label"));
+        info->save();
+    });
+    stopWatchingWindowThread();
+
+    EXPECT_EQ(statementsIn, QStringList()) << "statements on the window's thread";
+    EXPECT_EQ(main().get_Media(QString(), QString(), disc, false).Label,
+              QStringLiteral("Saved label"));
+    EXPECT_EQ(window().mediaBar()->labelOf(disc), QStringLiteral("Saved label"));
 }
 
 QUORVANE_ENGINE_TEST_SUITE(WindowThreadTest);
