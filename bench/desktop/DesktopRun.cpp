@@ -146,8 +146,10 @@ DesktopMeasure desktopScan(const QString& tree, int openEveryMs) {
                      });
     opener.start(openEveryMs);
     wall.start();
-    if (!window.cataloguing()->startScan(QStringLiteral("desk"), QString(), QString(), tree, false,
-                                         0)) {
+    QuorvaneApp::ScanRequest request;
+    request.path = tree;
+    request.label = QStringLiteral("desk");
+    if (!window.cataloguing()->startScan(request)) {
         m.failure = QStringLiteral("the run did not start");
         return m;
     }

@@ -53,8 +53,7 @@ void MainWindow::connectLists() {
     // An edit of a Name cell renames the file (the cell holds the new name already).
     connect(m_fileGrid, &ReportGrid::cellEdited, this,
             [this](qint32 id, int column, const QString& text) {
-                if (!m_settingName &&
-                    fileModel()->columnDef(column).caption == QLatin1String("Name"))
+                if (!m_settingName && fileModel()->columnDef(column).id == ColumnId::Name)
                     renameFile(id, text);
             });
 }
@@ -280,13 +279,9 @@ void MainWindow::renameFocusedFile() {
 
 void MainWindow::setShownFileName(int row, const QString& name) {
     FileTableModel* model = fileModel();
-    for (int column = 0; column < model->columnCount(); ++column)
-        if (model->columnDef(column).caption == QLatin1String("Name")) {
-            m_settingName = true;
-            model->setData(model->index(row, column), name, Qt::EditRole);
-            m_settingName = false;
-            return;
-        }
+    m_settingName = true;
+    model->setData(model->index(row, model->columnOf(ColumnId::Name)), name, Qt::EditRole);
+    m_settingName = false;
 }
 
 } // namespace QuorvaneGui

@@ -47,18 +47,10 @@ NewCatalogueDialog* CataloguingWindows::openNewCatalog(bool update,
         // Closed once its run has started; refused (another run goes on),
         // it keeps the folder, label, group and description typed.
         connect(m_newCatalog, &NewCatalogueDialog::startRequested, this,
-                [this](const QString& label, const QString& group, const QString& description,
-                       const QString& path, bool update, qint32 id) {
+                [this](const QuorvaneApp::ScanRequest& request) {
                     QPointer<NewCatalogueDialog> dialog = m_newCatalog;
-                    const bool checksums = dialog && dialog->computeChecksums();
-                    const bool byChanges = dialog && dialog->updateByChanges();
-                    const auto excludes =
-                        dialog ? dialog->excludes() : std::optional<QuorvaneSDK::MediumExcludes>();
-                    // Files the run opens get their checksums as they are analysed;
-                    // the pass after the run reads the others.
-                    ScanningWindow* run = startScan(label, group, description, path, update, id,
-                                                    byChanges, excludes, checksums);
-                    if (run && checksums)
+                    ScanningWindow* run = startScan(request);
+                    if (run && request.checksums)
                         connect(run, &ScanningWindow::runEnded, this,
                                 [this](const QuorvaneApp::ScanOutcome& o) {
                                     if (o.result == QuorvaneApp::ScanOutcome::Result::Done &&
@@ -76,11 +68,7 @@ NewCatalogueDialog* CataloguingWindows::openNewCatalog(bool update,
     return m_newCatalog;
 }
 
-ScanningWindow* CataloguingWindows::startScan(const QString& label, const QString& group,
-                                              const QString& description, const QString& path,
-                                              bool update, qint32 updateId, bool byChanges,
-                                              std::optional<QuorvaneSDK::MediumExcludes> excludes,
-                                              bool checksums) {
+ScanningWindow* CataloguingWindows::startScan(QuorvaneApp::ScanRequest request) {
     if (isScanning()) {
         // One run at a time: the new one would compete for the same rows.
         notify(QStringLiteral("A disk is being catalogued: wait for its end or stop it first."), 10,
@@ -91,10 +79,7 @@ ScanningWindow* CataloguingWindows::startScan(const QString& label, const QStrin
     delete m_scanning;
     m_scanning = new ScanningWindow(m_context, m_context.owner);
     m_scanning->setAttribute(Qt::WA_DeleteOnClose);
-    m_scanning->setInfo(label, group, description, path, update, updateId);
-    m_scanning->setUpdateByChanges(byChanges);
-    m_scanning->setExcludes(std::move(excludes));
-    m_scanning->setChecksums(checksums);
+    m_scanning->setRequest(std::move(request));
     emit scanStarted(m_scanning);
     m_scanning->AddFiles();
     return m_scanning;

@@ -5,11 +5,10 @@
 
 #include "CataloguingLinks.h"
 
-#include "catalogue/MediumScanStore.h"
+#include "ScanJob.h"
 
 #include <QObject>
 #include <QPointer>
-#include <optional>
 
 namespace QuorvaneGui {
 
@@ -33,12 +32,9 @@ public:
     NewCatalogueDialog* newCatalog() const;
     bool isScanning() const;
 
-    // Starts a run as the dialog's Start does (the parameters of setInfo).
-    ScanningWindow* startScan(const QString& label, const QString& group,
-                              const QString& description, const QString& path, bool update,
-                              qint32 updateId, bool byChanges = false,
-                              std::optional<QuorvaneSDK::MediumExcludes> excludes = std::nullopt,
-                              bool checksums = false);
+    // Starts a run as the dialog's Start does; null (after a warning)
+    // while another run goes on.
+    ScanningWindow* startScan(QuorvaneApp::ScanRequest request);
 
 signals:
     // A scanning window was made for a run (tests and benchmarks follow it).

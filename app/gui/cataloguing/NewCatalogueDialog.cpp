@@ -277,10 +277,22 @@ void NewCatalogueDialog::start() {
                10, MessageType::Warning);
         return;
     }
-    const QString label = m_label->text();
-    const QString group = m_group->text();
-    const QString description = m_description->toPlainText();
-    emit startRequested(label, group, description, path, m_update, m_selected.id);
+    emit startRequested(request());
+}
+
+QuorvaneApp::ScanRequest NewCatalogueDialog::request() const {
+    QuorvaneApp::ScanRequest r;
+    r.path = m_startPath->text().trimmed();
+    r.label = m_label->text();
+    r.group = m_group->text();
+    r.description = m_description->toPlainText();
+    r.updateId = m_update ? m_selected.id : 0;
+    r.byChanges = updateByChanges();
+    r.excludes = excludes();
+    // Files the run opens get their checksums as they are analysed; the
+    // pass after the run reads the others.
+    r.checksums = computeChecksums();
+    return r;
 }
 
 } // namespace QuorvaneGui

@@ -8,6 +8,8 @@
 
 #include "CataloguingLinks.h"
 
+#include "ScanJob.h"
+
 #include "catalogue/MediumScanStore.h"
 
 #include <QDialog>
@@ -43,10 +45,13 @@ public:
 
     // The routine every selection of the folder browser runs.
     void folderChosen(const QString& path);
-    // Start: the scan's parameters go out with startRequested. Whoever
+    // Start: the run's request goes out with startRequested. Whoever
     // starts the run closes the dialog; while another run goes on it stays
     // open with what the user typed.
     void start();
+    // The run the dialog's controls describe now (settings not filled in:
+    // the scanning window takes the program's when the run starts).
+    QuorvaneApp::ScanRequest request() const;
 
     FolderBrowser* folderBrowser() const { return m_browser; }
     // An update writes only what changed, after showing it (checked by
@@ -62,9 +67,7 @@ public:
     bool computeChecksums() const;
 
 signals:
-    void startRequested(const QString& DriveLabel, const QString& DriveGroup,
-                        const QString& DriveDescription, const QString& PathToStart,
-                        bool UpdateToMedia, qint32 UpdateToMediaID);
+    void startRequested(const QuorvaneApp::ScanRequest& request);
 
 private:
     void buildLayout();

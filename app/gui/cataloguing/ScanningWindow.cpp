@@ -107,16 +107,6 @@ void ScanningWindow::showEvent(QShowEvent* event) {
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void ScanningWindow::setInfo(const QString& DriveLabel, const QString& DriveGroup,
-                             const QString& DriveDescription, const QString& PathToStart,
-                             bool UpdateToMedia, qint32 UpdateToMediaID) {
-    m_request.label = DriveLabel;
-    m_request.group = DriveGroup;
-    m_request.description = DriveDescription;
-    m_request.path = PathToStart;
-    m_request.updateId = UpdateToMedia ? UpdateToMediaID : 0;
-}
-
 void ScanningWindow::setProgressInterval(int ms) {
     m_runner->setProgressInterval(ms);
 }

@@ -31,20 +31,12 @@ public:
     explicit ScanningWindow(CataloguingContext context, QWidget* parent = nullptr);
     ~ScanningWindow() override;
 
-    // Stores the run's parameters; starts nothing.
-    void setInfo(const QString& DriveLabel, const QString& DriveGroup,
-                 const QString& DriveDescription, const QString& PathToStart,
-                 bool UpdateToMedia = false, qint32 UpdateToMediaID = 0);
-    // An update writes only what changed, after the change report window
-    // (Apply/Cancel); without it the run asks whether to clean the medium.
-    void setUpdateByChanges(bool byChanges) { m_request.byChanges = byChanges; }
-    // Checksums of the files the run opens, read as each is analysed.
-    void setChecksums(bool read) { m_request.checksums = read; }
-    // The medium's rules for the run (stored with it); nothing: an update
-    // follows those stored, a new medium the global rules alone.
-    void setExcludes(std::optional<QuorvaneSDK::MediumExcludes> excludes) {
-        m_request.excludes = std::move(excludes);
-    }
+    // Stores the run to make; starts nothing. An update by changes writes
+    // only what changed, after the change report window (Apply/Cancel);
+    // any other update asks whether to clean the medium. The settings are
+    // the program's, taken when the run starts.
+    void setRequest(QuorvaneApp::ScanRequest request) { m_request = std::move(request); }
+    const QuorvaneApp::ScanRequest& request() const { return m_request; }
     // Shows the window and starts the run; returns at once (runEnded tells
     // the end). In update mode asks first whether to clean the medium.
     void AddFiles();

@@ -83,6 +83,13 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+int RecordTableModel::columnOf(ColumnId id) const {
+    for (int column = 0; column < columnCount(); ++column)
+        if (columnDef(column).id == id)
+            return column;
+    return -1;
+}
+
 bool RecordTableModel::lessThan(int leftRow, int rightRow, int column) const {
     if (columnDef(column).kind == CellKind::Text)
         return cellText(leftRow, column).compare(cellText(rightRow, column), Qt::CaseInsensitive) <

@@ -24,6 +24,8 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     virtual const ColumnDef& columnDef(int column) const = 0;
+    // The index of the column showing `id`; -1 when this grid has none.
+    int columnOf(ColumnId id) const;
     virtual qint32 recordId(int row) const = 0;
     // Orders two rows by the value of a column (ascending); used by the sort
     // proxy without building QVariants for every comparison.

@@ -17,9 +17,9 @@ constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 
-ColumnDef def(const char* caption, int twips, bool shown, Qt::Alignment alignment,
+ColumnDef def(ColumnId id, const char* caption, int twips, bool shown, Qt::Alignment alignment,
               CellKind kind = CellKind::Text, bool editable = false) {
-    return ColumnDef{QString::fromUtf8(caption), twips, shown, alignment, editable, kind};
+    return ColumnDef{id, QString::fromUtf8(caption), twips, shown, alignment, editable, kind};
 }
 
 // The columns of a medium, shared by both grids: `media` reads the medium
@@ -27,27 +27,34 @@ ColumnDef def(const char* caption, int twips, bool shown, Qt::Alignment alignmen
 template <class R, const Media& (*media)(const R&)>
 void appendMediaColumns(QList<RecordColumn<R>>& columns) {
     using C = RecordColumn<R>;
-    columns << C{def("Media", 700, true, kLeft), [](const R& r) { return media(r).Label; }}
-            << C{def("Media description", 700, false, kLeft),
+    columns << C{def(ColumnId::Media, "Media", 700, true, kLeft),
+                 [](const R& r) { return media(r).Label; }}
+            << C{def(ColumnId::MediaDescription, "Media description", 700, false, kLeft),
                  [](const R& r) { return oneLine(media(r).Description); }}
-            << C{def("Media EAN13", 200, false, kCentre), [](const R& r) { return media(r).EAN13; }}
-            << C{def("Media group", 700, false, kLeft), [](const R& r) { return media(r).Group; }}
-            << C{def("Media network drive", 200, false, kCentre, CellKind::Boolean), nullptr,
-                 [](const R& r) { return media(r).IsNetworkDrive ? 1.0 : 0.0; }}
-            << C{def("Media letter", 200, false, kCentre),
+            << C{def(ColumnId::MediaEan13, "Media EAN13", 200, false, kCentre),
+                 [](const R& r) { return media(r).EAN13; }}
+            << C{def(ColumnId::MediaGroup, "Media group", 700, false, kLeft),
+                 [](const R& r) { return media(r).Group; }}
+            << C{def(ColumnId::MediaNetworkDrive, "Media network drive", 200, false, kCentre,
+                     CellKind::Boolean),
+                 nullptr, [](const R& r) { return media(r).IsNetworkDrive ? 1.0 : 0.0; }}
+            << C{def(ColumnId::MediaLetter, "Media letter", 200, false, kCentre),
                  [](const R& r) { return media(r).Letter; }}
-            << C{def("Media partition type", 200, false, kLeft),
+            << C{def(ColumnId::MediaPartitionType, "Media partition type", 200, false, kLeft),
                  [](const R& r) { return media(r).PartitionType; }}
-            << C{def("Media serial number", 700, false, kCentre),
+            << C{def(ColumnId::MediaSerialNumber, "Media serial number", 700, false, kCentre),
                  [](const R& r) { return media(r).SerialNumber; }}
-            << C{def("Media space capacity", 700, false, kRight, CellKind::Number), nullptr,
-                 [](const R& r) { return media(r).Space_Capacity; }}
-            << C{def("Media space free", 700, false, kRight, CellKind::Number), nullptr,
-                 [](const R& r) { return media(r).Space_Free; }}
-            << C{def("Media space used", 700, false, kRight, CellKind::Number), nullptr,
-                 [](const R& r) { return media(r).Space_Used; }}
-            << C{def("Media type", 200, false, kLeft, CellKind::Number), nullptr,
-                 [](const R& r) { return double(static_cast<qint32>(media(r).Type)); }};
+            << C{def(ColumnId::MediaSpaceCapacity, "Media space capacity", 700, false, kRight,
+                     CellKind::Number),
+                 nullptr, [](const R& r) { return media(r).Space_Capacity; }}
+            << C{def(ColumnId::MediaSpaceFree, "Media space free", 700, false, kRight,
+                     CellKind::Number),
+                 nullptr, [](const R& r) { return media(r).Space_Free; }}
+            << C{def(ColumnId::MediaSpaceUsed, "Media space used", 700, false, kRight,
+                     CellKind::Number),
+                 nullptr, [](const R& r) { return media(r).Space_Used; }}
+            << C{def(ColumnId::MediaType, "Media type", 200, false, kLeft, CellKind::Number),
+                 nullptr, [](const R& r) { return double(static_cast<qint32>(media(r).Type)); }};
 }
 
 const Media& fileMedia(const FileQuorvane& r) {
@@ -60,40 +67,44 @@ const Media& containedMedia(const FileQuorvaneCompressed& r) {
 template <class R>
 void appendDateColumns(QList<RecordColumn<R>>& columns) {
     using C = RecordColumn<R>;
-    columns << C{def("Date created", 700, false, kCentre, CellKind::Date), nullptr,
-                 [](const R& r) { return r.DateCreated.toDouble(); }}
-            << C{def("Date last accessed", 700, false, kRight, CellKind::Date), nullptr,
-                 [](const R& r) { return r.DateLastAccessed.toDouble(); }}
-            << C{def("Date modified", 200, false, kRight, CellKind::Date), nullptr,
-                 [](const R& r) { return r.DateModified.toDouble(); }}
-            << C{def("Properties", 200, false, kLeft), [](const R& r) { return r.Properties; }};
+    columns << C{def(ColumnId::DateCreated, "Date created", 700, false, kCentre, CellKind::Date),
+                 nullptr, [](const R& r) { return r.DateCreated.toDouble(); }}
+            << C{def(ColumnId::DateLastAccessed, "Date last accessed", 700, false, kRight,
+                     CellKind::Date),
+                 nullptr, [](const R& r) { return r.DateLastAccessed.toDouble(); }}
+            << C{def(ColumnId::DateModified, "Date modified", 200, false, kRight, CellKind::Date),
+                 nullptr, [](const R& r) { return r.DateModified.toDouble(); }}
+            << C{def(ColumnId::Properties, "Properties", 200, false, kLeft),
+                 [](const R& r) { return r.Properties; }};
 }
 
 QList<RecordColumn<FileQuorvane>> makeFileColumns() {
     using C = RecordColumn<FileQuorvane>;
     using R = FileQuorvane;
     QList<C> columns;
-    columns << C{def("Name", 1500, true, kLeft, CellKind::Text, true),
+    columns << C{def(ColumnId::Name, "Name", 1500, true, kLeft, CellKind::Text, true),
                  [](const R& r) { return r.Name; }, nullptr,
                  [](R& r, const QString& name) { r.Name = name; }}
-            << C{def("Extension", 200, true, kCentre), [](const R& r) { return r.Extension; }}
-            << C{def("Extension description", 700, false, kLeft),
+            << C{def(ColumnId::Extension, "Extension", 200, true, kCentre),
+                 [](const R& r) { return r.Extension; }}
+            << C{def(ColumnId::ExtensionDescription, "Extension description", 700, false, kLeft),
                  [](const R& r) { return r.ExtensionInfo.ExtensionDescription; }}
-            << C{def("Extension type", 700, false, kLeft),
+            << C{def(ColumnId::ExtensionType, "Extension type", 700, false, kLeft),
                  [](const R& r) { return r.ExtensionInfo.ExtType; }};
     appendMediaColumns<R, fileMedia>(columns);
-    columns << C{def("Folder", 1500, false, kLeft), [](const R& r) { return r.FolderName; }}
-            << C{def("Size", 700, true, kRight, CellKind::Size), nullptr,
+    columns << C{def(ColumnId::Folder, "Folder", 1500, false, kLeft),
+                 [](const R& r) { return r.FolderName; }}
+            << C{def(ColumnId::Size, "Size", 700, true, kRight, CellKind::Size), nullptr,
                  [](const R& r) { return r.Size; }};
     appendDateColumns(columns);
     // The two description columns are read-only here: the main window takes
     // every in-place edit as a new file name, so editing a description
     // would rename the file.
-    columns << C{def("Description", 200, false, kLeft),
+    columns << C{def(ColumnId::Description, "Description", 200, false, kLeft),
                  [](const R& r) { return oneLine(r.Description); }}
-            << C{def("Description (optional)", 200, false, kLeft),
+            << C{def(ColumnId::OptionalDescription, "Description (optional)", 200, false, kLeft),
                  [](const R& r) { return oneLine(r.OptionalDescription); }}
-            << C{def("Flag", 200, false, kCentre, CellKind::Number), nullptr,
+            << C{def(ColumnId::Flag, "Flag", 200, false, kCentre, CellKind::Number), nullptr,
                  [](const R& r) { return double(r.Flag); }};
     return columns;
 }
@@ -109,32 +120,38 @@ QList<RecordColumn<FileQuorvaneCompressed>> makeContainedFileColumns() {
     using C = RecordColumn<FileQuorvaneCompressed>;
     using R = FileQuorvaneCompressed;
     QList<C> columns;
-    columns << C{def("Name", 1500, true, kLeft), [](const R& r) { return r.Name; }}
-            << C{def("Parent name", 1500, true, kLeft),
+    columns << C{def(ColumnId::Name, "Name", 1500, true, kLeft), [](const R& r) { return r.Name; }}
+            << C{def(ColumnId::ParentName, "Parent name", 1500, true, kLeft),
                  [](const R& r) { return r.ParentFile.Name; }}
-            << C{def("Extension", 200, true, kCentre), [](const R& r) { return r.Extension; }}
-            << C{def("Extension description", 700, false, kLeft),
+            << C{def(ColumnId::Extension, "Extension", 200, true, kCentre),
+                 [](const R& r) { return r.Extension; }}
+            << C{def(ColumnId::ExtensionDescription, "Extension description", 700, false, kLeft),
                  [](const R& r) { return r.ExtensionInfo.ExtensionDescription; }}
-            << C{def("Extension type", 700, false, kLeft),
+            << C{def(ColumnId::ExtensionType, "Extension type", 700, false, kLeft),
                  [](const R& r) { return r.ExtensionInfo.ExtType; }};
     appendMediaColumns<R, containedMedia>(columns);
-    columns << C{def("Folder", 1500, false, kLeft), [](const R& r) { return r.FolderName; }}
-            << C{def("Size", 700, true, kRight, CellKind::Size), nullptr,
+    columns << C{def(ColumnId::Folder, "Folder", 1500, false, kLeft),
+                 [](const R& r) { return r.FolderName; }}
+            << C{def(ColumnId::Size, "Size", 700, true, kRight, CellKind::Size), nullptr,
                  [](const R& r) { return r.Size; }}
-            << C{def("Compressor type", 700, true, kRight),
+            << C{def(ColumnId::CompressorType, "Compressor type", 700, true, kRight),
                  [](const R& r) {
                      return QuorvaneSDK::Costants().lookUp_CompressorType(r.CompressionType);
                  }}
-            << C{def("Compressed size", 700, true, kRight, CellKind::Size), nullptr,
-                 [](const R& r) { return packedFigure(r, r.FileCompressedSize); }}
-            << C{def("Compressed ratio", 700, true, kRight, CellKind::Number), nullptr,
+            << C{def(ColumnId::CompressedSize, "Compressed size", 700, true, kRight,
+                     CellKind::Size),
+                 nullptr, [](const R& r) { return packedFigure(r, r.FileCompressedSize); }}
+            << C{def(ColumnId::CompressedRatio, "Compressed ratio", 700, true, kRight,
+                     CellKind::Number),
+                 nullptr,
                  [](const R& r) { return packedFigure(r, double(r.FileCompressionRatio)); }};
     appendDateColumns(columns);
-    columns << C{def("Description (optional)", 200, false, kLeft),
+    columns << C{def(ColumnId::OptionalDescription, "Description (optional)", 200, false, kLeft),
                  [](const R& r) { return oneLine(r.OptionalDescription); }}
-            << C{def("Flag", 200, false, kCentre, CellKind::Number), nullptr,
+            << C{def(ColumnId::Flag, "Flag", 200, false, kCentre, CellKind::Number), nullptr,
                  [](const R& r) { return double(r.Flag); }}
-            << C{def("Comment", 700, false, kLeft), [](const R& r) { return oneLine(r.Comment); }};
+            << C{def(ColumnId::Comment, "Comment", 700, false, kLeft),
+                 [](const R& r) { return oneLine(r.Comment); }};
     return columns;
 }
 

@@ -16,7 +16,43 @@ namespace QuorvaneGui {
 // case); every other kind sorts by its number, whatever its text reads.
 enum class CellKind { Text, Number, Size, Date, Boolean };
 
+// What a column shows, whatever its caption or its place in a grid: code
+// finds a column by this (RecordTableModel::columnOf), never by its text.
+enum class ColumnId {
+    Name,
+    ParentName,
+    Extension,
+    ExtensionDescription,
+    ExtensionType,
+    Media,
+    MediaDescription,
+    MediaEan13,
+    MediaGroup,
+    MediaNetworkDrive,
+    MediaLetter,
+    MediaPartitionType,
+    MediaSerialNumber,
+    MediaSpaceCapacity,
+    MediaSpaceFree,
+    MediaSpaceUsed,
+    MediaType,
+    Folder,
+    Size,
+    CompressorType,
+    CompressedSize,
+    CompressedRatio,
+    DateCreated,
+    DateLastAccessed,
+    DateModified,
+    Properties,
+    Description,
+    OptionalDescription,
+    Flag,
+    Comment,
+};
+
 struct ColumnDef {
+    ColumnId id = ColumnId::Name;
     QString caption;
     int widthTwips = 0; // the default width; see defaultWidthPixels()
     bool shown = false; // visible until the user hides it

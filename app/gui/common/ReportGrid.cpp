@@ -248,12 +248,11 @@ GridLayout ReportGrid::currentLayout() const {
 }
 
 bool ReportGrid::shownByDefault(int column) const {
-    return m_alsoShown.contains(m_model->columnDef(column).caption) ||
-           m_model->columnDef(column).shown;
+    return m_alsoShown.contains(m_model->columnDef(column).id) || m_model->columnDef(column).shown;
 }
 
-void ReportGrid::showByDefault(const QString& caption) {
-    m_alsoShown.insert(caption);
+void ReportGrid::showByDefault(ColumnId id) {
+    m_alsoShown.insert(id);
     resetLayout();
 }
 

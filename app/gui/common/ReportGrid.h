@@ -57,7 +57,7 @@ public:
 
     // A column hidden by default that this grid shows until its layout says
     // otherwise (the find window's Folder); resets the layout.
-    void showByDefault(const QString& caption);
+    void showByDefault(ColumnId id);
     bool shownByDefault(int column) const;
 
     GridLayout currentLayout() const;
@@ -108,7 +108,7 @@ private:
     GridSortProxy* m_proxy;
     QAction* m_chooseColumns;
     QList<int> m_widths; // last width of each column, hidden ones included
-    QSet<QString> m_alsoShown;
+    QSet<ColumnId> m_alsoShown;
     int m_pressedColumn = -1;
     QPoint m_pressPos;
 };

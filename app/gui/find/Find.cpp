@@ -35,7 +35,7 @@ Find::Find(QuorvaneSDK::Main& catalogue, QWidget* parent)
     m_grid->setObjectName(QStringLiteral("ReportControl_Files"));
     m_grid->setAccessibleName(QStringLiteral("Search results"));
     // Results come from every folder: rows of one name differ by it.
-    m_grid->showByDefault(QStringLiteral("Folder"));
+    m_grid->showByDefault(ColumnId::Folder);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_criteria->setMinimumWidth(250);
     auto* splitter = new QSplitter(Qt::Horizontal);

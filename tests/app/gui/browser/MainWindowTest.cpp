@@ -219,9 +219,7 @@ TEST_P(MainWindowTest, EditingTheNameCellRenamesTheFile) {
     openLetters(id);
     const qint32 fileId = window().fileModel()->record(0).id;
     FileTableModel* model = window().fileModel();
-    int name = 0;
-    while (model->columnDef(name).caption != QLatin1String("Name"))
-        ++name;
+    const int name = model->columnOf(ColumnId::Name);
     ASSERT_TRUE(model->setData(model->index(0, name), QStringLiteral("edited.txt"), Qt::EditRole));
     waitForJobs();
     EXPECT_EQ(main().get_File(fileId).Name, QStringLiteral("edited.txt"));

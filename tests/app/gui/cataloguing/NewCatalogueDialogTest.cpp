@@ -7,6 +7,7 @@
 #include "cataloguing/CataloguingWindows.h"
 #include "cataloguing/FolderBrowser.h"
 #include "cataloguing/NewCatalogueDialog.h"
+#include "cataloguing/ScanningWindow.h"
 #include "common/GroupPicker.h"
 
 #include <QApplication>
@@ -220,6 +221,44 @@ TEST_P(NewCatalogueDialogTest, UpdateModeFillsAndDisablesTheMediumsBoxes) {
     window().openNewCatalog(false);
     EXPECT_FALSE(dialog->updating());
     EXPECT_TRUE(child<QLineEdit>(dialog, "Text_DiskLabel")->isEnabled());
+}
+
+// What the dialog shows is the one request the scanning window runs.
+TEST_P(NewCatalogueDialogTest, StartHandsTheScanningWindowTheRequestTheDialogShows) {
+    const qint32 id =
+        addMedia(QStringLiteral("Kept"), QStringLiteral("S-8"), QStringLiteral("Films"));
+    ASSERT_TRUE(window().select_Media(main().get_Media(QString(), QString(), id, false)));
+    waitForJobs();
+    NewCatalogueDialog* dialog = window().openNewCatalog(true);
+    ASSERT_NE(dialog, nullptr);
+    dialog->folderChosen(tree);
+    QuorvaneApp::ScanRequest update = dialog->request();
+    EXPECT_EQ(update.path, tree);
+    EXPECT_EQ(update.updateId, id);
+    EXPECT_EQ(update.label, QStringLiteral("Kept"));
+    EXPECT_TRUE(update.byChanges); // the default of an update
+
+    window().openNewCatalog(false);
+    dialog->setVolumeLabelSource([](const QString&) { return QStringLiteral("Volume"); });
+    ASSERT_TRUE(QDir(tree).mkpath(QStringLiteral("other")));
+    dialog->folderChosen(tree + QStringLiteral("/other"));
+    child<QLineEdit>(dialog, "Text_DiskGroup")->setText(QStringLiteral("Music"));
+    child<QPlainTextEdit>(dialog, "Text_DiskDescritpion")
+        ->setPlainText(QStringLiteral("two\nlines"));
+    const bool checksums = dialog->computeChecksums();
+    dialog->start(); // closes the dialog
+    ScanningWindow* scan = window().cataloguing()->scanningWindow();
+    ASSERT_NE(scan, nullptr);
+    const QuorvaneApp::ScanRequest& sent = scan->request();
+    EXPECT_EQ(sent.path, tree + QStringLiteral("/other"));
+    EXPECT_EQ(sent.label, QStringLiteral("Volume"));
+    EXPECT_EQ(sent.group, QStringLiteral("Music"));
+    EXPECT_EQ(sent.description, QStringLiteral("two\nlines"));
+    EXPECT_EQ(sent.updateId, 0);
+    EXPECT_FALSE(sent.byChanges);
+    EXPECT_EQ(sent.checksums, checksums);
+    ASSERT_TRUE(waitForEnd(scan));
+    waitForJobs();
 }
 
 TEST_P(NewCatalogueDialogTest, StartWithoutAPathWarnsAndStays) {

@@ -36,6 +36,15 @@ using QuorvaneTest::CataloguingTest;
 
 namespace {
 
+// A run as the dialog's Start would ask for it.
+QuorvaneApp::ScanRequest scanOf(const QString& path, const QString& label, qint32 updateId = 0) {
+    QuorvaneApp::ScanRequest request;
+    request.path = path;
+    request.label = label;
+    request.updateId = updateId;
+    return request;
+}
+
 class ScanWindowTest : public CataloguingTest {
 protected:
     // The command line's scan of `folder` into the test's catalogue, with
@@ -477,7 +486,7 @@ TEST_P(ScanWindowTest, UpdateKeepsTheStoredLabelGroupAndDescription) {
 
 TEST_P(ScanWindowTest, UnreadableStartEndsWithANoticeAndNothingWritten) {
     ScanningWindow* scan = window().cataloguing()->startScan(
-        QStringLiteral("Gone"), QString(), QString(), tree + QStringLiteral("/missing"), false, 0);
+        scanOf(tree + QStringLiteral("/missing"), QStringLiteral("Gone")));
     ASSERT_TRUE(waitForEnd(scan));
     waitForJobs();
     EXPECT_EQ(scan->outcome().result, QuorvaneApp::ScanOutcome::Result::BadStart);
@@ -491,8 +500,8 @@ TEST_P(ScanWindowTest, OneRunAtATime) {
     writeManyFiles(20, 100);
     ScanningWindow* scan = startFromDialog(tree, QStringLiteral("First"));
     ASSERT_NE(scan, nullptr);
-    ScanningWindow* second = window().cataloguing()->startScan(QStringLiteral("Second"), QString(),
-                                                               QString(), tree, false, 0);
+    ScanningWindow* second =
+        window().cataloguing()->startScan(scanOf(tree, QStringLiteral("Second")));
     EXPECT_EQ(second, nullptr);
     ASSERT_TRUE(waitForEnd(scan));
     waitForJobs();
@@ -502,8 +511,7 @@ TEST_P(ScanWindowTest, OneRunAtATime) {
 TEST_P(ScanWindowTest, UpdateOfAMediumDeletedMeanwhileWritesNothing) {
     const qint32 id = addMedia(QStringLiteral("Vanished"), QStringLiteral("SER-9"));
     main().delete_Media(id);
-    ScanningWindow* scan =
-        window().cataloguing()->startScan(QString(), QString(), QString(), tree, true, id);
+    ScanningWindow* scan = window().cataloguing()->startScan(scanOf(tree, QString(), id));
     Q_UNUSED(scan);
     EXPECT_TRUE(noticeTexts().contains(QStringLiteral("Please select a catalog before updating")));
     EXPECT_TRUE(asker.questions.isEmpty());

@@ -4,6 +4,7 @@
 #include "foundation/CompressorTypes.h"
 
 #include <QAbstractItemModelTester>
+#include <QSet>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,46 @@ TEST(ContainedFileTableModel, HasTheTwentyNineColumnsWithTheirDefaults) {
     EXPECT_EQ(model.headerData(28, Qt::Horizontal, Qt::DisplayRole).toString(), "Comment");
     for (int c = 0; c < model.columnCount(); ++c)
         EXPECT_FALSE(model.columnDef(c).editable) << c;
+}
+
+// Code finds a column by what it shows: each id is in a grid once, and
+// the ones both grids show lead to the column of that caption.
+TEST(RecordTableModel, FindsEachColumnByItsId) {
+    FileTableModel files;
+    ContainedFileTableModel contained;
+    for (const RecordTableModel* model : {static_cast<const RecordTableModel*>(&files),
+                                          static_cast<const RecordTableModel*>(&contained)}) {
+        QSet<int> ids;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const ColumnId id = model->columnDef(c).id;
+            EXPECT_FALSE(ids.contains(int(id))) << c;
+            ids.insert(int(id));
+            EXPECT_EQ(model->columnOf(id), c);
+        }
+    }
+    const struct {
+        ColumnId id;
+        const char* caption;
+        int inFiles, inContained;
+    } cases[] = {
+        {ColumnId::Name, "Name", 0, 0},
+        {ColumnId::ParentName, "Parent name", -1, 1},
+        {ColumnId::Folder, "Folder", 16, 17},
+        {ColumnId::Size, "Size", 17, 18},
+        {ColumnId::Description, "Description", 22, -1},
+        {ColumnId::CompressedRatio, "Compressed ratio", -1, 21},
+        {ColumnId::Comment, "Comment", -1, 28},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(files.columnOf(c.id), c.inFiles) << c.caption;
+        EXPECT_EQ(contained.columnOf(c.id), c.inContained) << c.caption;
+        if (c.inFiles >= 0) {
+            EXPECT_EQ(files.columnDef(c.inFiles).caption, c.caption);
+        }
+        if (c.inContained >= 0) {
+            EXPECT_EQ(contained.columnDef(c.inContained).caption, c.caption);
+        }
+    }
 }
 
 TEST(FileTableModel, PassesTheModelTesterWhileFilledAndEdited) {

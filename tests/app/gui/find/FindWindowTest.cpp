@@ -270,10 +270,7 @@ TEST_P(FindWindowTest, ResultsShowTheirFolderByDefault) {
     QFile::remove(path);
     QPointer<Find> find = openFind();
     ReportGrid* grid = find->results();
-    int folder = -1;
-    for (int column = 0; column < grid->columnCount(); ++column)
-        if (grid->recordModel()->columnDef(column).caption == "Folder")
-            folder = column;
+    const int folder = grid->recordModel()->columnOf(ColumnId::Folder);
     ASSERT_GE(folder, 0);
     EXPECT_TRUE(grid->isColumnShown(folder));
     EXPECT_FALSE(ReportGrid(GridKind::Files).isColumnShown(folder));

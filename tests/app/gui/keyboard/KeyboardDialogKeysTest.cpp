@@ -139,8 +139,10 @@ TEST_P(KeyboardDialogKeysTest, AltSStartsTheScanAndEnterClosesTheFinishedWindow)
 
 TEST_P(KeyboardDialogKeysTest, AltOClosesTheFinishedScanningWindow) {
     QTemporaryDir empty;
-    ScanningWindow* scan = window().cataloguing()->startScan(QStringLiteral("Empty"), QString(),
-                                                             QString(), empty.path(), false, 0);
+    QuorvaneApp::ScanRequest request;
+    request.path = empty.path();
+    request.label = QStringLiteral("Empty");
+    ScanningWindow* scan = window().cataloguing()->startScan(request);
     ASSERT_NE(scan, nullptr);
     QPointer<ScanningWindow> alive(scan);
     if (scan->ScanningInProcess()) {

@@ -99,7 +99,10 @@ QWidget* scanningFinished(MainWindow& w) {
         windows, &QuorvaneGui::CataloguingWindows::scanStarted, windows,
         [&scan](QuorvaneGui::ScanningWindow* started) { scan = started; },
         Qt::SingleShotConnection);
-    windows->startScan(QStringLiteral("Empty"), QString(), QString(), empty.path(), false, 0);
+    QuorvaneApp::ScanRequest request;
+    request.path = empty.path();
+    request.label = QStringLiteral("Empty");
+    windows->startScan(request);
     if (!scan)
         return nullptr;
     if (scan->ScanningInProcess()) {
