@@ -129,8 +129,8 @@ void MediaBar::rebuild() {
 void MediaBar::showStatus() {
     // Said in place of the groups while nothing was read yet, and below
     // the media shown when a read failed.
-    const bool reading = m_model.isLoading() && !m_model.hasLoaded();
     const bool failed = m_model.state() == MediaListModel::State::Failed;
+    const bool reading = !m_model.hasLoaded() && !failed;
     ExplorerBarSection* s = m_bar->sectionByKey(QLatin1String(kStatusKey));
     if (!reading && !failed) {
         if (s)

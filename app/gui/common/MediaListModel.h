@@ -40,7 +40,7 @@ public:
         IncompleteRole,    // its last scan did not finish
         CountsToolTipRole, // the tooltip's own line, without the marks
     };
-    enum class State { Loading, Ready, Failed };
+    enum class State { Idle, Loading, Ready, Failed };
 
     // Where a connected medium is: the mount point and the medium's folder.
     struct Connection {
@@ -111,7 +111,8 @@ public:
     static Content read(QuorvaneSDK::Main& main);
 
 signals:
-    // A load began or ended (loaded, failed): state() tells which.
+    // A load began or ended (loaded, failed): state() tells which. Idle
+    // until the first reload().
     void stateChanged();
     // A load came; the rows were reset with it.
     void loaded();
@@ -134,7 +135,7 @@ private:
     std::optional<QList<QuorvaneSDK::MediumLocation>> m_locations;
     QHash<qint32, Connection> m_connected; // kept across loads
     QSet<qint32> m_incomplete;             // kept across loads
-    State m_state = State::Loading;
+    State m_state = State::Idle;           // nothing asked for yet
     QString m_error;
     bool m_loaded = false;
 };

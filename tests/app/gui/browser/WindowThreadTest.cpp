@@ -181,6 +181,16 @@ TEST_P(WindowThreadTest, TheMediaBarIsReadAndKeptUpToDateWithNoStatementHere) {
         asker.yesNo = {true};
         window().deleteMedium(scanned);
     });
+    // A find window lists the media the bar shows, without a read of its own.
+    Find* find = window().openFind();
+    LookInCombo* lookIn = find->criteria()->lookIn();
+    act("the find window's Look in list", [&] {
+        lookIn->showPopup();
+        lookIn->hidePopup();
+    });
+    EXPECT_EQ(lookIn->count(), 3); // every medium, Disc two, Other
+    EXPECT_EQ(lookIn->findText(QStringLiteral("Disc two")), 1);
+    find->close();
     EXPECT_FALSE(window().mediaBar()->mediaIds().contains(scanned));
     act("the media bar refreshed after them", [&] { window().refreshMediaBar(); });
     EXPECT_EQ(window().mediaBar()->mediaIds().size(), 2);
