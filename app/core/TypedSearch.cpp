@@ -2,6 +2,7 @@
 
 #include "catalogue/Main.h"
 #include "engine/Database.h"
+#include "foundation/ConnectionParameters.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -92,7 +93,7 @@ bool runTypedSearch(Main& main, const QString& text, const TypedSearchOptions& o
     criteria.Date.IgnoreThis = true;
     criteria.Size.IgnoreThis = true;
     Pager pager(options, deliver);
-    const bool server = main.database().get_DBPredefinito() == SqlSyntax::SqlServer;
+    const bool server = engineOf(main.database()) == DatabaseEngine::PostgreSql;
     const qint32 perStep = server ? options.serverKeysPerStep : options.keysPerStep;
     const int phases = options.archives ? 2 : 1;
     for (int phase = 0; phase < phases; ++phase) {
