@@ -105,14 +105,14 @@ QStringList containedNameParts(const SearchCriteria& c) {
 
 QString filesInKeyOrder(const SearchCriteria& c, SqlSyntax dialect, IndexUse index, KeyRange range,
                         qint64 indexed, const NameLookup& lookup) {
-    return inKeyOrder(kFiles, filesConditions(c, dialect), c.MaxRows, index, range, indexed,
-                      lookup);
+    return inKeyOrder(kFiles, filesConditions(c, dialect, index.serverNameIndex), c.MaxRows, index,
+                      range, indexed, lookup);
 }
 
 QString containedInKeyOrder(const SearchCriteria& c, SqlSyntax dialect, IndexUse index,
                             KeyRange range, qint64 indexed, const NameLookup& lookup) {
-    return inKeyOrder(kContained, containedConditions(c, dialect), c.MaxRows, index, range, indexed,
-                      lookup);
+    return inKeyOrder(kContained, containedConditions(c, dialect, index.serverNameIndex), c.MaxRows,
+                      index, range, indexed, lookup);
 }
 
 } // namespace QuorvaneSDK::SearchSql

@@ -186,10 +186,17 @@ bool isExactFolder(const QString& folderName) {
     return folderName.trimmed() == QLatin1String("/") || folderName.count(QLatin1Char('/')) >= 2;
 }
 
-QString filesConditions(const SearchCriteria& c, SqlSyntax dialect) {
+// The name column as the conditions read it: concatenated with nothing, it
+// is no longer the indexed expression, and the server walks the keys.
+QString nameColumn(const QString& column, bool nameIndex) {
+    return nameIndex ? column : QStringLiteral("(") + column + QStringLiteral(" || '')");
+}
+
+QString filesConditions(const SearchCriteria& c, SqlSyntax dialect, bool nameIndex) {
     QString sql;
     if (!c.FileName.isEmpty())
-        sql += nameConditions(blankParts(c.FileName), QStringLiteral("Files.FileName"), dialect);
+        sql += nameConditions(blankParts(c.FileName),
+                              nameColumn(QStringLiteral("Files.FileName"), nameIndex), dialect);
     sql += folderCondition(c.FolderName, dialect);
     sql += mediumCondition(c.Media);
     sql += dateCondition(c.Date, QStringLiteral("Files"), false, dialect);
@@ -198,10 +205,12 @@ QString filesConditions(const SearchCriteria& c, SqlSyntax dialect) {
     return sql;
 }
 
-QString containedConditions(const SearchCriteria& c, SqlSyntax dialect) {
+QString containedConditions(const SearchCriteria& c, SqlSyntax dialect, bool nameIndex) {
     QString sql;
     if (!c.FileName.isEmpty())
-        sql += nameConditions({c.FileName}, QStringLiteral("FilesContained.FileName"), dialect);
+        sql += nameConditions({c.FileName},
+                              nameColumn(QStringLiteral("FilesContained.FileName"), nameIndex),
+                              dialect);
     if (!c.FolderName.isEmpty())
         sql += QStringLiteral(" AND FilesContained.FilePath = ") + literal(c.FolderName);
     sql += mediumCondition(c.Media);

@@ -17,9 +17,19 @@ namespace QuorvaneSDK::SearchSql {
 // How a statement may narrow name matches through the trigram index of
 // the SQLite catalogue (FTS5). PostgreSQL needs nothing here: its GIN index
 // serves ILIKE by itself, and short texts are narrowed by NameLookup.
+// serverNameIndex false: the name conditions are written so that the
+// PostgreSQL server cannot take its name index, and so walks the key index.
 struct IndexUse {
     bool sqliteTrigram = false;
+    bool serverNameIndex = true;
 };
+
+// A PostgreSQL key range no wider than this is read by walking the key
+// index: the walk reads at most this many rows and stops at the limit,
+// while the name index first fetches every matching row of the whole
+// table and then orders them (seconds for a common text at 10,000,000
+// files, where the server's estimate of the matches is far too low).
+constexpr qint32 kServerKeyWalk = 262144;
 
 // Keys above `after`, and up to `upTo` when it is above 0.
 struct KeyRange {
@@ -60,11 +70,12 @@ bool isExactFolder(const QString& folderName);
 QString trigramQuery(const QStringList& parts);
 
 // The conditions of a file search after the folder-row exclusion, each
-// starting with " AND " (no index narrowing).
-QString filesConditions(const SearchCriteria& c, SqlSyntax dialect);
+// starting with " AND " (no index narrowing). nameIndex false: the server
+// cannot serve the name conditions from its name index (see IndexUse).
+QString filesConditions(const SearchCriteria& c, SqlSyntax dialect, bool nameIndex = true);
 // The same for contained files: the whole name as one part, the folder
 // inside the archive exactly, medium, dates, sizes, MP3 tags (not words).
-QString containedConditions(const SearchCriteria& c, SqlSyntax dialect);
+QString containedConditions(const SearchCriteria& c, SqlSyntax dialect, bool nameIndex = true);
 
 // The ordered searches; lookup: how the index narrows the name parts (see
 // NameLookup; the caller asks for it).

@@ -33,6 +33,14 @@ SearchSql::IndexUse indexUse(Database& db, bool enabled) {
     return use;
 }
 
+// On PostgreSQL a narrow key range walks the key index (see kServerKeyWalk).
+SearchSql::IndexUse keyOrderUse(Database& db, bool enabled, qint32 after, qint32 upTo) {
+    SearchSql::IndexUse use = indexUse(db, enabled);
+    use.serverNameIndex = dialect(db) != SqlSyntax::SqlServer || upTo <= 0 ||
+                          qint64(upTo) - after > SearchSql::kServerKeyWalk;
+    return use;
+}
+
 // The highest key the index holds for table (0 without the index).
 qint64 indexedUpTo(Database& db, SearchSql::IndexUse use, const QString& table) {
     if (!use.sqliteTrigram)
@@ -145,7 +153,7 @@ QList<FileQuorvane> SearchStore::search_MP3(SearchCriteria& MyCriteria) {
 QList<FileQuorvane> SearchStore::searchInKeyOrder(SearchCriteria& MyCriteria, qint32 after,
                                                   qint32 upTo) {
     MyCriteria.FileName = MyCriteria.FileName.trimmed();
-    const SearchSql::IndexUse use = indexUse(m_db, m_indexEnabled);
+    const SearchSql::IndexUse use = keyOrderUse(m_db, m_indexEnabled, after, upTo);
     const QString table = QStringLiteral("Files");
     const SearchSql::NameLookup lookup =
         nameLookup(table, SearchSql::fileNameParts(MyCriteria), use);
@@ -166,7 +174,7 @@ QList<FileQuorvane> SearchStore::searchInKeyOrder(SearchCriteria& MyCriteria, qi
 QList<FileQuorvaneCompressed> SearchStore::searchCompressedInKeyOrder(SearchCriteria& MyCriteria,
                                                                       qint32 after, qint32 upTo) {
     MyCriteria.FileName = MyCriteria.FileName.trimmed();
-    const SearchSql::IndexUse use = indexUse(m_db, m_indexEnabled);
+    const SearchSql::IndexUse use = keyOrderUse(m_db, m_indexEnabled, after, upTo);
     const QString table = QStringLiteral("FilesContained");
     const SearchSql::NameLookup lookup =
         nameLookup(table, SearchSql::containedNameParts(MyCriteria), use);

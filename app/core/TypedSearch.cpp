@@ -1,6 +1,8 @@
 #include "TypedSearch.h"
 
+#include "KeyWindows.h"
 #include "catalogue/Main.h"
+#include "catalogue/SearchSql.h"
 #include "engine/Database.h"
 #include "foundation/ConnectionParameters.h"
 
@@ -64,11 +66,13 @@ private:
 struct Step {
     QList<FileQuorvane> rows;
     qint32 reached = 0;
+    qsizetype found = 0; // rows the statement returned
 };
 
 Step filesStep(Main& main, SearchCriteria& c, qint32 after, qint32 upTo) {
     Step step;
     step.rows = main.search_InKeyOrder(c, after, upTo);
+    step.found = step.rows.size();
     step.reached =
         step.rows.size() >= c.MaxRows && !step.rows.isEmpty() ? step.rows.last().id : upTo;
     return step;
@@ -77,6 +81,7 @@ Step filesStep(Main& main, SearchCriteria& c, qint32 after, qint32 upTo) {
 Step archivesStep(Main& main, SearchCriteria& c, qint32 after, qint32 upTo) {
     Step step;
     const QList<FileQuorvaneCompressed> entries = main.search_CompressedInKeyOrder(c, after, upTo);
+    step.found = entries.size();
     for (const FileQuorvaneCompressed& entry : entries)
         if (entry.ParentFile.id > 0)
             step.rows.append(entry.ParentFile);
@@ -94,20 +99,22 @@ bool runTypedSearch(Main& main, const QString& text, const TypedSearchOptions& o
     criteria.Size.IgnoreThis = true;
     Pager pager(options, deliver);
     const bool server = engineOf(main.database()) == DatabaseEngine::PostgreSql;
-    const qint32 perStep = server ? options.serverKeysPerStep : options.keysPerStep;
+    const qint32 fixedStep = server ? options.serverKeysPerStep : options.keysPerStep;
+    const qint32 firstWalk = server ? options.serverFirstWalk : 0;
     const int phases = options.archives ? 2 : 1;
     for (int phase = 0; phase < phases; ++phase) {
         const bool archives = phase == 1;
         const qint32 highest = main.get_HighestKey(archives);
+        KeyWindows windows(fixedStep, firstWalk, SearchSql::kServerKeyWalk);
         qint32 after = 0;
         while (after < highest && pager.remaining() > 0) {
             if (stale())
                 return false;
-            const qint32 upTo =
-                perStep <= 0 || after > highest - perStep ? highest : after + perStep;
             criteria.MaxRows = pager.nextLimit();
+            const qint32 upTo = windows.next(after, highest, criteria.MaxRows);
             const Step step = archives ? archivesStep(main, criteria, after, upTo)
                                        : filesStep(main, criteria, after, upTo);
+            windows.read(after, step.reached, step.found);
             for (const FileQuorvane& file : step.rows)
                 pager.add(file);
             after = step.reached;

@@ -29,13 +29,12 @@ struct TypedSearchOptions {
     qint32 pageRows = 1000;      // later pages
     qint32 maxRows = 10000;      // no more rows than this in all
     qint32 keysPerStep = 250000; // key range read by one statement (SQLite)
-    // The same on PostgreSQL; 0: the whole range at once. The server plans
-    // a statement over the whole table as well as over a part of it (an
-    // ordered walk of the key index that stops at the limit, or the name
-    // index), while each part of a range it misjudges costs a whole-table
-    // scan, so parts there only multiply the work.
+    // The same on PostgreSQL; 0: walks of the key index sized by what the
+    // walks before found, then the rest through the name index when the
+    // text proves rare (see KeyWindows).
     qint32 serverKeysPerStep = 0;
-    qint64 pageWaitMs = 60; // rows found are handed over at least this often
+    qint32 serverFirstWalk = 16384; // keys of the first walk
+    qint64 pageWaitMs = 60;         // rows found are handed over at least this often
 };
 
 // One page of new rows; last: nothing follows (all found, or the maximum).

@@ -190,6 +190,11 @@ TEST_P(TypedSearchTest, ResultsEqualTheFullSearchForTextsOfEveryKind) {
     }
     TypedSearchOptions o = smallSteps();
     o.archives = true;
+    // On the server also walks of the key index sized by what they found,
+    // then the name index for the rest (a first walk of two keys).
+    TypedSearchOptions walks = o;
+    walks.serverKeysPerStep = 0;
+    walks.serverFirstWalk = 2;
     const char* const texts[] = {"a",  "A",  "ab",  "b",    "x",       "q",     "zq",
                                  "o'", "'",  "\"",  "%",    "_",       "%_",    "\\",
                                  "é",  "É",  "日",  "日本", "p",       "ph",    "1",
@@ -200,8 +205,11 @@ TEST_P(TypedSearchTest, ResultsEqualTheFullSearchForTextsOfEveryKind) {
         }
         for (const char* text : texts) {
             const QString t = QString::fromUtf8(text);
-            EXPECT_EQ(run(t, o).all(), fullSearch(main(), t))
+            const QList<qint32> expected = fullSearch(main(), t);
+            EXPECT_EQ(run(t, o).all(), expected)
                 << '"' << text << (refreshed ? "\" (index refreshed)" : "\"");
+            EXPECT_EQ(run(t, walks).all(), expected)
+                << "walks, \"" << text << (refreshed ? "\" (index refreshed)" : "\"");
         }
     }
 }
