@@ -68,7 +68,8 @@ ConnectionParameters ConnectionParameters::of(const Database& db) {
     ConnectionParameters p;
     p.engine = engineOf(db);
     p.hostPath = db.get_DBHostPath();
-    p.databaseName = db.get_DBName();
+    if (p.engine == DatabaseEngine::PostgreSql)
+        p.databaseName = db.get_DBName(); // an SQLite file has none
     p.userName = db.get_DBUserName();
     p.password = db.get_DBPassword();
     p.logSql = db.get_LogSql();

@@ -89,8 +89,9 @@ TEST(ConnectionParameters, AFileWrittenByHandIsReadAsBefore) {
 
 TEST(ConnectionParameters, GivenToADatabaseAndReadBack) {
     FreshHome home;
-    for (const ConnectionParameters& p :
-         {server(), ConnectionParameters::sqlite(home.path() + "/d.sqlite")}) {
+    ConnectionParameters file = ConnectionParameters::sqlite(home.path() + "/d.sqlite");
+    file.userName = "reader"; // a blank one reads back as the engine's default
+    for (const ConnectionParameters& p : {server(), file}) {
         Database db;
         p.applyTo(db);
         EXPECT_EQ(ConnectionParameters::of(db), p) << p.describe().toStdString();
