@@ -1,6 +1,7 @@
 #include "catalogue/DuplicateStore.h"
 
 #include "catalogue/FolderRow.h"
+#include "catalogue/HeldElsewhere.h"
 #include "engine/BatchScope.h"
 #include "engine/Database.h"
 #include "engine/RowValues.h"
@@ -116,6 +117,13 @@ QString uniqueBySets(qint32 IDMedia) {
 
 QString unique(qint32 IDMedia, bool server) {
     return server ? uniqueBySets(IDMedia) : uniqueByLookups(IDMedia);
+}
+
+// The rows of the medium (its index) beside the rows of the catalogue.
+QString shareOfRows(qint32 IDMedia) {
+    return QStringLiteral("SELECT (SELECT count(*) FROM Files WHERE IDMedia = %1), (SELECT "
+                          "count(*) FROM Files)")
+        .arg(IDMedia);
 }
 
 QString files(qint32 IDMedia, bool server) {
@@ -324,7 +332,30 @@ std::optional<QList<DuplicateGroup>> DuplicateStore::duplicates(const DuplicateF
     return groups;
 }
 
-std::optional<UniqueFiles> DuplicateStore::unique(qint32 IDMedia) {
+std::optional<UniqueFiles> DuplicateStore::unique(qint32 IDMedia, UniqueMethod method) {
+    if (method == UniqueMethod::Automatic)
+        method = pick(IDMedia);
+    return method == UniqueMethod::Passes ? uniqueByPasses(m_db, IDMedia) : uniqueByQuery(IDMedia);
+}
+
+// On SQLite a lookup of a file's keys costs about ten times the read of
+// another file's row in the passes: the passes win once the medium holds
+// more than a tenth of the catalogue's rows. PostgreSQL's driver makes a
+// value of every column it hands over, which costs the passes' client more
+// than the whole statement of sets.
+UniqueMethod DuplicateStore::pick(qint32 IDMedia) {
+    if (m_db.get_DBPredefinito() == SqlSyntax::SqlServer)
+        return UniqueMethod::Query;
+    qint64 own = 0, all = 0;
+    m_db.readRows(Sql::shareOfRows(IDMedia), QStringLiteral("QuorvaneSDK.DuplicateStore.unique"),
+                  [&](const RowValues& row) {
+                      own = row.integer(0);
+                      all = row.integer(1);
+                  });
+    return own * 10 > all ? UniqueMethod::Passes : UniqueMethod::Query;
+}
+
+std::optional<UniqueFiles> DuplicateStore::uniqueByQuery(qint32 IDMedia) {
     UniqueFiles out;
     const ServerSettings settings(m_db, false);
     const bool ok = m_db.readRows(

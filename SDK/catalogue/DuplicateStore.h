@@ -24,19 +24,29 @@ namespace QuorvaneSDK {
 
 class Database;
 
+// How "unique" finds the copies of a medium's files: one statement that
+// looks up each file's keys (cheap for a small medium), or every row of the
+// catalogue read once and matched in memory (cheaper once the medium holds
+// a good part of the catalogue). Automatic picks by the medium's share.
+enum class UniqueMethod { Automatic, Query, Passes };
+
 class DuplicateStore {
 public:
     explicit DuplicateStore(Database& db) : m_db(db) {}
 
     // Groups, the most space held twice first.
     std::optional<QList<DuplicateGroup>> duplicates(const DuplicateFilter& filter);
-    // The files of medium IDMedia that no other medium holds.
-    std::optional<UniqueFiles> unique(qint32 IDMedia);
+    // The files of medium IDMedia that no other medium holds; every method
+    // gives the same answer.
+    std::optional<UniqueFiles> unique(qint32 IDMedia,
+                                      UniqueMethod method = UniqueMethod::Automatic);
     // Every file of a medium (folder rows left out), by folder and name.
     std::optional<QList<CopyRow>> files(qint32 IDMedia);
 
 private:
     bool read(const QString& sql, const QString& routine, QList<CopyRow>& out);
+    std::optional<UniqueFiles> uniqueByQuery(qint32 IDMedia);
+    UniqueMethod pick(qint32 IDMedia);
 
     Database& m_db;
 };

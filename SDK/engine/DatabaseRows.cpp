@@ -37,6 +37,12 @@ public:
             return QString();
         return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column));
     }
+    QByteArrayView utf8(int column) const override {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        if (!data)
+            return {};
+        return QByteArrayView(data, sqlite3_column_bytes(m_statement, column));
+    }
     // Numbers converted as QVariant converts the driver's values: a real
     // rounds to the nearest integer, a text counts only when it is a number.
     qint64 integer(int column) const override {
@@ -90,12 +96,19 @@ public:
 
     bool isNull(int column) const override { return m_query.isNull(column); }
     QString text(int column) const override { return m_query.value(column).toString(); }
+    QByteArrayView utf8(int column) const override {
+        if (m_utf8.size() <= column)
+            m_utf8.resize(column + 1);
+        m_utf8[column] = text(column).toUtf8();
+        return m_utf8.at(column);
+    }
     qint64 integer(int column) const override { return m_query.value(column).toLongLong(); }
     double number(int column) const override { return m_query.value(column).toDouble(); }
     Date date(int column) const override { return variantToDate(m_query.value(column)); }
 
 private:
     const QSqlQuery& m_query;
+    mutable QList<QByteArray> m_utf8; // by column, for utf8()
 };
 
 struct Statement {

@@ -6,6 +6,7 @@
 
 #include "foundation/OleDate.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace QuorvaneSDK {
@@ -15,6 +16,10 @@ public:
     virtual ~RowValues() = default;
     virtual bool isNull(int column) const = 0;
     virtual QString text(int column) const = 0;
+    // The text as UTF-8 bytes without making a QString, valid until the
+    // next row (or the next call for the same column); empty for NULL. For
+    // reads that compare keys of many rows and keep few of them.
+    virtual QByteArrayView utf8(int column) const = 0;
     virtual qint64 integer(int column) const = 0;
     virtual double number(int column) const = 0;
     // A stored timestamp (PostgreSQL) or its ISO text (SQLite); the null

@@ -99,8 +99,8 @@ QJsonObject checksumJson(const ChecksumOutcome& o) {
     return QJsonObject{
         {QStringLiteral("Result"), result},
         {QStringLiteral("Message"), o.message},
-        {QStringLiteral("FilesRead"), o.last.files},
-        {QStringLiteral("BytesRead"), o.last.bytes},
+        {QStringLiteral("FilesRead"), o.filesRead},
+        {QStringLiteral("BytesRead"), o.bytesRead},
         {QStringLiteral("PassedOver"), o.passedOver},
         {QStringLiteral("Seconds"), o.seconds},
         {QStringLiteral("BytesPerSecond"), o.seconds > 0 ? o.last.bytes / o.seconds : 0.0},

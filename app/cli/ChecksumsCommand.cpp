@@ -51,8 +51,8 @@ int runChecksums(const QStringList& args) {
     else
         printOut(QStringLiteral("%1 files read (%2) in %3 s; %4 of %5 files of the medium have "
                                 "a checksum")
-                     .arg(o.last.files)
-                     .arg(bytesText(o.last.bytes))
+                     .arg(o.filesRead)
+                     .arg(bytesText(o.bytesRead))
                      .arg(o.seconds, 0, 'f', 1)
                      .arg(o.counts.withChecksum)
                      .arg(o.counts.files));

@@ -285,13 +285,13 @@ void printSummary(const QuorvaneApp::ScanOutcome& o, bool json,
                                 "more (%4) after the scan in %5 s")
                      .arg(o.checksumFiles)
                      .arg(bytesText(o.checksumBytes))
-                     .arg(checksums->last.files)
-                     .arg(bytesText(checksums->last.bytes))
+                     .arg(checksums->filesRead)
+                     .arg(bytesText(checksums->bytesRead))
                      .arg(checksums->seconds, 0, 'f', 1));
     else if (checksums)
         printOut(QStringLiteral("checksums of %1 files read (%2) in %3 s")
-                     .arg(checksums->last.files)
-                     .arg(bytesText(checksums->last.bytes))
+                     .arg(checksums->filesRead)
+                     .arg(bytesText(checksums->bytesRead))
                      .arg(checksums->seconds, 0, 'f', 1));
 }
 

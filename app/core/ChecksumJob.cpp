@@ -89,9 +89,8 @@ ChecksumOutcome ChecksumJob::run() {
             m_listener->problem(text);
     };
 
-    qint64 read = 0;
     for (const ChecksumTarget& t : *targets) {
-        if (m_stop.load() || (m_fileLimit >= 0 && read >= m_fileLimit)) {
+        if (m_stop.load() || (m_fileLimit >= 0 && out.filesRead >= m_fileLimit)) {
             out.result = Result::Stopped;
             break;
         }
@@ -118,7 +117,8 @@ ChecksumOutcome ChecksumJob::run() {
                                    : QStringLiteral("cannot be read (%1)").arg(r.error)));
             } else {
                 writes.add(t.IDFile, r.checksum);
-                ++read;
+                ++out.filesRead;
+                out.bytesRead += t.Size;
             }
             p.bytes = before + t.Size;
         }

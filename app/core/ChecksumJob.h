@@ -37,7 +37,9 @@ struct ChecksumOutcome {
     };
     Result result = Result::Done;
     QString message;
-    ChecksumProgress last; // the numbers at the end
+    ChecksumProgress last; // the numbers at the end (files looked at)
+    qint64 filesRead = 0;  // files whose checksum was read (passed over ones left out)
+    qint64 bytesRead = 0;  // their bytes
     qint64 passedOver = 0; // files changed, missing or unreadable
     double seconds = 0;
     QuorvaneSDK::ChecksumCounts counts; // the medium's, after the run

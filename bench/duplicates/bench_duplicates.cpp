@@ -14,6 +14,12 @@
 // disk (the file's pages dropped first; then, as root, every cache of the
 // machine dropped).
 //
+// The catalogues (media and files) are made once and kept in the bench data
+// folder (duplicates-N.sqlite, and the database duplicates_N on the server
+// that QUORVANE_TEST_PG* name: bench/support/pg-kept-server); each run
+// removes the checksums of the last one first. QUORVANE_BENCH_ONLY_POSTGRESQL=1
+// skips SQLite, QUORVANE_BENCH_NO_READ_RATE=1 the checksum read rate.
+//
 //     build/bench/duplicates/bench_duplicates [files] [folder for the 1 GiB file]
 
 #include "BenchCatalogues.h"
@@ -79,6 +85,8 @@ double g_lastCpu = 0;
 // it cannot be read.
 Database* g_server = nullptr;
 double g_lastServerCpu = -1;
+// The wall time of the baseline of this run (0 when not measured).
+double g_baseline = 0;
 
 double serverCpuSeconds() {
     double seconds = -1;
@@ -210,27 +218,36 @@ void report(const char* engine, const char* what, double seconds, double baselin
     std::fflush(stdout);
 }
 
-void measureQueries(const char* engine, Database& db, qint64 files) {
-    if (!SchemaUpgrade(db).run().ok()) {
-        std::printf("%s: the schema cannot be made\n", engine);
-        return;
-    }
+// The catalogue's media and files, without checksums: made once and kept
+// (a million rows take minutes to write on the shared machine).
+bool makeCatalogue(Database& db, qint64 files) {
+    if (!SchemaUpgrade(db).run().ok())
+        return false;
+    fill(db, files);
+    return true;
+}
+
+// The baseline of the run (every row of Files read once), then the groups
+// by name before any checksum, the checksums, and the groups by content.
+void measureGroups(const char* engine, Database& db) {
     const bool server = db.get_DBPredefinito() == SqlSyntax::SqlServer;
-    g_server = server ? &db : nullptr;
     QElapsedTimer t;
     t.start();
-    const qint32 large = fill(db, files);
-    std::printf("%-10s %lld files in %d media written in %.0f s\n", engine, qlonglong(files),
-                kMedia, t.nsecsElapsed() / 1e9);
+    // "names" runs before any file has a checksum: those of the last run go.
+    db.execute_Sql(server ? "TRUNCATE FileChecksums" : "DELETE FROM FileChecksums",
+                   "bench.noChecksums", true, 3000);
+    settle(db);
+    std::printf("%-10s checksums of the last run removed in %.0f s\n", engine,
+                t.nsecsElapsed() / 1e9);
     qint64 rowsRead = 0;
-    const double baseline = timed([&] {
+    g_baseline = timed([&] {
         rowsRead = 0;
         db.readRows("SELECT FileName, FileSize, FileDateModified FROM Files", "bench.baseline",
                     [&](const RowValues& row) { rowsRead += row.integer(1) > 0; });
     });
     std::printf("%-10s baseline %7.3f s wall, %.3f s CPU, server %.3f s CPU (every row of Files "
                 "read once: %lld rows)\n",
-                engine, baseline, g_lastCpu, g_lastServerCpu, qlonglong(rowsRead));
+                engine, g_baseline, g_lastCpu, g_lastServerCpu, qlonglong(rowsRead));
     DuplicateStore store(db);
     DuplicateFilter names, content;
     names.ByContent = false;
@@ -238,17 +255,43 @@ void measureQueries(const char* engine, Database& db, qint64 files) {
     qsizetype groups = 0;
     // Before any checksum: every copy is found by name, size and date.
     double s = timed([&] { groups = store.duplicates(names)->size(); });
-    report(engine, "names", s, baseline, 2, QStringLiteral("%1 groups").arg(groups));
+    report(engine, "names", s, g_baseline, 2, QStringLiteral("%1 groups").arg(groups));
     t.restart();
     addChecksums(db);
     std::printf("%-10s checksums of every file written in %.0f s\n", engine,
                 t.nsecsElapsed() / 1e9);
     s = timed([&] { groups = store.duplicates(content)->size(); });
-    report(engine, "content", s, baseline, 1, QStringLiteral("%1 groups").arg(groups));
+    report(engine, "content", s, g_baseline, 1, QStringLiteral("%1 groups").arg(groups));
+}
+
+void measureQueries(const char* engine, Database& db) {
+    // The kept catalogue gains the upgrades made since it was written.
+    if (!SchemaUpgrade(db).run().ok()) {
+        std::printf("%s: the schema cannot be brought up to date\n", engine);
+        return;
+    }
+    const bool server = db.get_DBPredefinito() == SqlSyntax::SqlServer;
+    g_server = server ? &db : nullptr;
+    const qint32 large = Main(db).get_Media(QString(), QStringLiteral("m0"), 0, false).id;
+    // QUORVANE_BENCH_UNIQUE_ONLY=1: "unique" alone, on the checksums the
+    // last run left.
+    if (!qEnvironmentVariableIsSet("QUORVANE_BENCH_UNIQUE_ONLY"))
+        measureGroups(engine, db);
+    DuplicateStore store(db);
     UniqueFiles u;
-    s = timed([&] { u = *store.unique(large); });
-    report(engine, "unique", s, baseline, 1,
+    const double s = timed([&] { u = *store.unique(large); });
+    report(engine, "unique", s, g_baseline, 1,
            QStringLiteral("%1 of %2 files unique").arg(u.Unique.size()).arg(u.FilesConsidered));
+    // Each method on its own, for the ratio between them.
+    for (const auto& [method, name] :
+         {std::pair{UniqueMethod::Query, "u.query"}, std::pair{UniqueMethod::Passes, "u.passes"}}) {
+        UniqueFiles v;
+        const double m = timed([&] { v = *store.unique(large, method); });
+        report(engine, name, m, g_baseline, 1,
+               QStringLiteral("%1 unique%2")
+                   .arg(v.Unique.size())
+                   .arg(v.Unique.size() == u.Unique.size() ? "" : " (NOT the same count)"));
+    }
 }
 
 void measureReadRate(const QString& folder) {
@@ -314,13 +357,33 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const qint64 files = argc > 1 ? QString::fromLocal8Bit(argv[1]).toLongLong() : 1000000;
     QTemporaryDir dir;
-    if (qEnvironmentVariableIsSet("QUORVANE_BENCH_KEEP")) {
-        dir.setAutoRemove(false);
-        std::printf("SQLite: catalogue kept in %s/bench.sqlite\n", qPrintable(dir.path()));
-    }
     const QString readFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.path();
     if (!qEnvironmentVariableIsSet("QUORVANE_BENCH_NO_READ_RATE"))
         measureReadRate(readFolder);
-    return QuorvaneBench::forEachEngine(
-        dir.path(), [&](const char* engine, Database& db) { measureQueries(engine, db, files); });
+    const auto make = [&](Database& db) { return makeCatalogue(db, files); };
+    if (!qEnvironmentVariableIsSet("QUORVANE_BENCH_ONLY_POSTGRESQL")) {
+        const QString path =
+            QuorvaneBench::keptSqliteCatalogue(QStringLiteral("duplicates-%1").arg(files), make);
+        if (path.isEmpty())
+            return 1;
+        std::printf("SQLite     catalogue %s\n", qPrintable(path));
+        Database db;
+        db.set_DBPredefinito(SqlSyntax::Access2000);
+        db.set_HostPath(path);
+        measureQueries("SQLite", db);
+    }
+    const std::optional<QuorvaneBench::PgServer> server = QuorvaneBench::testPgServer();
+    if (!server) {
+        std::printf("PostgreSQL: no server named in QUORVANE_TEST_PGHOST/PGPORT, skipped\n");
+        return 0;
+    }
+    const QString name =
+        QuorvaneBench::keptPgCatalogue(*server, QStringLiteral("duplicates_%1").arg(files), make);
+    if (name.isEmpty())
+        return 1;
+    std::printf("PostgreSQL catalogue %s\n", qPrintable(name));
+    Database db;
+    QuorvaneBench::usePgDatabase(db, *server, name);
+    measureQueries("PostgreSQL", db);
+    return 0;
 }

@@ -118,26 +118,78 @@ TEST_P(DuplicateStoreTest, FiltersByMediaAndSize) {
     EXPECT_TRUE(DuplicateStore(db()).duplicates(none)->isEmpty());
 }
 
-TEST_P(DuplicateStoreTest, UniqueFilesOfAMedium) {
-    const std::optional<UniqueFiles> u = DuplicateStore(db()).unique(a);
-    ASSERT_TRUE(u.has_value());
-    QStringList names;
-    for (const CopyRow& r : u->Unique)
-        names.append(r.FolderName + r.FileName);
-    // song.mp3 has another date on B, x.bin other content; empty is left out.
-    EXPECT_EQ(names, (QStringList{"/solo.txt", "/x.bin", "/s/song.mp3"})); // by folder, then name
-    EXPECT_EQ(u->FilesConsidered, 7);
-    EXPECT_EQ(u->BytesConsidered, 100 + 90 + 50 + 70 + 80 + 60 + 10);
-    EXPECT_EQ(u->uniqueBytes(), 70 + 10 + 80);
+// Every method gives the same answer: the statement of each engine and the
+// passes over every row.
+const std::pair<UniqueMethod, const char*> kUniqueMethods[] = {
+    {UniqueMethod::Query, "query"},
+    {UniqueMethod::Passes, "passes"},
+    {UniqueMethod::Automatic, "automatic"}};
 
-    // Medium C: everything it holds is on A.
-    EXPECT_TRUE(DuplicateStore(db()).unique(c)->Unique.isEmpty());
+TEST_P(DuplicateStoreTest, UniqueFilesOfAMedium) {
+    for (const auto& [method, name] : kUniqueMethods) {
+        SCOPED_TRACE(name);
+        const std::optional<UniqueFiles> u = DuplicateStore(db()).unique(a, method);
+        ASSERT_TRUE(u.has_value());
+        QStringList names;
+        for (const CopyRow& r : u->Unique)
+            names.append(r.FolderName + r.FileName);
+        // song.mp3 has another date on B, x.bin other content; empty is left
+        // out; a.raw is on C by its checksum alone, half.txt by name, size and
+        // date alone (the copy on C has no checksum).
+        EXPECT_EQ(names, (QStringList{"/solo.txt", "/x.bin", "/s/song.mp3"})); // by folder, name
+        EXPECT_EQ(u->FilesConsidered, 7);
+        EXPECT_EQ(u->BytesConsidered, 100 + 90 + 50 + 70 + 80 + 60 + 10);
+        EXPECT_EQ(u->uniqueBytes(), 70 + 10 + 80);
+
+        // Medium C: everything it holds is on A (half.txt without checksum
+        // by name, size and date to A's copy with one).
+        EXPECT_TRUE(DuplicateStore(db()).unique(c, method)->Unique.isEmpty());
+    }
+}
+
+// Copies on the medium itself do not count; a checksum held elsewhere
+// counts whatever the name; equal names, sizes and dates with both
+// checksums there and different do not; a medium without files is empty.
+TEST_P(DuplicateStoreTest, UniqueFilesEdgeCases) {
+    add(a, "/t/", "twin-1.iso", 300, kThen, "77");
+    add(a, "/t/", "twin-2.iso", 300, kThen, "77");
+    add(a, "/t/", "dup-1.iso", 310, kThen);
+    add(a, "/u/", "dup-1.iso", 310, kThen);
+    add(a, "/r/", "renamed.iso", 320, kThen, "88");
+    add(b, "/", "other name.bin", 320, kLater, "88");
+    add(a, "/r/", "Café ü.txt", 12, kThen);
+    add(c, "/", "Café ü.txt", 12, kThen);
+    add(a, "/r/", "café ü.txt", 12, kThen); // another name: letter case counts
+    // By code point, as both engines order names: U+E000 before U+1F600,
+    // which UTF-16 would put first.
+    const QString privateUse = QString(QChar(0xE000)) + ".txt";
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80.txt");
+    add(a, "/z/", emoji, 5, kThen);
+    add(a, "/z/", privateUse, 5, kThen);
+    const qint32 none = addMedia("None");
+    for (const auto& [method, name] : kUniqueMethods) {
+        SCOPED_TRACE(name);
+        const std::optional<UniqueFiles> u = DuplicateStore(db()).unique(a, method);
+        ASSERT_TRUE(u.has_value());
+        QStringList names;
+        for (const CopyRow& r : u->Unique)
+            names.append(r.FolderName + r.FileName);
+        EXPECT_EQ(names, (QStringList{"/solo.txt", "/x.bin", "/r/café ü.txt", "/s/song.mp3",
+                                      "/t/dup-1.iso", "/t/twin-1.iso", "/t/twin-2.iso",
+                                      "/u/dup-1.iso", "/z/" + privateUse, "/z/" + emoji}));
+        EXPECT_EQ(u->FilesConsidered, 7 + 9);
+        const std::optional<UniqueFiles> empty = DuplicateStore(db()).unique(none, method);
+        ASSERT_TRUE(empty.has_value());
+        EXPECT_EQ(empty->FilesConsidered, 0);
+        EXPECT_TRUE(empty->Unique.isEmpty());
+    }
 }
 
 TEST_P(DuplicateStoreTest, AFailedQueryGivesNothing) {
     dropTable("FileChecksums");
     EXPECT_FALSE(DuplicateStore(db()).duplicates({}).has_value());
-    EXPECT_FALSE(DuplicateStore(db()).unique(a).has_value());
+    for (const auto& [method, name] : kUniqueMethods)
+        EXPECT_FALSE(DuplicateStore(db()).unique(a, method).has_value()) << name;
 }
 
 // A file both in a group of equal checksums and in one of equal name, size

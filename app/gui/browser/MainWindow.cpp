@@ -75,7 +75,7 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(paren
     }
     Asker* asker = m_asker;
     m_fileActions = new FileActions(
-        main(), *m_presence, *launcher,
+        worker(), *m_presence, *launcher,
         [asker](QWidget* parent, const QString& title, const QString& text) {
             return asker->askYesNo(parent, title, text);
         },

@@ -37,6 +37,7 @@ class BrowseJobs;
 class CataloguingWindows;
 class DesktopLauncher;
 class FileActions;
+class FileProperty;
 class DriveInfo;
 class Find;
 class NewCatalogueDialog;
@@ -96,6 +97,9 @@ public:
     // The entries of an archive on the second tab, read on the worker;
     // switchTab makes it the tab shown once they come (when there are any).
     void showContainedFiles(qint32 archiveId, bool switchTab);
+    // The properties window of a file (contained: an archive's entry), read
+    // on the worker; propertiesShown tells when it is open.
+    void showProperties(qint32 id, bool contained);
     // Saves the settings and ends the program, without a question.
     void exitSequence();
     // The control panel over the program's settings, without blocking this
@@ -131,10 +135,12 @@ public:
     void showMediumAtStart();
     // The welcome where the file list stands while there is no medium.
     QLabel* welcome() const { return m_welcome; }
-    // The printed catalogue of a medium, shown in the print preview.
+    // The printed catalogue of a medium, read on the worker, shown in the
+    // print preview.
     void printMedium(qint32 mediaId);
-    // The medium's files written to a CSV file the user chooses (the same
-    // export as the command line's), which a spreadsheet opens.
+    // The medium's files, read on the worker, written to a CSV file the
+    // user chooses (the same export as the command line's), which a
+    // spreadsheet opens.
     void exportMedium(qint32 mediaId);
     // How a report is shown: by default the modal print preview. Tests
     // replace it to look at the report without a dialog.
@@ -176,6 +182,8 @@ signals:
     // A delete job has ended, before the view is read again: the files it
     // deleted of those asked, whether it was stopped, and why it failed.
     void deleteFinished(qint64 deleted, qint64 asked, bool stopped, const QString& error);
+    // A properties window asked for with showProperties is open.
+    void propertiesShown(QuorvaneGui::FileProperty* window);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -223,6 +231,8 @@ private:
     // `done` follows on this thread with what was deleted, when anything was.
     void runDelete(const QString& what, DeleteWork work, DeleteDone done);
     void deleteFileKeys(const QList<qint32>& keys);
+    // Asks where the export goes and writes it there.
+    void saveExport(const QString& label, const QString& csv);
     QuorvaneSDK::Main& main() { return *m_state.main; }
 
     ProgramState& m_state;

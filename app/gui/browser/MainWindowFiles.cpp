@@ -1,5 +1,5 @@
 // The main window's work on the file lists: the selection summary, an
-// archive's entries, the context menus and renaming files.
+// archive's entries, the context menus, file properties and renaming files.
 
 #include "MainWindow.h"
 
@@ -8,12 +8,15 @@
 #include "BrowserIcons.h"
 #include "FolderTree.h"
 #include "MediaBar.h"
+#include "Notices.h"
 #include "StatusPanel.h"
 
 #include "ExplorerBar.h"
+#include "FileDetails.h"
 #include "catalogue/Main.h"
 #include "common/CellText.h"
 #include "common/GridSortProxy.h"
+#include "common/JobNotice.h"
 #include "common/ReportGrid.h"
 #include "opening/FileActions.h"
 #include "properties/FileProperty.h"
@@ -210,7 +213,7 @@ QMenu* MainWindow::buildFileMenu() {
                     [this] {
                         const int row = focusedFileRow();
                         if (row >= 0)
-                            FileProperty::openFile(main(), fileModel()->record(row).id, this);
+                            showProperties(fileModel()->record(row).id, false);
                     })
         ->setEnabled(rows.size() == 1);
     menu->addSeparator();
@@ -235,10 +238,34 @@ QMenu* MainWindow::buildContainedMenu() {
     m_fileActions->addEntryActions(menu, target, this);
     menu->addSeparator();
     menu->addAction(QStringLiteral("Properties"), this,
-                    [this, entry] { FileProperty::openContained(main(), entry, this); })
+                    [this, entry] { showProperties(entry, true); })
         ->setEnabled(entry > 0);
     menu->addAction(m_containedGrid->chooseColumnsAction());
     return menu;
+}
+
+void MainWindow::showProperties(qint32 id, bool contained) {
+    if (id <= 0)
+        return;
+    // Each request gets its window, as each did when they were read here.
+    m_jobs->post(
+        QString(),
+        [id, contained](QuorvaneApp::JobContext& job) {
+            return contained ? QuorvaneApp::readContainedDetails(job.main(), id)
+                             : QuorvaneApp::readFileDetails(job.main(), id);
+        },
+        this,
+        [this](const QuorvaneApp::JobResult<std::optional<QuorvaneApp::FileDetails>>& r) {
+            if (r.stopped)
+                return;
+            if (r.failed())
+                tellJobFailure(QStringLiteral("The properties could not be read"), r.error);
+            else if (!r.value)
+                showNotice(QStringLiteral("This file is no longer in the catalogue."), 10,
+                           QuorvaneSDK::MessageType::Warning);
+            else
+                emit propertiesShown(FileProperty::showDetails(*r.value, this));
+        });
 }
 
 void MainWindow::renameFile(qint32 fileId, const QString& name) {

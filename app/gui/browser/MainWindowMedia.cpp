@@ -15,6 +15,7 @@
 #include "PresenceMonitor.h"
 
 #include "catalogue/Main.h"
+#include "common/JobNotice.h"
 #include "common/ReportGrid.h"
 #include "find/Find.h"
 #include "reports/ReportFiles.h"
@@ -98,20 +99,41 @@ Find* MainWindow::openFind() {
     return find;
 }
 
+namespace {
+
+// What the export reads on the worker: the medium's label and its files as CSV.
+struct MediumCsv {
+    QString label;
+    QString csv;
+};
+
+} // namespace
+
 void MainWindow::exportMedium(qint32 mediaId) {
     if (mediaId == 0) {
         showNotice(QStringLiteral("Please select at least one drive!"), 10, MessageType::Warning);
         return;
     }
-    QString csv;
-    QuorvaneSDK::Media media;
-    try {
-        media = main().get_Media(QString(), QString(), mediaId, false);
-        csv = QuorvaneApp::filesCsv(QuorvaneApp::mediaFiles(main(), media));
-    } catch (const std::exception&) {
-        return; // the database layer has shown its error
-    }
-    QString suggested = media.Label.trimmed();
+    m_jobs->post(
+        QString(),
+        [mediaId](QuorvaneApp::JobContext& job) {
+            const Media media = job.main().get_Media(QString(), QString(), mediaId, false);
+            return MediumCsv{media.Label,
+                             QuorvaneApp::filesCsv(QuorvaneApp::mediaFiles(job.main(), media))};
+        },
+        this,
+        [this](const QuorvaneApp::JobResult<MediumCsv>& r) {
+            if (r.stopped)
+                return;
+            if (r.failed())
+                tellJobFailure(QStringLiteral("The medium could not be exported"), r.error);
+            else
+                saveExport(r.value.label, r.value.csv);
+        });
+}
+
+void MainWindow::saveExport(const QString& label, const QString& csv) {
+    QString suggested = label.trimmed();
     suggested.replace(QLatin1Char('/'), QLatin1Char('_'));
     const std::optional<QString> path = m_asker->askSaveFile(
         this, QStringLiteral("Export"),
@@ -128,7 +150,7 @@ void MainWindow::exportMedium(qint32 mediaId) {
                    MessageType::Warning);
         return;
     }
-    showNotice(QStringLiteral("%1 exported to %2").arg(media.Label, *path), 5, MessageType::Normal);
+    showNotice(QStringLiteral("%1 exported to %2").arg(label, *path), 5, MessageType::Normal);
 }
 
 void MainWindow::setReportViewer(ReportViewer viewer) {
@@ -140,21 +162,24 @@ void MainWindow::printMedium(qint32 mediaId) {
         showNotice(QStringLiteral("Please select at least one drive!"), 10, MessageType::Warning);
         return;
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    MediumFileList rows;
-    try {
-        rows = loadMediumFileList(main(), mediaId);
-    } catch (const std::exception&) {
-        // The catalogue has reported the error: nothing to print.
-        QGuiApplication::restoreOverrideCursor();
-        return;
-    }
-    QGuiApplication::restoreOverrideCursor();
-    const ReportFiles report(std::move(rows));
-    if (m_reportViewer)
-        m_reportViewer(report);
-    else
-        report.showPreview(this);
+    // Each request is printed (none replaces another).
+    m_jobs->post(
+        QString(),
+        [mediaId](QuorvaneApp::JobContext& job) { return loadMediumFileList(job.main(), mediaId); },
+        this,
+        [this](const QuorvaneApp::JobResult<MediumFileList>& r) {
+            if (r.stopped)
+                return;
+            if (r.failed()) {
+                tellJobFailure(QStringLiteral("The medium could not be printed"), r.error);
+                return;
+            }
+            const ReportFiles report(r.value);
+            if (m_reportViewer)
+                m_reportViewer(report);
+            else
+                report.showPreview(this);
+        });
 }
 
 void MainWindow::renameMedium(qint32 mediaId) {

@@ -40,7 +40,7 @@ QString checksumSummary(const ChecksumReport& r, bool stopped) {
                               "start over.");
     QString text =
         QStringLiteral("%1 file(s) read (%2) in %3")
-            .arg(number(o.last.files), readableBytes(o.last.bytes), readableDuration(o.seconds));
+            .arg(number(o.filesRead), readableBytes(o.bytesRead), readableDuration(o.seconds));
     if (o.result == Result::Stopped || stopped)
         text = QStringLiteral("Stopped: ") + text +
                QStringLiteral(". Compute checksums again to go on where it stopped");

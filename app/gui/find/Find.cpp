@@ -1,7 +1,10 @@
 #include "find/Find.h"
 
+#include "CatalogueWorker.h"
+
 #include "catalogue/Main.h"
 #include "common/GridSortProxy.h"
+#include "common/JobNotice.h"
 #include "common/ReportGrid.h"
 #include "common/WindowStyle.h"
 #include "find/FindCriteriaPanel.h"
@@ -147,16 +150,31 @@ void Find::chooseRow(int row) {
     const qint32 id = m_grid->idAtRow(row);
     if (id <= 0)
         return;
-    QuorvaneSDK::FileQuorvane file;
-    try {
-        file = m_catalogue.get_File(id);
-    } catch (const std::exception&) {
-        return; // the error was reported; the window stays open
-    }
-    if (file.id <= 0)
-        return;
-    emit fileChosen(file.Media, QLatin1Char('/') + file.Media.Label + file.FolderName, file.id);
-    close();
+    // Read again on the worker: the file may have moved or gone since the search.
+    setCursor(Qt::BusyCursor);
+    m_search->worker().post(
+        QStringLiteral("chooseRow"),
+        [id](QuorvaneApp::JobContext& job) { return job.main().get_File(id); }, this,
+        [this](const QuorvaneApp::JobResult<QuorvaneSDK::FileQuorvane>& r) {
+            if (!isSearching())
+                unsetCursor();
+            if (r.stopped)
+                return;
+            if (r.failed()) {
+                // The window stays open: another row may still be read.
+                tellJobFailure(QStringLiteral("The file could not be read"), r.error);
+                return;
+            }
+            const QuorvaneSDK::FileQuorvane& file = r.value;
+            if (file.id <= 0) {
+                tellJobFailure(QStringLiteral("This file is no longer in the catalogue"),
+                               QStringLiteral("search again to see the files catalogued now"));
+                return;
+            }
+            emit fileChosen(file.Media, QLatin1Char('/') + file.Media.Label + file.FolderName,
+                            file.id);
+            close();
+        });
 }
 
 // Every way out (close button, Escape, a chosen result) ends here.

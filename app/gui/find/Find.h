@@ -48,7 +48,9 @@ public:
     // What "Search now" does: builds the request from the form and starts it.
     void searchNow();
     void startSearch(const FindRequest& request);
-    // Shows the result grid's row as chosen (double click).
+    // Shows the result grid's row as chosen (double click): the file is
+    // read again on the search's worker, then fileChosen tells and the
+    // window closes.
     void chooseRow(int row);
 
 signals:

@@ -45,6 +45,9 @@ public:
     quint64 start(const FindRequest& request);
     bool isRunning() const;
     quint64 latestGeneration() const { return m_latest; }
+    // The window's other reads (a result opened) run here too, after the
+    // search asked for before them.
+    QuorvaneApp::CatalogueWorker& worker() const { return *m_worker; }
 
 signals:
     // Only for the newest search, on the thread that owns this object.

@@ -1,6 +1,9 @@
 #include "find/QuickSearch.h"
 
+#include "CatalogueWorker.h"
+
 #include "catalogue/Main.h"
+#include "common/JobNotice.h"
 #include "common/ReportGrid.h"
 #include "find/TypedSearchThread.h"
 
@@ -27,7 +30,7 @@ constexpr int kPauseMs = 30;
 } // namespace
 
 QuickSearch::QuickSearch(QuorvaneSDK::Main& catalogue, QMainWindow* window)
-    : QObject(window), m_catalogue(catalogue), m_window(window), m_field(new QLineEdit),
+    : QObject(window), m_window(window), m_field(new QLineEdit),
       m_archives(new QCheckBox(QStringLiteral("In archives"))),
       m_bar(new QToolBar(QStringLiteral("Search"), window)),
       m_grid(new ReportGrid(GridKind::Files)), m_summary(new QLabel),
@@ -164,14 +167,29 @@ void QuickSearch::chooseRow(int row) {
     const qint32 id = m_grid->idAtRow(row);
     if (id <= 0)
         return;
-    FileQuorvane file;
-    try {
-        file = m_catalogue.get_File(id);
-    } catch (const std::exception&) {
-        return; // the error was reported
-    }
-    if (file.id > 0)
-        emit fileChosen(file.Media, QLatin1Char('/') + file.Media.Label + file.FolderName, id);
+    // Read again on the worker: the file may have moved or gone since the search.
+    m_grid->setCursor(Qt::BusyCursor);
+    m_thread->worker().post(
+        QStringLiteral("chooseRow"),
+        [id](QuorvaneApp::JobContext& job) { return job.main().get_File(id); }, this,
+        [this](const QuorvaneApp::JobResult<FileQuorvane>& r) {
+            m_grid->unsetCursor();
+            if (r.stopped)
+                return;
+            if (r.failed()) {
+                tellJobFailure(QStringLiteral("The file could not be read"), r.error);
+                return;
+            }
+            const FileQuorvane& file = r.value;
+            if (file.id <= 0) {
+                tellJobFailure(QStringLiteral("This file is no longer in the catalogue"),
+                               QStringLiteral("type the name again to see the files catalogued "
+                                              "now"));
+                return;
+            }
+            emit fileChosen(file.Media, QLatin1Char('/') + file.Media.Label + file.FolderName,
+                            file.id);
+        });
 }
 
 void QuickSearch::moveCurrent(int by) {

@@ -35,7 +35,7 @@ public:
     // below its central widget (hidden until there are rows). Ctrl+K and
     // "/" (outside text boxes) give the field the focus. catalogue: the
     // program's catalogue object, whose connection settings the search
-    // thread copies.
+    // thread copies (the field runs no statement on this thread).
     QuickSearch(QuorvaneSDK::Main& catalogue, QMainWindow* window);
     ~QuickSearch() override;
 
@@ -52,7 +52,8 @@ public:
     bool isSearching() const { return m_running; }
     // The field gets the focus with its text selected.
     void focusField();
-    // Chooses the result at the grid's row (as shown).
+    // Chooses the result at the grid's row (as shown): the file is read
+    // again on the search's worker, then fileChosen tells.
     void chooseRow(int row);
 
 signals:
@@ -74,7 +75,6 @@ private:
     void moveCurrent(int by);
     void updateSummary(bool complete);
 
-    QuorvaneSDK::Main& m_catalogue;
     QMainWindow* m_window;
     QLineEdit* m_field;
     QCheckBox* m_archives;

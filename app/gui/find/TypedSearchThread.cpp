@@ -26,7 +26,7 @@ quint64 TypedSearchThread::start(const QString& text,
                                  const QuorvaneApp::TypedSearchOptions& options) {
     const quint64 generation = ++m_latest;
     const QPointer<TypedSearchThread> self(this);
-    m_worker->post(
+    m_job = m_worker->post(
         kTypedJob,
         [self, text, options, generation](QuorvaneApp::JobContext& job) {
             // Pages go to this object's thread as they come; the worker
@@ -53,7 +53,9 @@ quint64 TypedSearchThread::start(const QString& text,
 
 void TypedSearchThread::cancel() {
     ++m_latest;
-    m_worker->stopAll();
+    if (m_job != 0)
+        m_worker->stop(m_job);
+    m_job = 0;
 }
 
 void TypedSearchThread::deliver(quint64 generation, const QList<FileQuorvane>& rows, bool last,

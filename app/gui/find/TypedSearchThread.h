@@ -24,9 +24,12 @@ public:
 
     // Starts a search for text; returns its generation.
     quint64 start(const QString& text, const QuorvaneApp::TypedSearchOptions& options);
-    // Makes every search stale without starting another.
+    // Makes every search stale without starting another; the other jobs
+    // of the worker go on.
     void cancel();
     quint64 latestGeneration() const { return m_latest; }
+    // The field's other reads (a result chosen) run here too.
+    QuorvaneApp::CatalogueWorker& worker() const { return *m_worker; }
 
 signals:
     // Rows of the newest search, on the thread that owns this object; last
@@ -40,6 +43,7 @@ private:
 
     std::unique_ptr<QuorvaneApp::CatalogueWorker> m_worker;
     quint64 m_latest = 0;
+    quint64 m_job = 0; // the newest search's job
 };
 
 } // namespace QuorvaneGui

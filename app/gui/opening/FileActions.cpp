@@ -2,6 +2,7 @@
 
 #include "opening/DesktopLauncher.h"
 
+#include "CatalogueWorker.h"
 #include "FileOpening.h"
 #include "PresenceMonitor.h"
 #include "catalogue/FolderRow.h"
@@ -43,9 +44,10 @@ QString upperFirst(QString text) {
 
 } // namespace
 
-FileActions::FileActions(QuorvaneSDK::Main& main, QuorvaneApp::PresenceMonitor& presence,
-                         DesktopLauncher& launcher, Ask ask, QObject* parent)
-    : QObject(parent), m_main(main), m_presence(presence), m_launcher(launcher),
+FileActions::FileActions(QuorvaneApp::CatalogueWorker& worker,
+                         QuorvaneApp::PresenceMonitor& presence, DesktopLauncher& launcher, Ask ask,
+                         QObject* parent)
+    : QObject(parent), m_worker(worker), m_presence(presence), m_launcher(launcher),
       m_ask(std::move(ask)) {
     m_recheck.setInterval(kRecheckMs);
     connect(&m_recheck, &QTimer::timeout, &m_presence, &QuorvaneApp::PresenceMonitor::recheck);
@@ -87,43 +89,57 @@ QString FileActions::connectText(const MediumLocation& medium, const FileTarget&
 void FileActions::request(const FileTarget& target, FileAction action, QWidget* window) {
     // One request waits at a time: a new one replaces it.
     cancelWaiting();
+    ++m_requests;
     resolve(Request{target, action, window});
 }
 
-const MediumLocation* FileActions::mediumOf(qint32 mediaId) {
-    if (const MediumLocation* known = m_presence.medium(mediaId))
-        return known;
-    // A medium catalogued since the monitor was given the list.
-    std::optional<MediumLocation> read;
-    try {
-        read = QuorvaneApp::readMediumLocation(m_main, mediaId);
-    } catch (const std::exception&) {
-        // The database layer has reported it.
-    }
-    if (!read)
-        return nullptr;
-    m_presence.addMedium(*read);
-    return m_presence.medium(mediaId);
-}
-
 void FileActions::resolve(const Request& r) {
-    const MediumLocation* medium = mediumOf(r.target.file.Media.id);
-    if (!medium) {
-        tell(QStringLiteral("The medium of %1 is not in the catalogue any more.")
-                 .arg(r.target.file.Name));
+    const qint32 mediaId = r.target.file.Media.id;
+    if (const MediumLocation* medium = m_presence.medium(mediaId)) {
+        resolveOn(r, *medium);
         return;
     }
-    const QuorvaneApp::MediumPlace* place = m_presence.place(medium->IDMedia);
+    // A medium catalogued since the monitor was given the list: read on
+    // the worker, then the request goes on unless a newer one came.
+    const quint64 serial = m_requests;
+    m_worker.post(
+        QString(),
+        [mediaId](QuorvaneApp::JobContext& job) {
+            return QuorvaneApp::readMediumLocation(job.main(), mediaId);
+        },
+        this,
+        [this, r, serial,
+         mediaId](const QuorvaneApp::JobResult<std::optional<MediumLocation>>& read) {
+            if (serial != m_requests || read.stopped)
+                return;
+            if (read.failed()) {
+                tell(QStringLiteral("The medium of %1 could not be read: %2")
+                         .arg(r.target.file.Name, read.error.simplified()));
+                return;
+            }
+            if (!read.value) {
+                tell(QStringLiteral("The medium of %1 is not in the catalogue any more.")
+                         .arg(r.target.file.Name));
+                return;
+            }
+            m_presence.addMedium(*read.value);
+            if (const MediumLocation* medium = m_presence.medium(mediaId))
+                resolveOn(r, *medium);
+        });
+}
+
+void FileActions::resolveOn(const Request& r, const MediumLocation& medium) {
+    const QuorvaneApp::MediumPlace* place = m_presence.place(medium.IDMedia);
     if (!place) {
         // Not looked for yet: the monitor's next places answer.
         m_waiting = r;
         return;
     }
     const FileLocation location =
-        QuorvaneApp::locateCatalogued(*medium, *place, r.target.file.FolderName, r.target.file.Name,
+        QuorvaneApp::locateCatalogued(medium, *place, r.target.file.FolderName, r.target.file.Name,
                                       r.target.file.Size, r.target.file.DateModified);
     if (location.status == FileLocation::Status::NotConnected) {
-        wait(r, connectText(*medium, r.target, r.action));
+        wait(r, connectText(medium, r.target, r.action));
         return;
     }
     cancelWaiting();

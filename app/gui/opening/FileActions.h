@@ -26,13 +26,10 @@ class QMenu;
 class QThread;
 class QWidget;
 
-namespace QuorvaneSDK {
-class Main;
-}
-
 namespace QuorvaneApp {
+class CatalogueWorker;
 class PresenceMonitor;
-}
+} // namespace QuorvaneApp
 
 namespace QuorvaneGui {
 
@@ -60,7 +57,8 @@ public:
     // A Yes/No question (the window's asker).
     using Ask = std::function<bool(QWidget* parent, const QString& title, const QString& text)>;
 
-    FileActions(QuorvaneSDK::Main& main, QuorvaneApp::PresenceMonitor& presence,
+    // worker: where a medium the monitor does not know yet is read.
+    FileActions(QuorvaneApp::CatalogueWorker& worker, QuorvaneApp::PresenceMonitor& presence,
                 DesktopLauncher& launcher, Ask ask, QObject* parent = nullptr);
     ~FileActions() override;
 
@@ -91,10 +89,10 @@ private:
         FileAction action = FileAction::Open;
         QPointer<QWidget> window;
     };
+    // With the medium as the monitor follows it; read on the worker first
+    // when the monitor does not know it yet.
     void resolve(const Request& r);
-    // The medium as the monitor follows it; read from the catalogue when
-    // the monitor does not know it yet.
-    const QuorvaneSDK::MediumLocation* mediumOf(qint32 mediaId);
+    void resolveOn(const Request& r, const QuorvaneSDK::MediumLocation& medium);
     void wait(const Request& r, const QString& notice);
     // Closes the notice without taking it for the user's cancel.
     void dropNotice();
@@ -104,7 +102,8 @@ private:
     void addAction(QMenu* menu, const QString& text, const std::optional<FileTarget>& target,
                    FileAction action, QWidget* window);
 
-    QuorvaneSDK::Main& m_main;
+    QuorvaneApp::CatalogueWorker& m_worker;
+    quint64 m_requests = 0; // requests made so far (a read for an older one is dropped)
     QuorvaneApp::PresenceMonitor& m_presence;
     DesktopLauncher& m_launcher;
     Ask m_ask;

@@ -3,6 +3,7 @@
 #include "catalogue/Main.h"
 #include "common/CellText.h"
 #include "common/Icons.h"
+#include "common/JobNotice.h"
 #include "common/WindowStyle.h"
 
 #include <QGridLayout>
@@ -111,24 +112,34 @@ FileProperty::FileProperty(const FileDetails& details, QWidget* parent)
 
 namespace {
 
-// Reads the details under a wait cursor and shows a window for them; none when
-// the key is gone or the catalogue failed (the database layer has reported it).
+// Reads the details where it is called, under a wait cursor, and shows a
+// window for them; none when the key is gone or the catalogue failed (then
+// the user is told why).
 template <typename Reader>
 FileProperty* openWith(QuorvaneSDK::Main& catalogue, qint32 id, QWidget* parent, Reader read) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    FileProperty* window = nullptr;
+    std::optional<FileDetails> details;
+    QString failure;
     try {
-        if (const std::optional<FileDetails> d = read(catalogue, id))
-            window = new FileProperty(*d, parent);
-    } catch (const std::exception&) {
+        details = read(catalogue, id);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
     }
     QGuiApplication::restoreOverrideCursor();
-    if (window)
-        window->show();
-    return window;
+    if (!failure.isEmpty()) {
+        tellJobFailure(QStringLiteral("The properties could not be read"), failure);
+        return nullptr;
+    }
+    return details ? FileProperty::showDetails(*details, parent) : nullptr;
 }
 
 } // namespace
+
+FileProperty* FileProperty::showDetails(const FileDetails& details, QWidget* parent) {
+    auto* window = new FileProperty(details, parent);
+    window->show();
+    return window;
+}
 
 FileProperty* FileProperty::openFile(QuorvaneSDK::Main& catalogue, qint32 id, QWidget* parent) {
     return openWith(catalogue, id, parent, QuorvaneApp::readFileDetails);

@@ -26,9 +26,12 @@ public:
     // details: what readFileDetails or readContainedDetails gave.
     explicit FileProperty(const QuorvaneApp::FileDetails& details, QWidget* parent = nullptr);
 
-    // Reads the file (contained: the archive entry) with that key and shows
-    // its window, the busy pointer meanwhile. nullptr when there is no such
-    // row or it cannot be read (the error was reported).
+    // A new window for details read on a catalogue worker, shown.
+    static FileProperty* showDetails(const QuorvaneApp::FileDetails& details, QWidget* parent);
+    // Reads the file (contained: the archive entry) with that key where it
+    // is called, under a wait cursor, and shows its window. nullptr when
+    // there is no such row or it cannot be read (the user is told why).
+    // Windows read on their worker and use showDetails.
     static FileProperty* openFile(QuorvaneSDK::Main& catalogue, qint32 id, QWidget* parent);
     static FileProperty* openContained(QuorvaneSDK::Main& catalogue, qint32 id, QWidget* parent);
 

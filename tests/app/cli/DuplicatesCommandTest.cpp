@@ -153,6 +153,21 @@ TEST_P(DuplicatesCommand, ChecksumsOfAMediumScannedWithout) {
     EXPECT_EQ(cli({"checksums"}).exitCode, 1);
 }
 
+// Files passed over (gone or changed since the scan) are not counted as read.
+TEST_P(DuplicatesCommand, ChecksumsPassedOverAreNotCountedAsRead) {
+    const qint32 one = scan(root + "/one", "One", false);
+    ASSERT_TRUE(QFile::remove(root + "/one/photo.jpg"));
+    putFile(root + "/one/only-here.txt", "mine, longer now");
+    const CliResult r = cli({"checksums", QString::number(one), "--json"});
+    EXPECT_EQ(r.exitCode, 2) << "passed over files make the work fail";
+    const QJsonObject o = r.json().object();
+    EXPECT_EQ(o.value("PassedOver").toInt(), 2);
+    EXPECT_EQ(o.value("FilesRead").toInt(), 2); // the report and the empty file
+    EXPECT_EQ(o.value("BytesRead").toInt(), 10);
+    const CliResult text = cli({"checksums", "One"});
+    EXPECT_TRUE(text.out.startsWith("0 files read")) << text.out.toStdString();
+}
+
 // A scan that opens its files for content analysis reads their checksums as
 // it goes: nothing is left for the pass after it, and the checksums are
 // those of a scan without analysis followed by that pass.

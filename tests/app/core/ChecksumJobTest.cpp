@@ -117,6 +117,8 @@ TEST_P(ChecksumJobTest, StoresTheChecksumOfEveryFile) {
     ASSERT_EQ(o.result, Result::Done) << o.message.toStdString();
     EXPECT_EQ(o.passedOver, 0);
     EXPECT_EQ(o.last.files, contents.size());
+    EXPECT_EQ(o.filesRead, contents.size());
+    EXPECT_EQ(o.bytesRead, o.counts.bytes);
     EXPECT_EQ(o.counts.files, contents.size());
     EXPECT_EQ(o.counts.withChecksum, contents.size());
     EXPECT_EQ(o.counts.bytesWithChecksum, o.counts.bytes);
@@ -177,6 +179,14 @@ TEST_P(ChecksumJobTest, FilesThatChangedOrWentAwayArePassedOver) {
     const ChecksumOutcome o = job.run();
     EXPECT_EQ(o.result, Result::Done);
     EXPECT_EQ(o.passedOver, 2);
+    // Every file was looked at; only those not passed over count as read.
+    EXPECT_EQ(o.last.files, contents.size());
+    EXPECT_EQ(o.filesRead, contents.size() - 2);
+    qint64 bytesLeft = 0;
+    for (auto it = contents.begin(); it != contents.end(); ++it)
+        if (it.key() != "a.txt" && it.key() != "z.txt")
+            bytesLeft += it.value().size();
+    EXPECT_EQ(o.bytesRead, bytesLeft);
     ASSERT_EQ(problems.texts.size(), 2);
     EXPECT_TRUE(problems.texts.at(0).contains("a.txt") &&
                 problems.texts.at(0).contains("changed since it was catalogued"))

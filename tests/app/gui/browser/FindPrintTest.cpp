@@ -58,6 +58,8 @@ protected:
         const int index = tasks->indexOfKey(key);
         ASSERT_GE(index, 0) << key.toStdString();
         tasks->itemButton(index)->click();
+        // What the task reads comes from the worker.
+        waitForJobs();
     }
     QStringList printed;
     qsizetype printedLines = -1;
@@ -119,6 +121,7 @@ TEST_P(FindPrintTest, PrintEntriesFollowTheCurrentMedium) {
     EXPECT_EQ(win().printAction()->text(), QStringLiteral("Print"));
     win().printAction()->trigger();
     clickTask(QStringLiteral("Print"));
+    waitForJobs();
     EXPECT_TRUE(printed.isEmpty());
     ASSERT_EQ(presenter.popUps.size(), 2);
     EXPECT_EQ(presenter.popUps.first().text, QStringLiteral("Please select at least one drive!"));
@@ -131,6 +134,7 @@ TEST_P(FindPrintTest, PrintEntriesFollowTheCurrentMedium) {
     filePrint->trigger();
     win().printAction()->trigger();
     clickTask(QStringLiteral("Print"));
+    waitForJobs();
     EXPECT_EQ(printed, QStringList(3, QStringLiteral("Disc")));
     EXPECT_EQ(printedLines, 3); // every file of the medium, no folder rows
 }
@@ -141,6 +145,7 @@ TEST_P(FindPrintTest, TheMediumMenuPrintsThatMedium) {
     QAction* print = entry(win().buildMediumMenu(other), QStringLiteral("Print Empty"));
     ASSERT_NE(print, nullptr);
     print->trigger();
+    waitForJobs();
     EXPECT_EQ(printed, QStringList{QStringLiteral("Empty")});
     EXPECT_EQ(printedLines, 0);
 }

@@ -425,8 +425,10 @@ TEST_P(MainWindowTest, TheExportTaskWritesTheMediumsFilesAsCsv) {
     const qint32 disc = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("Docs"));
     NX_ExplorerBar::ExplorerBarSection* tasks =
         window().mediaBar()->bar()->sectionByKey(QStringLiteral("Main"));
+    // The files are read on the worker, then the file is asked for.
     auto exportTask = [&] {
         tasks->itemButton(tasks->indexOfKey(QStringLiteral("Excel")))->click();
+        waitForJobs();
     };
     // No medium shown: a warning, no file asked for.
     exportTask();

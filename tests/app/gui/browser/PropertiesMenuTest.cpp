@@ -55,6 +55,7 @@ TEST_P(PropertiesMenuTest, FileListPropertiesShowsTheFocusedFile) {
     ASSERT_TRUE(properties);
     ASSERT_TRUE(properties->isEnabled());
     properties->trigger();
+    waitForJobs(); // read on the worker
     ASSERT_EQ(openWindows().size(), 1);
     FileProperty* shown = openWindows().first();
     EXPECT_TRUE(shown->isVisible());
@@ -75,6 +76,7 @@ TEST_P(PropertiesMenuTest, FileListPropertiesShowsTheFocusedFile) {
     ASSERT_TRUE(entryProperties);
     ASSERT_TRUE(entryProperties->isEnabled());
     entryProperties->trigger();
+    waitForJobs();
     ASSERT_EQ(openWindows().size(), 1);
     EXPECT_EQ(openWindows().first()->windowTitle(), QStringLiteral("inner2.txt Properties"));
     EXPECT_EQ(openWindows().first()->propertyValue(8)->text(),

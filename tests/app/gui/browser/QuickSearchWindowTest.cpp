@@ -33,7 +33,10 @@ TEST_P(QuickSearchWindowTest, AChosenResultIsShownInTheBrowser) {
     ASSERT_EQ(search->results()->rowsShown(), 2);
     const int row = search->results()->rowOfId(two);
     ASSERT_GE(row, 0);
+    // Read again on the search's worker, then shown from the window's.
+    QSignalSpy chosen(search, &QuickSearch::fileChosen);
     search->chooseRow(row);
+    ASSERT_TRUE(chosen.wait(10000));
     waitForJobs();
     EXPECT_EQ(window().currentMedium().id, id);
     EXPECT_EQ(window().folderTree()->currentFolderName(), QStringLiteral("/docs/letters/"));

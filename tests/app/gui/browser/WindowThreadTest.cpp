@@ -12,11 +12,21 @@
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
 #include "engine/UseWatch.h"
+#include "find/Find.h"
+#include "find/FindCriteriaPanel.h"
+#include "find/QuickSearch.h"
+#include "properties/FileProperty.h"
+#include "reports/ReportFiles.h"
 #include "settings/ControlPanel.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 
 using namespace QuorvaneGui;
@@ -116,6 +126,77 @@ TEST_P(WindowThreadTest, BrowsingRenamingDeletingPurgingAndCompactingRunNoStatem
     EXPECT_EQ(main().get_Media(QString(), QString(), disc, false).Label, QStringLiteral("Renamed"));
     EXPECT_EQ(main().get_Media(QString(), QString(), other, false).id, 0);
     EXPECT_EQ(window().fileModel()->rowCount(), 0);
+}
+
+// The other windows' reads: a find result and a typed search's result
+// opened, file properties shown, the printed list and the CSV export.
+TEST_P(WindowThreadTest, FindResultsPropertiesPrintAndExportRunNoStatementHere) {
+    const qint32 disc = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
+    const qint32 zip = addFile(disc, QStringLiteral("/docs/letters/"), QStringLiteral("pack.zip"));
+    const qint32 entry = addEntry(zip, QStringLiteral("inner.txt"));
+    QStringList printed;
+    window().setReportViewer(
+        [&printed](const ReportFiles& report) { printed << report.rows().Label; });
+    window().show();
+    waitForJobs();
+    QSignalSpy browsed(&window(), &MainWindow::browsed);
+    // Its "Look in" list is read as it opens.
+    Find* find = window().openFind();
+    waitForJobs();
+    watchWindowThread();
+
+    act("a find result opened", [&] {
+        QSignalSpy finished(find, &Find::searchFinished);
+        find->criteria()->fileNameBox()->setText(QStringLiteral("pack"));
+        find->searchNow();
+        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_EQ(find->results()->rowsShown(), 1);
+        QSignalSpy chosen(find, &Find::fileChosen);
+        find->chooseRow(0);
+        ASSERT_TRUE(chosen.wait(10000));
+    });
+    waitForJobs();
+    ASSERT_EQ(browsed.size(), 1);
+    EXPECT_TRUE(browsed.last().first().toBool());
+    EXPECT_EQ(window().fileGrid()->focusedId(), zip);
+
+    auto* quick = window().findChild<QuickSearch*>();
+    ASSERT_NE(quick, nullptr);
+    act("a typed search's result opened", [&] {
+        QSignalSpy shown(quick, &QuickSearch::resultsShown);
+        quick->field()->setText(QStringLiteral("inner"));
+        quick->archivesBox()->setChecked(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && shown.last().at(1).toBool(); },
+                                    10000));
+        ASSERT_GE(quick->results()->rowsShown(), 1);
+        QSignalSpy chosen(quick, &QuickSearch::fileChosen);
+        quick->chooseRow(0);
+        ASSERT_TRUE(chosen.wait(10000));
+    });
+    EXPECT_EQ(window().fileGrid()->focusedId(), zip);
+
+    QList<FileProperty*> properties;
+    QObject::connect(&window(), &MainWindow::propertiesShown,
+                     [&properties](FileProperty* w) { properties << w; });
+    act("file properties shown", [&] { window().showProperties(zip, false); });
+    act("an entry's properties shown", [&] { window().showProperties(entry, true); });
+    ASSERT_EQ(properties.size(), 2);
+    EXPECT_EQ(properties[0]->windowTitle(), QStringLiteral("pack.zip Properties"));
+    EXPECT_EQ(properties[1]->windowTitle(), QStringLiteral("inner.txt Properties"));
+    qDeleteAll(properties);
+
+    act("the printed list", [&] { window().printMedium(disc); });
+    EXPECT_EQ(printed, QStringList{QStringLiteral("Disc")});
+
+    const QString csv = makeTempFolder() + QStringLiteral("/disc.csv");
+    asker.files = {csv};
+    act("the export", [&] { window().exportMedium(disc); });
+    stopWatchingWindowThread();
+
+    EXPECT_EQ(statementsIn, QStringList()) << "statements on the window's thread";
+    QFile written(csv);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(written.readAll()).contains(QStringLiteral("pack.zip")));
 }
 
 QUORVANE_ENGINE_TEST_SUITE(WindowThreadTest);

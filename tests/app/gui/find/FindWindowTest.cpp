@@ -374,6 +374,8 @@ TEST_P(FindWindowTest, DoubleClickChoosesTheFileAndCloses) {
     // A view takes a double click only after the press of its first click.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    // The file is read again on the window's worker.
+    ASSERT_TRUE(chosen.count() > 0 || chosen.wait(10000));
     ASSERT_EQ(chosen.count(), 1);
     const auto media = chosen.first().at(0).value<Media>();
     EXPECT_EQ(media.id, m_backup);

@@ -191,6 +191,7 @@ TEST_P(QuickSearchTest, KeysOfTheField) {
     QTest::keyClick(m_search->field(), Qt::Key_Down);
     const qint32 second = m_search->results()->idAtRow(1);
     QTest::keyClick(m_search->field(), Qt::Key_Return);
+    ASSERT_TRUE(chosen.size() > 0 || chosen.wait(10000));
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen[0][0].value<Media>().id, m_media);
     EXPECT_EQ(chosen[0][1].toString(), QStringLiteral("/Backup/pics/"));

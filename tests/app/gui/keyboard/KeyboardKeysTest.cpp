@@ -168,6 +168,7 @@ TEST_P(KeyboardKeysTest, FindRunsWithEnterAndEnterOnAResultShowsTheFile) {
     ASSERT_TRUE(tabTo(find, find->results()));
     QTest::keyClick(find->results(), Qt::Key_Down);
     QTest::keyClick(find->results(), Qt::Key_Return);
+    ASSERT_TRUE(chosen.count() > 0 || chosen.wait(10000));
     ASSERT_EQ(chosen.count(), 1);
     QApplication::processEvents();
     EXPECT_TRUE(alive.isNull() || !alive->isVisible());
