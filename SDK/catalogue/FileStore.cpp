@@ -156,6 +156,7 @@ void FileStore::set_Files(FileQuorvane& FileToAppend) {
         own->commit();
     else if (own)
         row.flush();
+    FileToAppend.id = m_lastKey.get(database).value_or(0);
 }
 
 qint32 FileStore::get_LastIDFile() {

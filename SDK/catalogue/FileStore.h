@@ -26,6 +26,9 @@ public:
     // Every statement goes to db, which outlives the store.
     FileStore(Database& db, MediaStore& media, ExtensionLookup extension);
 
+    // Appends the row; its key goes into FileToAppend.id (0 when refused at
+    // once). A PostgreSQL batch may hold the row back: the key is known
+    // before it is sent.
     void set_Files(FileQuorvane& FileToAppend);
     qint32 get_LastIDFile();
     FileQuorvane get_File(qint32 IDFile);

@@ -26,7 +26,16 @@ namespace {
 // their name and key column.
 namespace Sql {
 
-enum Slot { InsertImage = 0, InsertText = 2 };
+// Slots of the prepared statements, each with one for either table.
+enum Slot {
+    InsertImage = 0,
+    InsertText = 2,
+    DeletePending = 4,
+    DeleteImages = 6,
+    DeleteAll = 8,
+    SettleImage = 10,
+    SettleText = 12
+};
 
 // A new preview is written as a pending row first and takes its real type
 // only once the older rows it replaces are gone, so a failure never leaves
@@ -44,23 +53,46 @@ QString key(Targets target) {
 QString where(Targets target, qint32 id) {
     return QStringLiteral(" WHERE ") + key(target) + QStringLiteral(" = ") + QString::number(id);
 }
-QString deletePending(Targets target, qint32 id) {
-    return QStringLiteral("Delete FROM ") + table(target) + where(target, id) +
+// The statements of a replacement (see replace()), the key bound.
+QString ofKey(Targets target) {
+    return QStringLiteral(" WHERE ") + key(target) + QStringLiteral(" = ?");
+}
+QString deletePending(Targets target) {
+    return QStringLiteral("DELETE FROM ") + table(target) + ofKey(target) +
            QStringLiteral(" AND Type = ") + pending;
 }
 // Every preview of the key but the pending one.
-QString deleteAll(Targets target, qint32 id) {
-    return QStringLiteral("Delete FROM ") + table(target) + where(target, id) +
+QString deleteAll(Targets target) {
+    return QStringLiteral("DELETE FROM ") + table(target) + ofKey(target) +
            QStringLiteral(" AND (Type IS NULL OR Type <> ") + pending + QStringLiteral(")");
 }
-QString deleteImages(Targets target, qint32 id) {
-    return QStringLiteral("Delete FROM ") + table(target) + where(target, id) +
+QString deleteImages(Targets target) {
+    return QStringLiteral("DELETE FROM ") + table(target) + ofKey(target) +
            QStringLiteral(" AND Type = 0");
 }
-QString settle(Targets target, qint32 id, Preview type) {
+QString settle(Targets target, Preview type) {
     return QStringLiteral("UPDATE ") + table(target) + QStringLiteral(" SET Type = ") +
-           QString::number(static_cast<int>(type)) + where(target, id) +
+           QString::number(static_cast<int>(type)) + ofKey(target) +
            QStringLiteral(" AND Type = ") + pending;
+}
+// The SQL of a statement slot.
+QString slotSql(Slot slot, Targets target) {
+    switch (slot) {
+    case DeletePending:
+        return deletePending(target);
+    case DeleteImages:
+        return deleteImages(target);
+    case DeleteAll:
+        return deleteAll(target);
+    case SettleImage:
+        return settle(target, Preview::Image);
+    case SettleText:
+        return settle(target, Preview::Text);
+    case InsertImage:
+    case InsertText:
+        break;
+    }
+    return QString();
 }
 QString insertImage(Targets target) {
     return QStringLiteral("INSERT INTO ") + table(target) + QStringLiteral(" (") + key(target) +
@@ -211,24 +243,28 @@ void PreviewStore::set_PreviewImage(const QString& path, qint32 key, Targets tar
     insert.bind(0, key);
     insert.bind(1, bytes);
     // The older image of the key goes only when the new one is in.
-    replace(key, target, Preview::Image, insert, Sql::deleteImages(target, key),
+    replace(key, target, Preview::Image, insert, Sql::DeleteImages,
             QStringLiteral("QuorvaneSDK.set_PreviewImage"));
 }
 
 bool PreviewStore::replace(qint32 key, Targets target, Preview type, PreparedStatement& insert,
-                           const QString& deleteOlder, const QString& routine) {
-    Database& database = m_db;
-    auto run = [&database, &routine](const QString& sql) {
-        return database.execute_Sql(sql, routine, false).Number == 0;
+                           int deleteOlder, const QString& routine) {
+    // Prepared once each: a scan replaces the preview of every file it reads.
+    auto run = [&](int slot) {
+        PreparedStatement& statement =
+            m_statements.statement(m_db, slot + static_cast<int>(target),
+                                   Sql::slotSql(static_cast<Sql::Slot>(slot), target), routine);
+        statement.bind(0, key);
+        return statement.exec().Number == 0;
     };
-    run(Sql::deletePending(target, key)); // left by an earlier failure
+    run(Sql::DeletePending); // left by an earlier failure
     if (insert.exec().Number != 0)
         return false;
     if (!run(deleteOlder)) {
-        run(Sql::deletePending(target, key));
+        run(Sql::DeletePending);
         return false;
     }
-    return run(Sql::settle(target, key, type));
+    return run(type == Preview::Image ? Sql::SettleImage : Sql::SettleText);
 }
 
 bool PreviewStore::replacesAtOnce() {
@@ -280,7 +316,7 @@ void PreviewStore::set_PreviewText(const QString& TextFileName, qint32 key, Targ
     insert.bind(0, key);
     insert.bind(1, text);
     // Every older preview of the key, image too, goes once the text is in.
-    replace(key, target, Preview::Text, insert, Sql::deleteAll(target, key), routine);
+    replace(key, target, Preview::Text, insert, Sql::DeleteAll, routine);
 }
 
 QString PreviewStore::get_PreviewText(qint32 key, Targets target) {

@@ -48,10 +48,10 @@ private:
                          qint16& TextMaxSizeKB, const QString& TextToParse);
     QImage get_PreviewImage(qint32 key, Targets target);
     QString get_PreviewText(qint32 key, Targets target);
-    // Runs the bound insert of a pending row, deletes the older rows
-    // (deleteOlder) and gives the new row its type.
+    // Runs the bound insert of a pending row, deletes the older rows (the
+    // statement slot deleteOlder) and gives the new row its type.
     bool replace(qint32 key, Targets target, Preview type, PreparedStatement& insert,
-                 const QString& deleteOlder, const QString& routine);
+                 int deleteOlder, const QString& routine);
     // The same as one statement, the new preview given as an SQL value and
     // the rows it replaces by a condition (older) (PostgreSQL inside a
     // batch: one round trip instead of four statements and their savepoint

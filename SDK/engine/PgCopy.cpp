@@ -76,11 +76,13 @@ PgCopy::Outcome PgCopy::settle(PGresult* result) {
     if (ok)
         return Outcome::Sent;
     // Data, constraint and size errors (SQLSTATE classes 22, 23, 54) are the
-    // rows' own; anything else would refuse any row.
+    // rows' own, and so is what a trigger raises for a row (class P0); with
+    // anything else any row would be refused.
     const QString state = m_error.nativeErrorCode();
-    const bool rowsAtFault = !connectionLost() && (state.startsWith(QLatin1String("22")) ||
-                                                   state.startsWith(QLatin1String("23")) ||
-                                                   state.startsWith(QLatin1String("54")));
+    const bool rowsAtFault =
+        !connectionLost() &&
+        (state.startsWith(QLatin1String("22")) || state.startsWith(QLatin1String("23")) ||
+         state.startsWith(QLatin1String("54")) || state.startsWith(QLatin1String("P0")));
     return rowsAtFault ? Outcome::RowRefused : Outcome::Failed;
 }
 

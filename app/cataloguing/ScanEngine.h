@@ -9,6 +9,7 @@
 #include "ContentDispatch.h"
 #include "ExcludeRules.h"
 #include "ScanHost.h"
+#include "TreeReader.h"
 
 #include "MediaInfo.h"
 #include "VolumePlace.h"
@@ -38,7 +39,6 @@ class MainContentStores;
 class ScanBatch;
 class ScanChecksums;
 class WorkFolder;
-struct TreeItem;
 
 class ScanEngine : private DispatchOwner {
 public:
@@ -177,10 +177,11 @@ private:
                                const QString& start, const QString& startCataloguePath);
     void enterFolder(WalkFolder& folder, int openError);
     void processFile(const WalkFolder& folder, const TreeItem& item);
-    // Offers the files of `items` from `next` on (up to the next folder) to
-    // the content read ahead, as far as it takes them.
-    void offerAhead(const std::vector<TreeItem>& items, size_t& next,
-                    const std::vector<WalkFolder>& path);
+    // Analyses the files whose rows were written and whose content waits.
+    void analysePending();
+    // Offers the waiting files from `from` on to the content read ahead, as
+    // far as it takes them.
+    void offerPending(size_t from);
     bool analysed(const TreeItem& item) const;
     const QuorvaneSDK::FileQuorvane& buildRow(const WalkFolder& folder, const TreeItem& item,
                                               const QString& name);
@@ -240,6 +241,17 @@ private:
     double m_excludedBytes = 0;
     bool m_readFiles = true;         // some content analysis wants the files opened
     QuorvaneSDK::FileQuorvane m_row; // reused for every file
+    // Files of the walk whose rows are written and whose content waits.
+    struct PendingFile {
+        WalkFolder folder;
+        TreeItem item;
+        QString name;
+        qint32 id = 0;
+    };
+    // Few enough that a stop waits for little: the files waiting are analysed.
+    static constexpr size_t kMaxPendingFiles = 64;
+    std::vector<PendingFile> m_pending;
+    size_t m_offered = 0; // m_pending[0, m_offered) were offered to m_prefetch
 
     QuorvaneSDK::Media m_media;
     QString m_mountPoint;

@@ -88,6 +88,8 @@ void ScanEngine::openRun() {
     m_checksums =
         m_readChecksums && m_readFiles ? std::make_unique<ScanChecksums>(m_main) : nullptr;
     m_enteredFolders.clear();
+    m_pending.clear();
+    m_offered = 0;
     // Words and thumbnails are made ahead on every core when the catalogue's
     // own stores take them (a host's stores see every call, as they did).
     const int workers = ContentPrefetch::defaultWorkers();
@@ -139,20 +141,20 @@ void ScanEngine::walkTree(const QString& start, const QString& startCataloguePat
     // The folders from the start down to the one whose entries come now.
     std::vector<WalkFolder> path;
     while (std::optional<std::vector<TreeItem>> items = reader.next()) {
-        size_t ahead = 0;
         for (size_t i = 0; i < items->size(); ++i) {
             const TreeItem& item = (*items)[i];
             // Tested at every entry, folders included, so that nothing after
             // a stop is cleared without being written again.
             if (!m_adding || stopAsked()) {
+                // Rows written are not left without their content.
+                analysePending();
                 set_ScanningInProcess(false);
                 return;
             }
-            if (m_prefetch && item.kind != TreeItem::Kind::Folder) {
-                ahead = std::max(ahead, i);
-                offerAhead(*items, ahead, path);
-            }
             if (item.kind == TreeItem::Kind::Folder) {
+                // The files before it are analysed before its row is written,
+                // so every row keeps the key it had.
+                analysePending();
                 WalkFolder folder = folderOf(path, item, start, startCataloguePath);
                 enterFolder(folder, item.openError);
                 path.resize(size_t(item.depth) + 1);
@@ -168,6 +170,7 @@ void ScanEngine::walkTree(const QString& start, const QString& startCataloguePat
             }
         }
     }
+    analysePending();
 }
 
 ScanEngine::WalkFolder ScanEngine::folderOf(const std::vector<WalkFolder>& path,
@@ -234,7 +237,41 @@ void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
         m_main.delete_File(m_media.id, row.FolderName, row.Name);
     m_main.set_Files(m_row);
     wroteRows(1);
-    analyseFile(folder, item, name);
+    // A row refused has nothing to attach content to.
+    if (!analysed(item) || m_row.id <= 0)
+        return;
+    // The content waits until the folder's file rows are written (on
+    // PostgreSQL they go in one COPY), analysed then in the same order with
+    // the keys each row was given: the rows and keys are those of a file
+    // analysed right after its row.
+    m_pending.push_back({folder, item, name, m_row.id});
+    if (m_pending.size() >= kMaxPendingFiles)
+        analysePending();
+}
+
+void ScanEngine::analysePending() {
+    // Also after a stop: archives are then not listed further, but no row
+    // written stays without the rest of its content.
+    for (size_t i = 0; i < m_pending.size(); ++i) {
+        offerPending(i);
+        const PendingFile& file = m_pending[i];
+        analyseFile(file.folder, file.item, file.name, file.id);
+    }
+    m_pending.clear();
+    m_offered = 0;
+}
+
+void ScanEngine::offerPending(size_t from) {
+    if (!m_prefetch)
+        return;
+    for (m_offered = std::max(m_offered, from);
+         m_offered < m_pending.size() && m_prefetch->wantsMore(); ++m_offered) {
+        const PendingFile& file = m_pending[m_offered];
+        const QByteArray raw = file.folder.raw + file.item.name;
+        const QString path = QFile::decodeName(raw);
+        if (QFile::encodeName(path) == raw)
+            m_prefetch->offer(path, file.item.typed ? std::optional(file.item.type) : std::nullopt);
+    }
 }
 
 // Only regular files are opened: links are never followed, and FIFOs,
@@ -261,23 +298,6 @@ qint64 ScanEngine::checksumFiles() const {
 
 qint64 ScanEngine::checksumBytes() const {
     return m_checksums ? m_checksums->bytes() : 0;
-}
-
-void ScanEngine::offerAhead(const std::vector<TreeItem>& items, size_t& next,
-                            const std::vector<WalkFolder>& path) {
-    // A folder item changes the folders the depths refer to: stop there.
-    for (; next < items.size() && m_prefetch->wantsMore(); ++next) {
-        const TreeItem& item = items[next];
-        if (item.kind == TreeItem::Kind::Folder)
-            return;
-        if (item.kind != TreeItem::Kind::File || !analysed(item) ||
-            size_t(item.depth) >= path.size())
-            continue;
-        const QByteArray raw = path[size_t(item.depth)].raw + item.name;
-        const QString file = QFile::decodeName(raw);
-        if (QFile::encodeName(file) == raw)
-            m_prefetch->offer(file, item.typed ? std::optional(item.type) : std::nullopt);
-    }
 }
 
 // The row of a file (m_row, reused for every file).

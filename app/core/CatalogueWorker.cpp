@@ -1,6 +1,7 @@
 #include "CatalogueWorker.h"
 
 #include "CatalogueSession.h"
+#include "UserAction.h"
 
 #include "catalogue/Main.h"
 #include "engine/Database.h"
@@ -26,6 +27,7 @@ struct JobContext::State {
 
 struct CatalogueWorker::Job {
     quint64 id = 0;
+    quint64 action = 0; // the user's action that posted it
     QString kind;
     Run run;
     Skip skip;
@@ -125,6 +127,7 @@ void CatalogueWorker::setProgressInterval(int ms) {
 
 quint64 CatalogueWorker::enqueue(const QString& kind, Run run, Skip skip) {
     auto job = std::make_shared<Job>();
+    job->action = UserAction::current();
     job->kind = kind;
     job->run = std::move(run);
     job->skip = std::move(skip);
@@ -221,6 +224,8 @@ void CatalogueWorker::threadMain() {
 }
 
 CatalogueWorker::Delivery CatalogueWorker::execute(Job& job, Connection& connection) {
+    // What it reports (opening the connection too) is its action's.
+    const UserAction::Scope action(job.action);
     if (job.state.stop)
         return job.skip(QString(), true);
     const QString failure = connection.open();
@@ -233,6 +238,8 @@ CatalogueWorker::Delivery CatalogueWorker::execute(Job& job, Connection& connect
 }
 
 void CatalogueWorker::finish(const std::shared_ptr<Job>& job, const Delivery& delivery) {
+    // The callback tells and posts as part of the job's action.
+    const UserAction::Scope action(job->action);
     const QPointer<CatalogueWorker> self(this);
     --m_pending;
     if (job->state.replaced) {

@@ -31,6 +31,12 @@
 // could not be opened), or stopped (see stop()). It is not called when the
 // receiver given with it has been destroyed, nor after the worker is.
 //
+// A job belongs to the user's action that posted it (UserAction): the
+// action of the event being handled, or of the job whose callback posts
+// it. While it runs, and while its callback is called, that action is the
+// current one of the thread, so that the presenter tells one failure per
+// action.
+//
 // A long job reports progress through JobContext::progress and looks at
 // JobContext::stopRequested between two steps. Destroying the worker stops
 // the running job, waits for it, and drops the jobs still queued.

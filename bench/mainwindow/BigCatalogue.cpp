@@ -154,6 +154,16 @@ bool makeBigCatalogue(Database& db, const CatalogueShape& shape) {
     return ok;
 }
 
+qint32 addScratchMedium(Database& db, const QString& label, int index, const QString& folder,
+                        qint64 files) {
+    Writer w(db);
+    const qint32 id = w.addMedium(label, index);
+    w.folder(id, QStringLiteral("/"));
+    w.folder(id, folder);
+    w.files(id, folder, files);
+    return w.finish() ? id : 0;
+}
+
 CatalogueShape shapeOf(qint64 files) {
     CatalogueShape shape;
     shape.files = files;

@@ -29,6 +29,12 @@ inline const QString kLargeFolder = QStringLiteral("/photos/");
 // when a write failed.
 bool makeBigCatalogue(QuorvaneSDK::Database& db, const CatalogueShape& shape);
 
+// A medium of `files` files in one folder added to a made catalogue, for
+// the steps that delete (serial number BENCH-index); its id, 0 when a
+// write failed.
+qint32 addScratchMedium(QuorvaneSDK::Database& db, const QString& label, int index,
+                        const QString& folder, qint64 files);
+
 // The shape of a catalogue of `files` files: the layout above, kept in
 // proportion below 400,000 files.
 CatalogueShape shapeOf(qint64 files);

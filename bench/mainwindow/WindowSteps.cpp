@@ -1,5 +1,6 @@
 #include "WindowSteps.h"
 
+#include "Asker.h"
 #include "BigCatalogue.h"
 #include "BrowserIcons.h"
 #include "ConnectionSettings.h"
@@ -14,13 +15,17 @@
 #include "common/GuiPresenter.h"
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
+#include "settings/ControlPanel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -99,11 +104,74 @@ private:
     std::thread m_thread;
 };
 
-// What the user sees: pending events handled and the window painted.
-void settle(QWidget& window) {
+// What the user sees: the reads the window asked the worker for have come,
+// pending events are handled and the window is painted.
+void settle(MainWindow& window) {
+    do {
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    } while (window.isReading());
     QCoreApplication::processEvents();
     window.repaint();
 }
+
+// The longest time the window's thread stayed away from its event loop
+// (the gaps between the ticks of a 1 ms timer): how long the window did
+// not answer the user.
+class StallMeter {
+public:
+    StallMeter() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.start(1);
+        m_clock.start();
+    }
+    void restart() {
+        m_longest = 0;
+        m_clock.restart();
+    }
+    double longestMs() {
+        tick();
+        return m_longest;
+    }
+
+private:
+    void tick() {
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed() / 1e6);
+        m_clock.restart();
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_longest = 0;
+};
+
+// Runs the event loop until done() or the time is up.
+bool waitUntil(const std::function<bool()>& done, int seconds) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > seconds * 1000)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// Every question answered Yes.
+class YesAsker : public Asker {
+public:
+    bool askYesNo(QWidget*, const QString&, const QString&) override { return true; }
+    std::optional<QString> askText(QWidget*, const QString&, const QString&,
+                                   const QString& value) override {
+        return value;
+    }
+    std::optional<QString> askSaveFile(QWidget*, const QString&, const QString&,
+                                       const QString&) override {
+        return std::nullopt;
+    }
+};
 
 double msSince(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
@@ -211,6 +279,66 @@ void storeConnection(const QStringList& a) {
     settings.store();
 }
 
+// A step that changes the catalogue, run by the window on its worker: its
+// wall time until done() and the longest stall of the window's thread.
+void changingStep(const char* key, StallMeter& stall, const std::function<void()>& start,
+                  const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    stall.restart();
+    start();
+    const bool finished = waitUntil(done, 1800);
+    put(QByteArray(key).append("_ms").constData(), finished ? msSince(t) : -1);
+    put(QByteArray(key).append("_stall_ms").constData(), stall.longestMs());
+}
+
+// The steps that change the catalogue, on two media added for them (the
+// catalogue holds the same files afterwards): a folder of 30,000 files
+// emptied with "Delete all", a medium of 200,000 files deleted, and on
+// SQLite the file compacted.
+void changingSteps(MainWindow& window, GuiPresenter& presenter, Main& main, bool sqlite) {
+    for (const char* serial : {"BENCH-901", "BENCH-902"}) // left by a run that was stopped
+        if (const qint32 old = main.get_Media(QString::fromLatin1(serial), QString(), 0, false).id)
+            main.delete_Media(old);
+    const qint32 folderMedium = addScratchMedium(main.database(), QStringLiteral("Delete all"), 901,
+                                                 QStringLiteral("/many/"), 30000);
+    const qint32 bigMedium = addScratchMedium(main.database(), QStringLiteral("Deleted medium"),
+                                              902, QStringLiteral("/all/"), 200000);
+    if (!folderMedium || !bigMedium) {
+        std::fprintf(stderr, "the media to delete could not be added\n");
+        return;
+    }
+    window.refreshMediaBar();
+    settle(window);
+    emit window.mediaBar()->mediumClicked(folderMedium);
+    settle(window);
+    window.folderTree()->selectFolder(QStringLiteral("/many/"));
+    settle(window);
+    put("delete_all_rows", window.fileModel()->rowCount());
+
+    StallMeter stall;
+    bool deleted = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(&window, &MainWindow::deleteFinished, &window, [&] { deleted = true; });
+    changingStep(
+        "delete_all", stall, [&] { window.deleteAllFiles(); }, [&] { return deleted; });
+    deleted = false;
+    changingStep(
+        "delete_medium", stall, [&] { window.deleteMedium(bigMedium); }, [&] { return deleted; });
+    QObject::disconnect(watch);
+    main.delete_Media(folderMedium);
+    if (!sqlite)
+        return;
+    ControlPanel* panel = window.openControlPanel();
+    panel->set_OnlySetUp();
+    panel->setMessageShower([](QWidget*, const BoxMessage&) {});
+    presenter.setAsker([](QWidget*, const QString&, const QString&) { return true; });
+    changingStep(
+        "compact", stall, [&] { panel->Manutenzione(); }, [&] { return !panel->busy(); });
+    panel->set_OnlySetUp(false); // closing it must not end the program
+    panel->close();
+}
+
 } // namespace
 
 int runWindowSteps(const QStringList& a) {
@@ -235,6 +363,8 @@ int runWindowSteps(const QStringList& a) {
         return 2;
     }
     ProgramState state;
+    YesAsker yes;
+    state.asker = &yes;
     state.main = &program.session().main();
     state.versionText = QStringLiteral("0.0.0");
     state.settings = program.settings().values();
@@ -249,13 +379,16 @@ int runWindowSteps(const QStringList& a) {
     Main& main = *state.main;
     const qint32 big = main.get_Media(QStringLiteral("BENCH-1"), QString(), 0, false).id;
     const qint32 large = main.get_Media(QStringLiteral("BENCH-2"), QString(), 0, false).id;
+    StallMeter stall;
     QElapsedTimer t;
     t.start();
     double cpu = cpuMs();
     memory.step("open");
+    stall.restart();
     emit window.mediaBar()->mediumClicked(big);
     settle(window);
     put("open_ms", msSince(t));
+    put("open_stall_ms", stall.longestMs());
     put("open_cpu_ms", cpuMs() - cpu);
     put("open_root_rows", window.fileModel()->rowCount());
     put("open_nodes", window.folderTree()->model()->nodeCount());
@@ -265,9 +398,11 @@ int runWindowSteps(const QStringList& a) {
     settle(window);
     t.restart();
     cpu = cpuMs();
+    stall.restart();
     const bool found = window.folderTree()->selectFolder(kLargeFolder);
     settle(window);
     put("folder_ms", msSince(t));
+    put("folder_stall_ms", stall.longestMs());
     put("folder_cpu_ms", cpuMs() - cpu);
     put("folder_rows", found ? window.fileModel()->rowCount() : -1);
     put("rss_listed_mb", residentMegabytes());
@@ -279,9 +414,11 @@ int runWindowSteps(const QStringList& a) {
             sizeColumn = c;
     t.restart();
     memory.step("sort");
+    stall.restart();
     grid->sortByColumn(sizeColumn, Qt::DescendingOrder);
     settle(window);
     put("sort_ms", msSince(t));
+    put("sort_stall_ms", stall.longestMs());
     t.restart();
     grid->scrollToBottom();
     settle(window);
@@ -312,6 +449,10 @@ int runWindowSteps(const QStringList& a) {
                         .arg(large)
                         .arg(kLargeFolder, null)}));
     callTimes(main, big, large);
+    if (a.contains(QStringLiteral("--deletes"))) {
+        memory.step("deletes");
+        changingSteps(window, presenter, main, a.value(0) == QLatin1String("SQLite"));
+    }
     presenter.setMainWindow(nullptr);
     installPresenter(nullptr);
     return 0;

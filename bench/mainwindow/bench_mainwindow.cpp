@@ -6,7 +6,11 @@
 //     listing shown (target 300 ms);
 //   - a folder of 100,000 files listed (target 500 ms), then sorted by size
 //     and scrolled to its end;
-//   - the program's memory with that folder listed (target 300 MB).
+//   - the program's memory with that folder listed (target 300 MB);
+//   - the longest stall of the window's thread while it opened and listed,
+//     and (up to a million files, on media added for it) while a folder of
+//     30,000 files is emptied with "Delete all" (target 3 s), a medium of
+//     200,000 files deleted and the SQLite file compacted (stalls: 50 ms).
 //
 // Each step runs in a fresh process of the program's own (this binary with
 // --window), and is compared with a baseline measured in the same run: the
@@ -81,6 +85,15 @@ void report(const char* engine, const Results& r, const CatalogueShape& shape) {
         {listed.constData(), "folder_ms", "folder_base_ms", 500, "ms"},
         {"that list sorted by size", "sort_ms", nullptr, 0, "ms"},
         {"that list scrolled to its end", "scroll_ms", nullptr, 0, "ms"},
+        {"  longest stall while it opened", "open_stall_ms", nullptr, 50, "ms"},
+        {"  longest stall while it listed", "folder_stall_ms", nullptr, 50, "ms"},
+        {"  longest stall while it sorted", "sort_stall_ms", nullptr, 0, "ms"},
+        {"Delete all of 30,000 files", "delete_all_ms", nullptr, 3000, "ms"},
+        {"  longest stall meanwhile", "delete_all_stall_ms", nullptr, 50, "ms"},
+        {"medium of 200,000 files deleted", "delete_medium_ms", nullptr, 0, "ms"},
+        {"  longest stall meanwhile", "delete_medium_stall_ms", nullptr, 50, "ms"},
+        {"catalogue compacted", "compact_ms", nullptr, 0, "ms"},
+        {"  longest stall meanwhile", "compact_stall_ms", nullptr, 50, "ms"},
         {"memory with the folder listed", "rss_listed_mb", "rss_shown_mb", 300, "MB"},
         {"peak memory", "peak_mb", nullptr, 0, "MB"},
         {"  of it private (RssAnon)", "peak_anon_mb", nullptr, 300, "MB"},
@@ -135,6 +148,8 @@ void summary(const char* engine, const QMap<qint64, Results>& runs) {
         {"big medium opened (ms)", "open_ms", 300},
         {"large folder listed (ms)", "folder_ms", 500},
         {"list sorted by size (ms)", "sort_ms", 0},
+        {"longest stall, medium opened (ms)", "open_stall_ms", 50},
+        {"longest stall, folder listed (ms)", "folder_stall_ms", 50},
         {"memory, folder listed (MB)", "rss_listed_mb", 300},
         {"peak memory (MB)", "peak_mb", 0},
         {"  private, RssAnon (MB)", "peak_anon_mb", 300},
@@ -165,6 +180,12 @@ void summary(const char* engine, const QMap<qint64, Results>& runs) {
     std::fflush(stdout);
 }
 
+// The steps that delete and compact run on catalogues of up to a million
+// files (their media are added for them and deleted again).
+QStringList changing(qint64 files) {
+    return files <= 1000000 ? QStringList{QStringLiteral("--deletes")} : QStringList();
+}
+
 Results runPostgres(const PgServer& server, const CatalogueShape& shape, const QString& home) {
     const QString name = keptPgCatalogue(server, QStringLiteral("mainwindow_%1").arg(shape.files),
                                          [&](Database& db) { return makeBigCatalogue(db, shape); });
@@ -172,8 +193,9 @@ Results runPostgres(const PgServer& server, const CatalogueShape& shape, const Q
         std::fprintf(stderr, "PostgreSQL: the catalogue could not be made\n");
         return {};
     }
-    return runWindow({QStringLiteral("PostgreSQL"), server.host, QString::number(server.port), name,
-                      server.user, server.password},
+    return runWindow(QStringList{QStringLiteral("PostgreSQL"), server.host,
+                                 QString::number(server.port), name, server.user, server.password} +
+                         changing(shape.files),
                      home);
 }
 
@@ -219,8 +241,9 @@ int main(int argc, char** argv) {
                 return 1;
             }
             if (!makeOnly) {
-                onSqlite[files] = runWindow({QStringLiteral("SQLite"), path},
-                                            home.filePath(QStringLiteral("sqlite%1").arg(files)));
+                onSqlite[files] =
+                    runWindow(QStringList{QStringLiteral("SQLite"), path} + changing(files),
+                              home.filePath(QStringLiteral("sqlite%1").arg(files)));
                 report("SQLite", onSqlite[files], shape);
             }
         }

@@ -71,6 +71,8 @@ CliResult runCli(const QString& cli, const QString& home, const QStringList& arg
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.peakKb = usage.ru_maxrss;
+        r.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
     r.out = slurp(outFd);
     r.err = slurp(errFd);

@@ -20,6 +20,7 @@
 // kind of run kept in the data folder; see RowDigest.h).
 //
 //   bench_scan --cli PATH [--files N] [--folders N] [--runs N] [--data DIR]
+//              [--no-postgresql] [--no-analysis] [--analysis-only]
 #include "Baselines.h"
 #include "BenchCatalogues.h"
 #include "CliRun.h"
@@ -50,12 +51,14 @@ struct Options {
     QString data;
     bool postgres = true;
     bool analysis = true;
+    bool analysisOnly = false; // only the rows over the media tree (4a, 4, 5, 9)
 };
 
 struct Measure {
     double seconds = 0; // median
     double walk = 0;    // median of the scan's own walk phase, when told
     double index = 0;   // median of its index phase, when told
+    double cpu = 0;     // median CPU seconds (user + system) of the scan process, when measured
     long peakKb = 0;    // highest seen
     long files = 0;
     bool ok = false;
@@ -130,7 +133,7 @@ QString compareRuns(const Options& o, const QString& kind, const std::vector<Row
 Measure cliScans(const Options& o, const QString& tree, const QStringList& switches,
                  const HomeSetup& setup, const Digest& digest, const QString& kind) {
     Measure m;
-    std::vector<double> times, walks, indexes;
+    std::vector<double> times, walks, indexes, cpus;
     std::vector<RowDigest> digests;
     for (int i = 0; i < o.runs; ++i) {
         QTemporaryDir home(o.data + "/home-XXXXXX");
@@ -144,6 +147,7 @@ Measure cliScans(const Options& o, const QString& tree, const QStringList& switc
             return m;
         }
         times.push_back(r.seconds);
+        cpus.push_back(r.cpuSeconds);
         walks.push_back(r.json.value("WalkSeconds").toDouble(r.json.value("Seconds").toDouble()));
         indexes.push_back(r.json.value("IndexSeconds").toDouble());
         m.peakKb = std::max(m.peakKb, r.peakKb);
@@ -154,6 +158,7 @@ Measure cliScans(const Options& o, const QString& tree, const QStringList& switc
     m.seconds = median(times);
     m.walk = median(walks);
     m.index = median(indexes);
+    m.cpu = median(cpus);
     m.ok = true;
     return m;
 }
@@ -246,6 +251,8 @@ void printRow(const char* label, const Measure& m, const Measure* b, const Goal&
     }
     if (m.index > 0)
         std::printf("  walk %.3f s, index %.3f s", m.walk, m.index);
+    if (m.cpu > 0)
+        std::printf(m.index > 0 ? ", cpu %.2f s" : "  cpu %.2f s", m.cpu);
     std::printf("\n");
     if (!m.rows.isEmpty())
         std::printf("%42s   %s\n", "", qPrintable(m.rows));
@@ -270,6 +277,8 @@ std::optional<Options> parse(const QStringList& args) {
             o.postgres = false;
         else if (a == "--no-analysis")
             o.analysis = false;
+        else if (a == "--analysis-only")
+            o.analysisOnly = true;
         else
             return std::nullopt;
     }
@@ -287,7 +296,7 @@ int main(int argc, char** argv) {
     const std::optional<Options> parsed = parse(app.arguments());
     if (!parsed) {
         std::fprintf(stderr, "usage: bench_scan --cli PATH [--files N] [--folders N] [--runs N] "
-                             "[--data DIR] [--no-postgresql] [--no-analysis]\n");
+                             "[--data DIR] [--no-postgresql] [--no-analysis] [--analysis-only]\n");
         return 1;
     }
     const Options& o = *parsed;
@@ -299,22 +308,29 @@ int main(int argc, char** argv) {
     TreeShape shape;
     shape.files = o.files;
     shape.folders = o.folders;
-    if (makeMetadataTree(tree.toStdString(), shape) < 0 ||
+    if ((!o.analysisOnly && makeMetadataTree(tree.toStdString(), shape) < 0) ||
         (o.analysis && makeMediaTree(media.toStdString()) < 0)) {
         std::fprintf(stderr, "bench_scan: cannot make the trees in %s\n", qPrintable(o.data));
         return 1;
     }
-    rawWalk(tree.toStdString()); // warms the page cache
+    const bool wholeTree = !o.analysisOnly;
+    if (wholeTree)
+        rawWalk(tree.toStdString()); // warms the page cache
 
-    const Measure a = timed(o.runs, [&] { return rawWalk(tree.toStdString()).files; });
-    const std::string scratch = (o.data + "/baseline.sqlite").toStdString();
-    const Measure b =
-        timed(o.runs, [&] { return walkIntoSqlite(tree.toStdString(), scratch).files; });
-    std::remove(scratch.c_str());
+    Measure a, b;
+    if (wholeTree) {
+        a = timed(o.runs, [&] { return rawWalk(tree.toStdString()).files; });
+        const std::string scratch = (o.data + "/baseline.sqlite").toStdString();
+        b = timed(o.runs, [&] { return walkIntoSqlite(tree.toStdString(), scratch).files; });
+        std::remove(scratch.c_str());
+    }
 
     auto sqlite = [&o](const QString& home, QString& why) { return sqliteHome(o, home, why); };
-    const Measure scanSqlite = cliScans(o, tree, kMetadataOnly, sqlite, sqliteDigest, "metadata");
-    const Measure defaultSqlite = cliScans(o, tree, kDefault, sqlite, sqliteDigest, "default");
+    Measure scanSqlite, defaultSqlite;
+    if (wholeTree) {
+        scanSqlite = cliScans(o, tree, kMetadataOnly, sqlite, sqliteDigest, "metadata");
+        defaultSqlite = cliScans(o, tree, kDefault, sqlite, sqliteDigest, "default");
+    }
 
     const std::optional<PgServer> server = o.postgres ? testPgServer() : std::nullopt;
     QStringList scratchDatabases;
@@ -323,7 +339,7 @@ int main(int argc, char** argv) {
         return postgresRowDigest(*server, scratchDatabases.last());
     };
     Measure scanPg, analysisPg;
-    if (server)
+    if (server && wholeTree)
         scanPg = cliScans(o, tree, kMetadataOnly, postgresHome(o, *server, scratchDatabases),
                           pgDigest, "metadata-postgresql");
     Measure analysisSqlite, analysisOneWorker;
@@ -339,12 +355,14 @@ int main(int argc, char** argv) {
     for (const QString& name : scratchDatabases)
         dropScratchDatabase(*server, name);
 
-    const Measure rules =
-        cliScans(o, tree, withTwentyRules(kMetadataOnly), sqlite, sqliteDigest, "metadata-rules");
-    std::fprintf(stderr, "bench_scan: updates by changes\n");
-    const Measure unchanged =
-        fromUpdate(unchangedUpdate(o.cli, o.data, tree, kMetadataOnly, o.runs));
-    const Measure changed = fromUpdate(changedUpdate(o.cli, o.data, tree, kMetadataOnly, 1));
+    Measure rules, unchanged, changed;
+    if (wholeTree) {
+        rules = cliScans(o, tree, withTwentyRules(kMetadataOnly), sqlite, sqliteDigest,
+                         "metadata-rules");
+        std::fprintf(stderr, "bench_scan: updates by changes\n");
+        unchanged = fromUpdate(unchangedUpdate(o.cli, o.data, tree, kMetadataOnly, o.runs));
+        changed = fromUpdate(changedUpdate(o.cli, o.data, tree, kMetadataOnly, 1));
+    }
     Measure analysisUnchanged;
     if (o.analysis)
         analysisUnchanged = fromUpdate(unchangedUpdate(o.cli, o.data, media, kAnalysis, o.runs));
@@ -353,16 +371,18 @@ int main(int argc, char** argv) {
                 o.files, o.folders, o.runs);
     std::printf("%-42s %7s %9s %8s %7s %8s  %-26s %-4s\n", "run", "files", "files/s", "seconds",
                 "peak MB", "vs B", "goal", "");
-    printRow("A  walk + stat (openat/readdir/fstatat)", a, nullptr);
-    printRow("B  A + prepared SQLite INSERT, one tx", b, nullptr);
-    printRow("1  metadata-only scan, SQLite", scanSqlite, &b, {200000, 1.5, &b, "B"});
-    printRow("2  default scan (MP3 tags), SQLite", defaultSqlite, &b,
-             {100000, 2.0, &scanSqlite, "1"});
-    if (server)
-        printRow("3  metadata-only scan, PostgreSQL", scanPg, &b, {100000, 2.0, &b, "B"});
-    else
-        std::printf("%-42s  skipped: no QUORVANE_TEST_PG* server\n",
-                    "3  metadata-only scan, PostgreSQL");
+    if (wholeTree) {
+        printRow("A  walk + stat (openat/readdir/fstatat)", a, nullptr);
+        printRow("B  A + prepared SQLite INSERT, one tx", b, nullptr);
+        printRow("1  metadata-only scan, SQLite", scanSqlite, &b, {200000, 1.5, &b, "B"});
+        printRow("2  default scan (MP3 tags), SQLite", defaultSqlite, &b,
+                 {100000, 2.0, &scanSqlite, "1"});
+        if (server)
+            printRow("3  metadata-only scan, PostgreSQL", scanPg, &b, {100000, 2.0, &b, "B"});
+        else
+            std::printf("%-42s  skipped: no QUORVANE_TEST_PG* server\n",
+                        "3  metadata-only scan, PostgreSQL");
+    }
     if (o.analysis) {
         printRow("4a content analysis, SQLite, one thread", analysisOneWorker, &b);
         printRow("4  content analysis, SQLite (media)", analysisSqlite, &b,
@@ -370,9 +390,13 @@ int main(int argc, char** argv) {
         if (server)
             printRow("5  content analysis, PostgreSQL (media)", analysisPg, &b, {400});
     }
-    printRow("6  1 + 20 exclude rules, SQLite", rules, &b, {0, 1.05, &scanSqlite, "1"});
-    printRow("7  update by changes, unchanged, SQLite", unchanged, &b, {0, 1.5, &scanSqlite, "1"});
-    printRow("8  update by changes, 4% changed, SQLite", changed, &b, {0, 2.0, &unchanged, "7"});
+    if (wholeTree) {
+        printRow("6  1 + 20 exclude rules, SQLite", rules, &b, {0, 1.05, &scanSqlite, "1"});
+        printRow("7  update by changes, unchanged, SQLite", unchanged, &b,
+                 {0, 1.5, &scanSqlite, "1"});
+        printRow("8  update by changes, 4% changed, SQLite", changed, &b,
+                 {0, 2.0, &unchanged, "7"});
+    }
     if (o.analysis)
         printRow("9  update by changes, media, analysis on", analysisUnchanged, &b,
                  {0, 0.2, &analysisSqlite, "4"});

@@ -95,9 +95,11 @@ TEST_P(DuplicateStoreTest, GroupsEachConfidence) {
     // The server's settings for the read end with it; nothing was reported.
     EXPECT_TRUE(errorEvents().isEmpty()) << errorEvents().join('\n').toStdString();
     if (db().get_DBPredefinito() == SqlSyntax::SqlServer) {
-        const std::optional<Recordset> rs = db().get_Recordset("SHOW enable_hashagg", "test");
-        ASSERT_TRUE(rs.has_value());
-        EXPECT_EQ(rs->text("enable_hashagg"), "on");
+        for (const QString setting : {"enable_hashagg", "enable_hashjoin", "enable_mergejoin"}) {
+            const std::optional<Recordset> rs = db().get_Recordset("SHOW " + setting, "test");
+            ASSERT_TRUE(rs.has_value());
+            EXPECT_EQ(rs->text(setting), "on") << setting.toStdString();
+        }
     }
 }
 

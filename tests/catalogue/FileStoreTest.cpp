@@ -96,6 +96,31 @@ TEST_P(FileStoreTest, LastIdIsTheKeyOfThisObjectsOwnInsert) {
     EXPECT_EQ(main().get_LastIDFile(), 0);
 }
 
+// The scan writes a folder's rows first and attaches content to each row
+// afterwards by the key its record was given.
+TEST_P(FileStoreTest, AppendedRowsKeyGoesIntoItsRecord) {
+    const qint32 media = addMedia(QStringLiteral("Disc"));
+    FileQuorvane first = makeFile(media, QStringLiteral("/a/"), QStringLiteral("first"));
+    FileQuorvane second = makeFile(media, QStringLiteral("/a/"), QStringLiteral("second"));
+    {
+        BatchScope batch(db());
+        ASSERT_TRUE(batch.isActive());
+        main().set_Files(first);
+        main().set_Files(second);
+        EXPECT_GT(first.id, 0);
+        EXPECT_GT(second.id, first.id);
+        ASSERT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(main().get_File(first.id).Name, QStringLiteral("first"));
+    EXPECT_EQ(main().get_File(second.id).Name, QStringLiteral("second"));
+
+    // Outside a batch a refused row (no such medium) says so at once.
+    FileQuorvane orphan = makeFile(987654, QStringLiteral("/"), QStringLiteral("orphan"));
+    orphan.id = 77;
+    main().set_Files(orphan);
+    EXPECT_EQ(orphan.id, 0);
+}
+
 TEST_P(FileStoreTest, RolledBackBatchForgetsTheLastKey) {
     const qint32 media = addMedia(QStringLiteral("Disc"));
     {

@@ -215,6 +215,34 @@ TEST_P(RowAppenderTest, AnAppenderOutlivingItsDatabaseIsHarmless) {
 // Held rows the server refuses for a reason not their own (here a lock
 // another session holds past the wait) fail together: one report, no wait
 // per row.
+// A trigger that refuses one row among many held ones (PostgreSQL learns
+// it when they go together): the others are stored.
+TEST_P(RowAppenderTest, ARowATriggerRefusesFailsAloneAmongHeldRows) {
+    if (isPostgres()) {
+        for (const char* sql :
+             {"CREATE FUNCTION refuse_bad() RETURNS trigger AS $$ BEGIN IF NEW.Name = 'bad' THEN "
+              "RAISE EXCEPTION 'bad refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
+              "CREATE TRIGGER refuse_bad BEFORE INSERT ON Parent FOR EACH ROW EXECUTE FUNCTION "
+              "refuse_bad()"})
+            ASSERT_EQ(db().execute_Sql(sql, "test.create").Number, 0) << sql;
+    } else {
+        ASSERT_EQ(db().execute_Sql("CREATE TRIGGER refuse_bad BEFORE INSERT ON Parent WHEN "
+                                   "NEW.Name = 'bad' BEGIN SELECT RAISE(ABORT, 'bad refused'); END",
+                                   "test.create")
+                      .Number,
+                  0);
+    }
+    QuorvaneTest::MessageRecorder recorder;
+    BatchScope batch(db());
+    for (const char* name : {"one", "two", "bad", "three"})
+        addParent(name);
+    parents->flush();
+    ASSERT_TRUE(batch.commit());
+    EXPECT_EQ(column("SELECT Name FROM Parent ORDER BY IDParent"),
+              (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(recorder.errors.size(), 1);
+}
+
 TEST_P(RowAppenderTest, AFailureNotOfTheRowsOwnEndsTheFlushAtOnce) {
     if (!isPostgres())
         GTEST_SKIP() << "SQLite sends every row at once";

@@ -58,7 +58,8 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
     // Both catalogues have their short-text lookups in scripts of their own.
     const QStringList shipped =
         isPostgres() ? QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade07.sql",
-                                   "upgrade08.sql", "upgrade10.sql", "upgrade11.sql"}
+                                   "upgrade08.sql", "upgrade10.sql", "upgrade11.sql",
+                                   "upgrade12.sql"}
                      : QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade05.sql",
                                    "upgrade06.sql", "upgrade07.sql", "upgrade08.sql",
                                    "upgrade10.sql", "upgrade11.sql", "upgrade13.sql"};
@@ -79,7 +80,7 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
 
 TEST_P(SchemaUpgradeTest, DatabaseMemberRunsTheUpgrade) {
     db().UpgradeDataBase();
-    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 6 : 9);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 7 : 9);
     EXPECT_TRUE(catalogue->hasTable("Files"));
 }
 

@@ -168,7 +168,8 @@ public:
     StatusPanel* panel(int index) const { return m_panels[index]; }
     QAction* findAction() const { return m_findAction; }
     QAction* printAction() const { return m_printAction; }
-    // The menus built for the last context request (tests look at their entries).
+    // A new context menu (the window's child; once shown it is deleted as
+    // it closes). Tests look at their entries and trigger them.
     QMenu* buildFileMenu();
     QMenu* buildMediumMenu(qint32 mediaId);
     QMenu* buildContainedMenu();

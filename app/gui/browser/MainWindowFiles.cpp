@@ -15,6 +15,7 @@
 #include "FileDetails.h"
 #include "catalogue/Main.h"
 #include "common/CellText.h"
+#include "common/ContextMenu.h"
 #include "common/GridSortProxy.h"
 #include "common/JobNotice.h"
 #include "common/ReportGrid.h"
@@ -36,7 +37,7 @@ void MainWindow::connectLists() {
     connect(m_mediaBar, &MediaBar::groupTitleClicked, this,
             [this](const QString& title) { m_state.settings.LastGroupSelected = title; });
     connect(m_mediaBar, &MediaBar::mediumContextMenuRequested, this,
-            [this](qint32 id, const QPoint& pos) { buildMediumMenu(id)->popup(pos); });
+            [this](qint32 id, const QPoint& pos) { popUpContextMenu(buildMediumMenu(id), pos); });
     connect(m_tree, &FolderTree::folderOpened, this, &MainWindow::onFolderOpened);
     connect(m_tree, &FolderTree::readFailed, this, &MainWindow::showReadFailure);
     // Until the folder's files come, the list says they are being read.
@@ -48,10 +49,10 @@ void MainWindow::connectLists() {
             &MainWindow::updateSelectionSummary);
     connect(m_fileGrid, &QTableView::doubleClicked, this, &MainWindow::onFileDoubleClicked);
     connect(m_fileGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        buildFileMenu()->popup(m_fileGrid->viewport()->mapToGlobal(pos));
+        popUpContextMenu(buildFileMenu(), m_fileGrid->viewport()->mapToGlobal(pos));
     });
     connect(m_containedGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        buildContainedMenu()->popup(m_containedGrid->viewport()->mapToGlobal(pos));
+        popUpContextMenu(buildContainedMenu(), m_containedGrid->viewport()->mapToGlobal(pos));
     });
     // An edit of a Name cell renames the file (the cell holds the new name already).
     connect(m_fileGrid, &ReportGrid::cellEdited, this,
@@ -178,10 +179,6 @@ void MainWindow::onFileDoubleClicked(const QModelIndex& index) {
 }
 
 QMenu* MainWindow::buildFileMenu() {
-    // The last menu of this kind goes when the next one is made, not when it
-    // closes: an action it triggers may let events run (the catalogue does
-    // while it queries), which would delete the menu while QMenu still uses it.
-    delete findChild<QMenu*>(QStringLiteral("menu_popup_view"), Qt::FindDirectChildrenOnly);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("menu_popup_view"));
     const QList<int> rows = selectedFileRows();
@@ -222,10 +219,6 @@ QMenu* MainWindow::buildFileMenu() {
 }
 
 QMenu* MainWindow::buildContainedMenu() {
-    // The last menu of this kind goes when the next one is made, not when it
-    // closes: an action it triggers may let events run (the catalogue does
-    // while it queries), which would delete the menu while QMenu still uses it.
-    delete findChild<QMenu*>(QStringLiteral("menu_hidden"), Qt::FindDirectChildrenOnly);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("menu_hidden"));
     const QList<qint32> chosen = m_containedGrid->selectedIds();

@@ -55,10 +55,6 @@ void MainWindow::onTask(const QString& key) {
 }
 
 QMenu* MainWindow::buildMediumMenu(qint32 mediaId) {
-    // The last menu of this kind goes when the next one is made, not when it
-    // closes: an action it triggers may let events run (the catalogue does
-    // while it queries), which would delete the menu while QMenu still uses it.
-    delete findChild<QMenu*>(QStringLiteral("menu_popup"), Qt::FindDirectChildrenOnly);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("menu_popup"));
     // The label the bar shows, else that of the media the window follows:

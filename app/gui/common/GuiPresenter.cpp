@@ -1,9 +1,10 @@
 #include "common/GuiPresenter.h"
 
 #include "common/WindowStyle.h"
+
+#include "UserAction.h"
 #include "foundation/ErrorReport.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -29,23 +30,6 @@ struct PendingAnswer {
 };
 
 } // namespace
-
-QString errorReportKey(const QString& reportText) {
-    static const QStringList prefixes = {
-        QStringLiteral("Procedure: "), QStringLiteral("Error.Source: "),
-        QStringLiteral("Error.Number: "), QStringLiteral("Error.Description: "),
-        QStringLiteral("AdditionalInformation: ")};
-    QStringList key;
-    for (const QString& line : reportText.split(QStringLiteral("\r\n"))) {
-        for (const QString& prefix : prefixes) {
-            if (line.startsWith(prefix)) {
-                key << line;
-                break;
-            }
-        }
-    }
-    return key.join(u'\n');
-}
 
 GuiPresenter::GuiPresenter() {
     m_asker = [](QWidget* parent, const QString& title, const QString& text) {
@@ -73,27 +57,16 @@ void GuiPresenter::setAsker(Asker asker) {
         m_asker = std::move(asker);
 }
 
-bool GuiPresenter::isRepeatOfLastError(const QString& key) const {
-    return !key.isEmpty() && key == m_lastErrorKey;
-}
-
-void GuiPresenter::forgetErrorWhenIdle() {
-    if (m_watchingIdle)
-        return;
-    QAbstractEventDispatcher* dispatcher =
-        QAbstractEventDispatcher::instance(m_guiContext.thread());
-    if (!dispatcher) {
-        m_lastErrorKey.clear(); // no event loop: no action to tell apart
-        return;
-    }
-    m_watchingIdle = true;
-    // The statements of one action let pending events run without waiting;
-    // only when the action is over does the loop wait for the user. The box
-    // itself waits too, while it is open: that is not the end of the action.
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &m_guiContext, [this] {
-        if (!m_errorBoxOpen)
-            m_lastErrorKey.clear();
-    });
+bool GuiPresenter::firstNoticeOf(quint64 action) {
+    if (action == 0)
+        return true;
+    if (m_toldActions.contains(action))
+        return false;
+    m_toldActions.append(action);
+    // Actions end; the ones of long ago will not report again.
+    if (m_toldActions.size() > 256)
+        m_toldActions.remove(0, 128);
+    return true;
 }
 
 bool GuiPresenter::onGuiThread() const {
@@ -101,8 +74,10 @@ bool GuiPresenter::onGuiThread() const {
 }
 
 bool GuiPresenter::askYesNo(const QString& title, const QString& text) {
+    // Whose report it is, taken on the thread that reports.
+    const quint64 action = QuorvaneApp::UserAction::current();
     if (onGuiThread())
-        return askOnGuiThread(title, text);
+        return askOnGuiThread(title, text, action);
     // The worker waits for the answer; without an application to run the
     // GUI thread's loop nobody could answer, so the question is declined.
     if (!QCoreApplication::instance())
@@ -110,9 +85,9 @@ bool GuiPresenter::askYesNo(const QString& title, const QString& text) {
     auto pending = std::make_shared<PendingAnswer>();
     QMetaObject::invokeMethod(
         &m_guiContext,
-        [this, pending, title, text] {
+        [this, pending, title, text, action] {
             if (!pending->abandoned)
-                pending->yes = askOnGuiThread(title, text);
+                pending->yes = askOnGuiThread(title, text, action);
             pending->answered.release();
         },
         Qt::QueuedConnection);
@@ -127,37 +102,49 @@ bool GuiPresenter::askYesNo(const QString& title, const QString& text) {
     return pending->yes;
 }
 
-bool GuiPresenter::askOnGuiThread(const QString& title, const QString& text) {
-    QString key;
-    if (title == kErrorTitle) {
-        key = errorReportKey(text);
-        if (isRepeatOfLastError(key)) {
-            ++m_skipped;
-            return false;
-        }
-        m_lastErrorKey = key;
-        m_errorBoxOpen = true;
+bool GuiPresenter::askOnGuiThread(const QString& title, const QString& text, quint64 action) {
+    if (title == kErrorTitle && !firstNoticeOf(action)) {
+        ++m_skipped;
+        return false;
     }
+    // The box runs the loop while it is open: no new action of the user.
+    const QuorvaneApp::UserAction::Hold hold;
     QWidget* parent = m_window ? m_window.data() : QApplication::activeWindow();
-    const bool yes = m_asker(parent, title, text);
-    if (!key.isEmpty()) {
-        m_errorBoxOpen = false;
-        forgetErrorWhenIdle();
-    }
-    return yes;
+    return m_asker(parent, title, text);
 }
 
 void GuiPresenter::showPopUp(const QString& text, int displayMs, QuorvaneSDK::MessageType kind,
                              const QString& soundFile, bool bold) {
+    // A job's warnings count as its action's notices; a warning of the
+    // window's own (no job) is always shown.
+    const quint64 action =
+        QuorvaneApp::UserAction::inJob() ? QuorvaneApp::UserAction::current() : 0;
     if (!onGuiThread()) {
         QMetaObject::invokeMethod(
             &m_guiContext,
-            [this, text, displayMs, kind, soundFile, bold] {
-                showPopUp(text, displayMs, kind, soundFile, bold);
+            [this, text, displayMs, kind, soundFile, bold, action] {
+                popUpOnGuiThread(text, displayMs, kind, soundFile, bold, action);
             },
             Qt::QueuedConnection);
         return;
     }
+    popUpOnGuiThread(text, displayMs, kind, soundFile, bold, action);
+}
+
+void GuiPresenter::popUpOnGuiThread(const QString& text, int displayMs,
+                                    QuorvaneSDK::MessageType kind, const QString& soundFile,
+                                    bool bold, quint64 action) {
+    const bool failure =
+        kind == QuorvaneSDK::MessageType::Warning || kind == QuorvaneSDK::MessageType::Error;
+    if (failure && !firstNoticeOf(action)) {
+        ++m_skipped;
+        return;
+    }
+    presentPopUp(text, displayMs, kind, soundFile, bold);
+}
+
+void GuiPresenter::presentPopUp(const QString& text, int displayMs, QuorvaneSDK::MessageType kind,
+                                const QString& soundFile, bool bold) {
     m_notices.show(text, displayMs, kind, bold);
     playSound(soundFile);
 }

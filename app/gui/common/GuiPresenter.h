@@ -4,12 +4,12 @@
 // the web browser. The program installs one at start
 // (QuorvaneSDK::installPresenter) and removes it before it ends.
 //
-// Both the SDK's listener and the program's report every error; the second
-// report of the same error asks no second question: one box per error. The
-// same holds for one action of the user: a catalogue server that has gone
-// away fails every statement of a click the same way, and the click gives
-// one box. The error is asked again once the program has waited for the
-// user (its event loop went idle) after the box.
+// One error notice per action of the user (QuorvaneApp::UserAction: one
+// event, the catalogue jobs it posts and those their results post): the
+// first error report of an action is shown; the reports that follow in
+// the same action, and the warnings its jobs' callbacks give after it, are
+// not. A catalogue server that has gone away fails every job of a Refresh
+// the same way, and the Refresh gives one box.
 //
 // Workers (searches, scans) report too: every call made off the GUI thread
 // is carried to the GUI thread, notices without waiting, questions waiting
@@ -39,7 +39,7 @@ public:
 
     bool askYesNo(const QString& title, const QString& text) override;
     void showPopUp(const QString& text, int displayMs, QuorvaneSDK::MessageType kind,
-                   const QString& soundFile, bool bold) override;
+                   const QString& soundFile, bool bold) final;
     void setClipboardText(const QString& text) override;
     void openUrl(const QString& url) override;
     void playSound(const QString& soundFile) override;
@@ -49,16 +49,23 @@ public:
     using Asker = std::function<bool(QWidget* parent, const QString& title, const QString& text)>;
     void setAsker(Asker asker);
 
-    // How many error questions were not asked because they repeated the
-    // one just answered.
-    int repeatedErrorsSkipped() const { return m_skipped; }
+    // How many error boxes and warnings were not shown because their
+    // action had told the user already.
+    int noticesSkipped() const { return m_skipped; }
+
+protected:
+    // Shows a notice that passed the one-per-action rule (on the GUI thread).
+    virtual void presentPopUp(const QString& text, int displayMs, QuorvaneSDK::MessageType kind,
+                              const QString& soundFile, bool bold);
 
 private:
     bool onGuiThread() const;
-    bool askOnGuiThread(const QString& title, const QString& text);
-    bool isRepeatOfLastError(const QString& key) const;
-    // Forgets the last error the next time the program waits for the user.
-    void forgetErrorWhenIdle();
+    bool askOnGuiThread(const QString& title, const QString& text, quint64 action);
+    void popUpOnGuiThread(const QString& text, int displayMs, QuorvaneSDK::MessageType kind,
+                          const QString& soundFile, bool bold, quint64 action);
+    // True the first time an action tells the user of a failure (0: no
+    // action, always true); false for the ones that follow.
+    bool firstNoticeOf(quint64 action);
 
     // Lives on the GUI thread: the target of calls carried there; calls
     // still queued when the presenter goes are dropped with it.
@@ -66,15 +73,8 @@ private:
     NoticeStack m_notices;
     QPointer<QWidget> m_window;
     Asker m_asker;
-    QString m_lastErrorKey;
-    bool m_errorBoxOpen = false;
-    bool m_watchingIdle = false;
+    QList<quint64> m_toldActions; // the newest last, a few hundred at most
     int m_skipped = 0;
 };
-
-// The lines of an error report that name the error itself (procedure,
-// source, number, description, additional information): equal for the
-// SDK's report and the program's report of one error.
-QString errorReportKey(const QString& reportText);
 
 } // namespace QuorvaneGui

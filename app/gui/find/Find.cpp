@@ -3,6 +3,7 @@
 #include "CatalogueWorker.h"
 
 #include "catalogue/Main.h"
+#include "common/ContextMenu.h"
 #include "common/GridSortProxy.h"
 #include "common/JobNotice.h"
 #include "common/ReportGrid.h"
@@ -124,9 +125,6 @@ void Find::setFileActions(FileActions* actions) {
 }
 
 QMenu* Find::buildResultMenu(const QPoint& pos) {
-    // The last menu goes when the next one is made: an entry it triggers
-    // may still be running when it closes.
-    delete findChild<QMenu*>(QStringLiteral("menu_results"), Qt::FindDirectChildrenOnly);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("menu_results"));
     if (m_fileActions) {
@@ -143,7 +141,7 @@ QMenu* Find::buildResultMenu(const QPoint& pos) {
 }
 
 void Find::showResultMenu(const QPoint& pos) {
-    buildResultMenu(pos)->popup(m_grid->viewport()->mapToGlobal(pos));
+    popUpContextMenu(buildResultMenu(pos), m_grid->viewport()->mapToGlobal(pos));
 }
 
 void Find::chooseRow(int row) {

@@ -123,6 +123,47 @@ TEST_P(ParallelAnalysisTest, SeveralWorkersStoreTheRowsOfOneInTheSameOrder) {
               QStringList());
 }
 
+// A folder's rows are written before its files are analysed (in groups,
+// and before a sub-folder's row): each file's words and preview still go
+// to its own row, in a fresh scan and in an update of the medium.
+TEST_P(ParallelAnalysisTest, ContentGoesToTheRowOfItsOwnFile) {
+    // More files in one folder than wait at once, and a sub-folder between.
+    const auto code = [](int i) { return QString(QChar('a' + i / 26)) + QChar('a' + i % 26); };
+    for (int i = 0; i < 150; ++i) {
+        const QString folder = i < 140 ? QStringLiteral("/many/") : QStringLiteral("/many/sub/");
+        writeFile(root + folder + "t" + code(i) + ".txt",
+                  ("mark" + code(i) + " shared words here").toUtf8());
+    }
+    const QString misplaced =
+        "SELECT count(*) FROM WordsFileIndex x JOIN Words w ON w.IDWord = x.IDWord JOIN Files f "
+        "ON f.IDFile = x.IDFile WHERE w.Word LIKE 'mark%' AND 't' || substr(w.Word, 5) || '.txt' "
+        "<> f.FileName";
+    const QString marked = "SELECT count(*) FROM WordsFileIndex x JOIN Words w ON w.IDWord = "
+                           "x.IDWord WHERE w.Word LIKE 'mark%'";
+    const QString previews =
+        "SELECT count(*) FROM PreviewFile p JOIN Files f ON f.IDFile = p.IDFile WHERE "
+        "p.PreviewText LIKE 'mark' || substr(f.FileName, 2, 2) || ' %'";
+    for (int workers : {1, 3}) {
+        SCOPED_TRACE(workers);
+        scanWith(workers, QStringLiteral("Many%1").arg(workers),
+                 QStringLiteral("S%1").arg(workers));
+        const qint32 media = mediumOf(QStringLiteral("Many%1").arg(workers));
+        ASSERT_GT(media, 0);
+        EXPECT_EQ(scalar(misplaced), 0);
+        EXPECT_EQ(scalar(marked), 150);
+        EXPECT_EQ(scalar(previews), 150);
+        // Scanned again over its rows (appended: each folder's old rows go
+        // as it is entered), the content follows the new rows.
+        host().answerYes = false;
+        scan(QStringLiteral("Many%1").arg(workers), true, media);
+        EXPECT_EQ(scalar(misplaced), 0);
+        EXPECT_EQ(scalar(marked), 150);
+        EXPECT_EQ(scalar(previews), 150);
+        db().execute_Sql(QStringLiteral("DELETE FROM Media WHERE IDMedia = %1").arg(media),
+                         QStringLiteral("test"));
+    }
+}
+
 TEST_P(ParallelAnalysisTest, AStopEndsTheRunAtOnceAndLeavesNoThumbnail) {
     makeMixedTree();
     host().onProgress = [this](const QuorvaneCataloguing::ScanProgress& p) {
@@ -135,6 +176,11 @@ TEST_P(ParallelAnalysisTest, AStopEndsTheRunAtOnceAndLeavesNoThumbnail) {
     EXPECT_EQ(engine().filesScanned(), 12);
     EXPECT_EQ(host().finishedCalls, 1);
     EXPECT_EQ(scalar("SELECT count(*) FROM Files WHERE FileName <> '##nullfile##'"), 12);
+    // The rows written have their content: none was left for later.
+    EXPECT_GT(scalar("SELECT count(*) FROM Files WHERE FileExtension = 'txt'"), 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Files f WHERE f.FileExtension = 'txt' AND NOT EXISTS "
+                     "(SELECT 1 FROM WordsFileIndex w WHERE w.IDFile = f.IDFile)"),
+              0);
     EXPECT_EQ(QDir(get_AppFolder(AppFolder::Uncompress)).entryList({"*.jpg"}, QDir::Files),
               QStringList());
     const std::optional<QList<KeptTotals::Difference>> wrong = KeptTotals(db()).differences();

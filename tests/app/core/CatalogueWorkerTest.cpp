@@ -6,6 +6,7 @@
 #include "CatalogueFixture.h"
 
 #include "CatalogueWorker.h"
+#include "UserAction.h"
 
 #include "catalogue/CatalogueError.h"
 #include "catalogue/Main.h"
@@ -337,6 +338,70 @@ TEST_P(CatalogueWorkerTest, NoCallbackForAReceiverThatWentAway) {
     ASSERT_TRUE(waitUntil([&] { return !worker->isBusy(); }));
     EXPECT_FALSE(called);
     EXPECT_EQ(finished.size(), 2);
+}
+
+// The jobs one event posts, and those their callbacks post, are one action
+// of the user; it is the current action where they run and where their
+// results are delivered. The next event's jobs are another action.
+TEST_P(CatalogueWorkerTest, JobsCarryTheActionThatPostedThem) {
+    auto worker = makeWorker();
+    QCoreApplication::processEvents();
+    struct Seen {
+        quint64 posting = 0, running = 0, delivered = 0;
+        bool inJob = false;
+    };
+    std::mutex mutex;
+    QList<Seen> seen;
+    auto post = [&](auto&& then) {
+        const quint64 posting = UserAction::current();
+        worker->post(
+            QString(),
+            [](JobContext&) { return std::make_pair(UserAction::current(), UserAction::inJob()); },
+            nullptr,
+            [&, posting, then](const JobResult<std::pair<quint64, bool>>& r) {
+                std::lock_guard lock(mutex);
+                seen << Seen{posting, r.value.first, UserAction::current(), r.value.second};
+                then();
+            });
+    };
+    // One event: two jobs, the second's callback posts a third.
+    post([] {});
+    post([&] { post([] {}); });
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 3 && !worker->isBusy(); }));
+    // The next event.
+    post([] {});
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 4 && !worker->isBusy(); }));
+
+    const quint64 first = seen[0].posting;
+    ASSERT_NE(first, 0u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen[i].posting, first) << i;
+        EXPECT_EQ(seen[i].running, first) << i;
+        EXPECT_EQ(seen[i].delivered, first) << i;
+        EXPECT_TRUE(seen[i].inJob) << i;
+    }
+    EXPECT_NE(seen[3].running, first);
+    EXPECT_EQ(seen[3].running, seen[3].posting);
+    // Outside its callbacks the thread is in an action of its own again.
+    EXPECT_FALSE(UserAction::inJob());
+}
+
+// An event's action lasts while a box runs the loop for the user inside it.
+TEST(UserActionTest, AHoldKeepsTheEventsActionUntilTheLoopTakesTheNextEvent) {
+    QCoreApplication::processEvents();
+    const quint64 event = UserAction::current();
+    EXPECT_EQ(UserAction::current(), event);
+    {
+        const UserAction::Hold box;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(UserAction::current(), event);
+        const UserAction::Scope job(event + 1000);
+        EXPECT_EQ(UserAction::current(), event + 1000);
+        EXPECT_TRUE(UserAction::inJob());
+    }
+    EXPECT_EQ(UserAction::current(), event);
+    QCoreApplication::processEvents();
+    EXPECT_NE(UserAction::current(), event);
 }
 
 TEST_P(CatalogueWorkerTest, BusyTurnsOnWithTheFirstJobAndOffAfterTheLast) {

@@ -321,6 +321,24 @@ TEST_P(ContentWindows, StoppedChecksumsGoOnWhereTheyStoppedAndVerifyNeedsTheMedi
     EXPECT_EQ(presenter.popUps.last().text, QStringLiteral("Connect Away to verify it."));
 }
 
+// Files gone since the scan are passed over and not counted as read.
+TEST_P(ContentWindows, TheChecksumReportCountsOnlyTheFilesRead) {
+    const QString root = writeTree(sampleTree());
+    const qint32 media = scan(root, QStringLiteral("Backup"));
+    ASSERT_GT(media, 0);
+    waitConnected(media);
+    ASSERT_TRUE(QFile::remove(root + "/a.txt"));
+    ASSERT_TRUE(QFile::remove(root + "/notes/d.txt"));
+    JobReportWindow* sums = window().computeChecksums(media);
+    ASSERT_NE(sums, nullptr);
+    waitForJobs();
+    const QString text = sums->summary()->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("2 file(s) read"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("2 of 4 file(s) of the medium have their checksum")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("2 file(s) passed over"))) << text.toStdString();
+}
+
 TEST_P(ContentWindows, TheControlPanelsChecksumSwitchIsProposedByTheNewCatalogueDialog) {
     ASSERT_FALSE(QuorvaneApp::checksumsAtScan());
     ControlPanel* panel = window().openControlPanel();

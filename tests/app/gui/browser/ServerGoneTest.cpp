@@ -14,6 +14,7 @@
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
 #include "engine/SchemaUpgrade.h"
+#include "reports/ReportFiles.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,10 +40,11 @@ public:
             return false;
         });
     }
-    void showPopUp(const QString& text, int displayMs, MessageType kind, const QString& soundFile,
-                   bool bold) override {
+    // What passed the one-notice-per-action rule and is shown.
+    void presentPopUp(const QString& text, int displayMs, MessageType kind,
+                      const QString& soundFile, bool bold) override {
         popUps << text;
-        GuiPresenter::showPopUp(text, displayMs, kind, soundFile, bold);
+        GuiPresenter::presentPopUp(text, displayMs, kind, soundFile, bold);
     }
     int notices() const { return int(boxes.size() + popUps.size()); }
     QStringList all() const { return boxes + popUps; }
@@ -124,10 +126,9 @@ protected:
         m_main->set_Files(f);
     }
 
-    // Runs one action of the user and checks what it showed: a notice, in
-    // good time, and no flood of them. The reads an action starts on the
-    // worker each report their own failure, so an action that starts a few
-    // (a refresh: the bar and the caption) may tell up to three times.
+    // Runs one action of the user and checks what it showed: one notice, in
+    // good time, however many jobs the action started (a refresh: the bar,
+    // the caption and the incomplete marks) and however many of them failed.
     void expectOneNotice(const char* what, const std::function<void()>& action) {
         const int before = m_presenter.notices();
         QElapsedTimer timer;
@@ -137,8 +138,7 @@ protected:
         waitForJobs();
         idle();
         const int told = m_presenter.notices() - before;
-        EXPECT_GE(told, 1) << what;
-        EXPECT_LE(told, 3) << what << ":\n"
+        EXPECT_EQ(told, 1) << what << ":\n"
                            << (m_presenter.boxes + m_presenter.popUps)
                                   .join(QStringLiteral("\n----\n"))
                                   .toStdString();
@@ -250,6 +250,15 @@ TEST_F(ServerGoneTest, ActionsOnListedFilesGiveOneNoticeEach) {
         m_window->deleteSelectedFiles();
         waitForJobs();
     });
+    const qint32 listed = m_window->fileGrid()->idAtRow(0);
+    expectOneNotice("a file's properties", [&] { m_window->showProperties(listed, false); });
+    int printed = 0;
+    m_window->setReportViewer([&printed](const ReportFiles&) { ++printed; });
+    const qsizetype asked = m_asker.prompts.size();
+    expectOneNotice("printing the medium", [&] { m_window->printMedium(m_medium); });
+    expectOneNotice("exporting the medium", [&] { m_window->exportMedium(m_medium); });
+    EXPECT_EQ(printed, 0);
+    EXPECT_EQ(m_asker.prompts.size(), asked) << "no file asked for what could not be read";
     // Nothing was lost while the server was away.
     QString error;
     ASSERT_TRUE(m_server.start(&error)) << error.toStdString();

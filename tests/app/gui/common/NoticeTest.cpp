@@ -2,6 +2,8 @@
 #include "common/GuiPresenter.h"
 #include "common/NoticeStack.h"
 #include "common/PopUpNotice.h"
+
+#include "UserAction.h"
 #include "foundation/ErrorReport.h"
 
 #include <QClipboard>
@@ -169,50 +171,69 @@ TEST(GuiPresenter, AnErrorNoticeShowsTheSupportTextAndCopiesTheMessage) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("disk full"));
 }
 
-TEST(GuiPresenter, OneBoxPerErrorThoughBothListenersReportIt) {
+// One action of the user: its jobs (a Scope each, as the worker makes
+// while a job runs and while its result is delivered) fail one after the
+// other; the user is told once.
+TEST(GuiPresenter, OneErrorNoticePerActionHoweverManyOfItsJobsFail) {
     HostWindow host;
     InstalledPresenter p(&host.window);
-    auto sdkReport = anError(QStringLiteral("No current record."));
-    sdkReport.stack = QStringLiteral("(1) Database - No current record. [3021]");
-    sdkReport.showInstanceInfo = false;
-    auto programReport = anError(QStringLiteral("No current record."));
-    QuorvaneSDK::ShowErrorReport(sdkReport, QStringLiteral("QuorvaneSDK"));
-    QuorvaneSDK::ShowErrorReport(programReport, QStringLiteral("Quorvane"));
+    const quint64 refresh = QuorvaneApp::UserAction::current();
+    QCoreApplication::processEvents(); // the event that posted the jobs is over
+    {
+        const QuorvaneApp::UserAction::Scope job(refresh);
+        QuorvaneSDK::ShowErrorReport(anError(QStringLiteral("Server closed the connection.")),
+                                     QStringLiteral("QuorvaneSDK"));
+    }
+    {
+        const QuorvaneApp::UserAction::Scope job(refresh);
+        QuorvaneSDK::ShowErrorReport(anError(QStringLiteral("No connection to the server.")),
+                                     QStringLiteral("QuorvaneSDK"));
+        // The job's callback says what could not be done: not told again.
+        qint16 secs = 10;
+        MessageType warning = MessageType::Warning;
+        QuorvaneSDK::ShowPopUpMessage(QStringLiteral("The caption could not be read"), secs,
+                                      warning);
+        // What is not a failure is still said.
+        MessageType normal = MessageType::Normal;
+        QuorvaneSDK::ShowPopUpMessage(QStringLiteral("3 files deleted"), secs, normal);
+    }
     EXPECT_EQ(p.questions, 1);
-    EXPECT_EQ(p.presenter.repeatedErrorsSkipped(), 1);
-    // Both reports still reach their logs and the clipboard.
-    EXPECT_TRUE(QFile::exists(QuorvaneTest::homeFolder() + "/Quorvane.log"));
+    EXPECT_EQ(p.presenter.noticesSkipped(), 2);
+    ASSERT_EQ(p.presenter.notices().notices().size(), 1);
+    EXPECT_EQ(p.presenter.notices().notices().first()->text(), QStringLiteral("3 files deleted"));
 
-    // Another error asks again.
-    QuorvaneSDK::ShowErrorReport(anError(QStringLiteral("Disk full.")), QStringLiteral("Quorvane"));
+    // The next action's failure is told, the same error as before too.
+    const quint64 next = QuorvaneApp::UserAction::current();
+    EXPECT_NE(next, refresh);
+    const QuorvaneApp::UserAction::Scope job(next);
+    QuorvaneSDK::ShowErrorReport(anError(QStringLiteral("Server closed the connection.")),
+                                 QStringLiteral("QuorvaneSDK"));
     EXPECT_EQ(p.questions, 2);
 }
 
-TEST(GuiPresenter, TheSameErrorInTheNextActionIsAskedAgain) {
+// Outside jobs, what one event of the window's thread does is one action;
+// the loop's next event is another. The box's own loop is not.
+TEST(GuiPresenter, OneEventIsOneActionAndTheBoxDoesNotEndIt) {
     HostWindow host;
     InstalledPresenter p(&host.window);
-    QuorvaneSDK::ShowErrorReport(anError(QStringLiteral("Timeout.")), QStringLiteral("Quorvane"));
-    // Within the same action (events run, nobody waited for the user) it
-    // is the same failure again.
+    p.presenter.setAsker([&p](QWidget*, const QString&, const QString&) {
+        ++p.questions;
+        QEventLoop box; // the user reads the box
+        QTimer::singleShot(20, &box, &QEventLoop::quit);
+        box.exec();
+        return false;
+    });
     QCoreApplication::processEvents();
     QuorvaneSDK::ShowErrorReport(anError(QStringLiteral("Timeout.")), QStringLiteral("Quorvane"));
+    QuorvaneSDK::ShowErrorReport(anError(QStringLiteral("Disk full.")), QStringLiteral("Quorvane"));
     EXPECT_EQ(p.questions, 1);
-    // The program waits for the user; the next action's failure is told.
-    QEventLoop idle;
-    QTimer::singleShot(20, &idle, &QEventLoop::quit);
-    idle.exec();
+    QCoreApplication::processEvents();
     QuorvaneSDK::ShowErrorReport(anError(QStringLiteral("Timeout.")), QStringLiteral("Quorvane"));
     EXPECT_EQ(p.questions, 2);
-}
-
-TEST(GuiPresenter, ReportKeyIgnoresWhatTheListenersDoDifferently) {
-    auto a = anError(QStringLiteral("x"));
-    a.stack = QStringLiteral("(1) s - x [1]");
-    a.showInstanceInfo = false;
-    auto b = anError(QStringLiteral("x"));
-    b.additionalInformation = QStringLiteral("1::SELECT 1");
-    EXPECT_EQ(errorReportKey(QuorvaneSDK::buildErrorReport(a)),
-              errorReportKey(QuorvaneSDK::buildErrorReport(anError(QStringLiteral("x")))));
-    EXPECT_NE(errorReportKey(QuorvaneSDK::buildErrorReport(a)),
-              errorReportKey(QuorvaneSDK::buildErrorReport(b)));
+    // A warning of the window's own (no job) is always shown.
+    qint16 secs = 10;
+    MessageType warning = MessageType::Warning;
+    QuorvaneSDK::ShowPopUpMessage(QStringLiteral("Please select at least one drive!"), secs,
+                                  warning);
+    EXPECT_EQ(p.presenter.notices().notices().size(), 1);
 }
