@@ -48,6 +48,7 @@ TEST(ConnectionParameters, EnginesConvertBothWaysInOnePlace) {
 // is read by the same keys.
 TEST(ConnectionParameters, StoredUnderTheKeysDatabaseIniAlwaysHad) {
     FreshHome home;
+    Database current; // the defaults come from it (none is made for the thread)
     server().store();
     EXPECT_EQ(stored(home, "SetUp", "DBPredefinito"), "PostgreSQL");
     EXPECT_EQ(stored(home, "SqlServer", "DBSqlServerHost"), "pg.local:6543");
@@ -75,6 +76,7 @@ TEST(ConnectionParameters, AFileWrittenByHandIsReadAsBefore) {
             "[SetUp]\nDBPredefinito=sqlserver\nModalitaDebug=True\n"
             "[SqlServer]\nDBSqlServerHost=db:5433\nDBSqlServerUserName=u\n"
             "DBSqlServerDatabaseName=q\n");
+    Database db;
     const ConnectionParameters p = ConnectionParameters::stored();
     EXPECT_EQ(p.engine, DatabaseEngine::PostgreSql);
     EXPECT_EQ(p.hostPath, "db:5433");
@@ -82,7 +84,6 @@ TEST(ConnectionParameters, AFileWrittenByHandIsReadAsBefore) {
     EXPECT_EQ(p.databaseName, "q");
     EXPECT_TRUE(p.logSql);
     EXPECT_EQ(p.password, ConnectionParameters::defaults(DatabaseEngine::PostgreSql).password);
-    Database db;
     DatabaseConnection().set_DBParameters(db);
     EXPECT_EQ(ConnectionParameters::of(db), p);
 }
