@@ -30,7 +30,15 @@ namespace Sql {
 constexpr int kMaxRows = 256;
 
 // The lookup differs by dialect: a database object may change its dialect.
-enum Kind { FindWords = 1, FindWordsPostgres, InsertWords, InsertLinks, InsertContainedLinks };
+enum Kind {
+    FindWords = 1,
+    FindWordsPostgres,
+    InsertWords,
+    InsertLinks,
+    InsertContainedLinks,
+    ExistingOwners,
+    LinkMany
+};
 constexpr int kLockNewWords = 0;
 // The slot of a statement of `kind` for `rows` rows.
 int slot(Kind kind, int rows) {
@@ -109,7 +117,56 @@ QString insertLinks(Targets target, int rows) {
                           "ON CONFLICT DO NOTHING");
 }
 
+// Statements over a whole list bound as one value: a JSON array on SQLite
+// (json_each), an array on PostgreSQL. The SQLite list of links holds
+// [word, owner] pairs, PostgreSQL takes two arrays; both keep the order.
+// Slots: the kind, the target and the dialect.
+int manySlot(Kind kind, Targets target, SqlSyntax dialect) {
+    return slot(kind, static_cast<int>(target) * 2 + (dialect == SqlSyntax::SqlServer ? 1 : 0));
+}
+QString existingOwners(Targets target, SqlSyntax dialect) {
+    return QStringLiteral("SELECT ") + key(target) + QStringLiteral(" FROM ") + ownerTable(target) +
+           QStringLiteral(" WHERE ") + key(target) +
+           (dialect == SqlSyntax::SqlServer
+                ? QStringLiteral(" = ANY (CAST(? AS INTEGER[]))")
+                : QStringLiteral(" IN (SELECT value FROM json_each(?))"));
+}
+QString linkMany(Targets target, SqlSyntax dialect) {
+    const QString into = QStringLiteral("INSERT INTO ") + index(target) +
+                         QStringLiteral(" ( IDWord , ") + key(target) + QStringLiteral(" ) ");
+    if (dialect == SqlSyntax::SqlServer)
+        return into + QStringLiteral("SELECT w, o FROM unnest(CAST(? AS INTEGER[]), CAST(? AS "
+                                     "INTEGER[])) WITH ORDINALITY AS v(w, o, n) ORDER BY n "
+                                     "ON CONFLICT DO NOTHING");
+    return into + QStringLiteral("SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]') "
+                                 "FROM json_each(?) WHERE true ORDER BY json_each.key "
+                                 "ON CONFLICT DO NOTHING");
+}
+
 } // namespace Sql
+
+// A list of keys as one bound value of the dialect's list statements.
+QString keyList(const QList<qint32>& keys, SqlSyntax dialect) {
+    QString text = dialect == SqlSyntax::SqlServer ? QStringLiteral("{") : QStringLiteral("[");
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        text += QString::number(keys.at(i));
+    }
+    return text + (dialect == SqlSyntax::SqlServer ? QLatin1Char('}') : QLatin1Char(']'));
+}
+// [[word, owner], ...] for SQLite's json_each.
+QString pairList(const QList<qint32>& keys, const QList<qint32>& owners, qsizetype start,
+                 qsizetype end) {
+    QString text = QStringLiteral("[");
+    for (qsizetype i = start; i < end; ++i) {
+        if (i > start)
+            text += QLatin1Char(',');
+        text += QLatin1Char('[') + QString::number(keys.at(i)) + QLatin1Char(',') +
+                QString::number(owners.at(i)) + QLatin1Char(']');
+    }
+    return text + QLatin1Char(']');
+}
 
 // One word per row of Words, as the unique index on lower(Word) tells: both
 // engines fold the ASCII letters there (SQLite's lower(), PostgreSQL's under
@@ -214,6 +271,78 @@ void WordIndex::set_Words(const QStringList& Words, qint32 IDFile, Targets Targe
             keys.append(key);
         }
     linkWords(keys, IDFile, Target);
+}
+
+void WordIndex::set_WordsOfMany(const std::vector<OwnerWords>& owners) {
+    // The owners that have a row, asked once per table.
+    QList<qint32> asked[2];
+    for (const OwnerWords& o : owners)
+        if (!o.words.isEmpty())
+            asked[static_cast<int>(o.target)].append(o.owner);
+    QSet<qint32> existing[2];
+    for (int t = 0; t < 2; ++t)
+        if (!asked[t].isEmpty())
+            existing[t] = existingOwners(asked[t], static_cast<Targets>(t));
+    QList<qint32> keys[2], linked[2];
+    for (const OwnerWords& o : owners) {
+        const int t = static_cast<int>(o.target);
+        if (o.words.isEmpty() || !existing[t].contains(o.owner))
+            continue;
+        ++m_statementCount;
+        const QStringList words = chosenWords(o.words, o.limit < 0 ? 1000 : o.limit);
+        if (words.isEmpty())
+            continue;
+        // Each word once per owner, in the order of its first link, as set_Words.
+        QSet<qint32> seen;
+        for (const qint32 key : wordKeys(words))
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                keys[t].append(key);
+                linked[t].append(o.owner);
+            }
+    }
+    for (int t = 0; t < 2; ++t)
+        if (!keys[t].isEmpty())
+            linkMany(keys[t], linked[t], static_cast<Targets>(t));
+}
+
+QSet<qint32> WordIndex::existingOwners(const QList<qint32>& owners, Targets target) {
+    Database& database = m_db;
+    const SqlSyntax dialect = database.get_DBPredefinito();
+    PreparedStatement& find =
+        statement(database, Sql::manySlot(Sql::ExistingOwners, target, dialect),
+                  [&] { return Sql::existingOwners(target, dialect); });
+    find.bind(0, keyList(owners, dialect));
+    ++m_statementCount;
+    std::optional<Recordset> rs = find.query();
+    if (!rs)
+        throw CatalogueError(Errors::shared().get_LastError(), kRoutine);
+    QSet<qint32> found;
+    for (qsizetype r = 0; r < rs->RecordCount(); ++r)
+        found.insert(rs->valueAt(r, Sql::key(target)).toInt());
+    return found;
+}
+
+void WordIndex::linkMany(const QList<qint32>& keys, const QList<qint32>& owners, Targets target) {
+    Database& database = m_db;
+    const SqlSyntax dialect = database.get_DBPredefinito();
+    PreparedStatement& insert = statement(database, Sql::manySlot(Sql::LinkMany, target, dialect),
+                                          [&] { return Sql::linkMany(target, dialect); });
+    // A bound list stays a few hundred kilobytes at most.
+    constexpr qsizetype kLinksPerStatement = 16384;
+    for (qsizetype start = 0; start < keys.size(); start += kLinksPerStatement) {
+        const qsizetype end = std::min(keys.size(), start + kLinksPerStatement);
+        if (dialect == SqlSyntax::SqlServer) {
+            insert.bind(0, keyList(keys.mid(start, end - start), dialect));
+            insert.bind(1, keyList(owners.mid(start, end - start), dialect));
+        } else {
+            insert.bind(0, pairList(keys, owners, start, end));
+        }
+        ++m_statementCount;
+        const ErrorObject failure = insert.exec();
+        if (failure.isError())
+            throw CatalogueError(failure, kRoutine);
+    }
 }
 
 PreparedStatement& WordIndex::statement(Database& database, int slot,

@@ -16,10 +16,12 @@
 #include "foundation/Enums.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace NX_TextExtractor {
 class Extractor;
@@ -56,6 +58,20 @@ public:
     void set_Words(const QStringList& Words, qint32 IDFile, Targets Target,
                    qint16& NoMoreThanWords);
 
+    // The words of one owner, as set_Words takes them.
+    struct OwnerWords {
+        QStringList words;
+        qint32 owner = 0;
+        Targets target = Targets::File;
+        qint16 limit = 1000;
+    };
+    // set_Words for each owner in turn, with the links of all of them
+    // written at the end in one statement per table (a few statements per
+    // owner otherwise): the same rows with the same keys as the calls one
+    // by one. An owner that does not exist gets nothing. A failed query
+    // throws CatalogueError; the words stored before it stay.
+    void set_WordsOfMany(const std::vector<OwnerWords>& owners);
+
     // Statements run by set_Words since this object was made (for tests
     // and measurements of the kept keys).
     qint64 statementCount() const { return m_statementCount; }
@@ -70,6 +86,10 @@ private:
     void findKeys(const QStringList& words, QHash<QString, qint32>& found);
     void insertWords(const QStringList& words);
     void linkWords(const QList<qint32>& keys, qint32 owner, Targets target);
+    // The owners of the list that have a row.
+    QSet<qint32> existingOwners(const QList<qint32>& owners, Targets target);
+    // Links (word key, owner) in the order of the lists.
+    void linkMany(const QList<qint32>& keys, const QList<qint32>& owners, Targets target);
     // The statement of `slot`, its SQL made by `sql` on first use.
     PreparedStatement& statement(Database& database, int slot, const std::function<QString()>& sql);
 

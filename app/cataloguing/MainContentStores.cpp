@@ -4,9 +4,32 @@
 
 #include "catalogue/Main.h"
 
+#include <NX_TextExtractor/Extractor.h>
+
 namespace QuorvaneCataloguing {
 
 using namespace QuorvaneSDK;
+
+MainContentStores::MainContentStores(Main& main) : m_main(main) {
+}
+
+MainContentStores::~MainContentStores() = default;
+
+void MainContentStores::writeHeldWords() {
+    m_holding = false;
+    if (m_held.empty())
+        return;
+    if (!m_words)
+        m_words = std::make_unique<WordIndex>(
+            m_main.database(), [this]() -> auto& {
+                if (!m_extractor)
+                    m_extractor = std::make_unique<NX_TextExtractor::Extractor>();
+                return *m_extractor;
+            });
+    std::vector<WordIndex::OwnerWords> held;
+    held.swap(m_held);
+    m_words->set_WordsOfMany(held);
+}
 
 QStringList MainContentStores::get_Words(const QString& TextFile, qint16 IgnoreWordsSmallerThan,
                                          qint16 IgnoreWordsLargerThan, const QString& TextString,
@@ -25,6 +48,10 @@ QStringList MainContentStores::get_Words(const QString& TextFile, qint16 IgnoreW
 
 void MainContentStores::set_Words(const QStringList& Words, qint32 IDFile, Targets Target,
                                   qint16 NoMoreThanWords) {
+    if (m_holding) {
+        m_held.push_back({Words, IDFile, Target, NoMoreThanWords});
+        return;
+    }
     m_main.set_Words(Words, IDFile, Target, NoMoreThanWords);
 }
 

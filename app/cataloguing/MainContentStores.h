@@ -4,6 +4,15 @@
 
 #include "ContentStores.h"
 
+#include "catalogue/WordIndex.h"
+
+#include <memory>
+#include <vector>
+
+namespace NX_TextExtractor {
+class Extractor;
+}
+
 namespace QuorvaneSDK {
 class Main;
 }
@@ -14,9 +23,16 @@ class ContentPrefetch;
 
 class MainContentStores : public ContentStores {
 public:
-    explicit MainContentStores(QuorvaneSDK::Main& main) : m_main(main) {}
+    explicit MainContentStores(QuorvaneSDK::Main& main);
+    ~MainContentStores() override;
     // Words and thumbnails made ahead are taken from `ahead` (none: nullptr).
     void setPrefetch(ContentPrefetch* ahead) { m_ahead = ahead; }
+    // From holdWords() on, set_Words calls are kept; writeHeldWords() writes
+    // them together (the same rows and keys as one by one, in far fewer
+    // statements) and ends the holding. Nothing may delete an owner or
+    // read the word index in between. Throws CatalogueError as set_Words.
+    void holdWords() { m_holding = true; }
+    void writeHeldWords();
 
     QStringList get_Words(const QString& TextFile, qint16 IgnoreWordsSmallerThan,
                           qint16 IgnoreWordsLargerThan, const QString& TextString,
@@ -31,6 +47,10 @@ public:
 private:
     QuorvaneSDK::Main& m_main;
     ContentPrefetch* m_ahead = nullptr;
+    bool m_holding = false;
+    std::vector<QuorvaneSDK::WordIndex::OwnerWords> m_held;
+    std::unique_ptr<NX_TextExtractor::Extractor> m_extractor; // unused by the writes
+    std::unique_ptr<QuorvaneSDK::WordIndex> m_words;          // for the held calls
 };
 
 } // namespace QuorvaneCataloguing

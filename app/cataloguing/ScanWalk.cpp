@@ -13,6 +13,7 @@
 #include "WorkFolder.h"
 
 #include "archives/ArchiveText.h"
+#include "catalogue/CatalogueError.h"
 #include "catalogue/FolderRow.h"
 #include "catalogue/Main.h"
 #include "devices/CdIdentifier.h"
@@ -250,6 +251,13 @@ void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
 }
 
 void ScanEngine::analysePending() {
+    if (m_pending.empty())
+        return;
+    // The links of the files' words are written together at the end (the
+    // catalogue's own stores; a host's see every call).
+    const bool together = m_stores == m_mainStores.get();
+    if (together)
+        m_mainStores->holdWords();
     // Also after a stop: archives are then not listed further, but no row
     // written stays without the rest of its content.
     for (size_t i = 0; i < m_pending.size(); ++i) {
@@ -259,6 +267,13 @@ void ScanEngine::analysePending() {
     }
     m_pending.clear();
     m_offered = 0;
+    if (!together)
+        return;
+    try {
+        m_mainStores->writeHeldWords();
+    } catch (const CatalogueError& e) {
+        showErrorPopUp(e.error().Description);
+    }
 }
 
 void ScanEngine::offerPending(size_t from) {

@@ -1,4 +1,5 @@
-// The rows the word index stores, written out call by call: one row per
+// The rows the word index stores, written out call by call (or all calls
+// together, as a scan writes a folder's words): one row per
 // word whatever the letter case of its ASCII letters (the first spelling
 // stays), links in the order of the words, repeats and blanks skipped, at
 // most the limit of words per call. The same rows inside batches (keys kept
@@ -7,7 +8,10 @@
 
 #include "WordIndexFixture.h"
 
+#include "catalogue/WordIndex.h"
 #include "engine/BatchScope.h"
+
+#include <NX_TextExtractor/Extractor.h>
 
 #include <QHash>
 
@@ -31,10 +35,14 @@ protected:
         return out;
     }
 
-    void expectRowsOfCalls(bool inBatches);
+    // How the calls are made: one by one outside batches, one by one in two
+    // batches, or all together (set_WordsOfMany) in one batch.
+    enum class Calls { Outside, InBatches, Together };
+    void expectRowsOfCalls(Calls how);
 };
 
-void WordIndexRowsTest::expectRowsOfCalls(bool inBatches) {
+void WordIndexRowsTest::expectRowsOfCalls(Calls how) {
+    const bool inBatches = how == Calls::InBatches;
     const qint32 a = file;
     const qint32 b = addFile(media, QStringLiteral("/d/"), QStringLiteral("b.txt"));
     const qint32 c = addFile(media, QStringLiteral("/d/"), QStringLiteral("c.txt"));
@@ -66,8 +74,27 @@ void WordIndexRowsTest::expectRowsOfCalls(bool inBatches) {
         {c, Targets::File, {" ", "one", "\t", "One", "", "two", "one", "three", "four"}, &limit},
     };
     std::optional<BatchScope> batch;
+    if (how == Calls::Together) {
+        std::vector<WordIndex::OwnerWords> owners;
+        for (const auto& call : calls) {
+            owners.push_back(
+                {call.words, call.owner, call.target, call.limit ? *call.limit : qint16(1000)});
+            // An owner without a row, among the others, gets nothing.
+            if (owners.size() == 2)
+                owners.push_back({{"ghost", "words"}, 987654, Targets::File, 1000});
+        }
+        WordIndex together(db(), []() -> NX_TextExtractor::Extractor& {
+            static NX_TextExtractor::Extractor extractor;
+            return extractor;
+        });
+        batch.emplace(db());
+        ASSERT_TRUE(batch->isActive());
+        together.set_WordsOfMany(owners);
+    }
     int done = 0;
     for (const auto& call : calls) {
+        if (how == Calls::Together)
+            break;
         // Two batches, so that the kept keys also serve the next batch.
         if (inBatches && (done == 0 || done == 3)) {
             if (batch) {
@@ -106,11 +133,16 @@ void WordIndexRowsTest::expectRowsOfCalls(bool inBatches) {
 }
 
 TEST_P(WordIndexRowsTest, RowsOfCallsOutsideABatch) {
-    expectRowsOfCalls(false);
+    expectRowsOfCalls(Calls::Outside);
 }
 
 TEST_P(WordIndexRowsTest, RowsOfCallsInsideBatches) {
-    expectRowsOfCalls(true);
+    expectRowsOfCalls(Calls::InBatches);
+}
+
+// What a scan does with the words of a folder's files: the same rows.
+TEST_P(WordIndexRowsTest, RowsOfCallsMadeTogether) {
+    expectRowsOfCalls(Calls::Together);
 }
 
 // Calls of more words than one statement takes (a few hundred), new words
@@ -179,11 +211,15 @@ TEST_P(WordIndexFoldingLocaleTest, SameRowsAsUnderTheCLocale) {
         db().get_Recordset(QStringLiteral("select lower('ÉLAN') as l"), QStringLiteral("test"));
     ASSERT_TRUE(folded.has_value());
     ASSERT_EQ(folded->text(QStringLiteral("l")), QStringLiteral("élan"));
-    expectRowsOfCalls(false);
+    expectRowsOfCalls(Calls::Outside);
 }
 
 TEST_P(WordIndexFoldingLocaleTest, SameRowsInsideBatches) {
-    expectRowsOfCalls(true);
+    expectRowsOfCalls(Calls::InBatches);
+}
+
+TEST_P(WordIndexFoldingLocaleTest, SameRowsMadeTogether) {
+    expectRowsOfCalls(Calls::Together);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WordIndexFoldingLocaleTest, ::testing::Values(Engine::PostgreSQL),
