@@ -24,22 +24,17 @@ namespace QuorvaneGui {
 
 class MediaListModel;
 
-// The main window's members the cataloguing windows call after a run or a save.
+// The main window's members the drive information window calls after a
+// save. (The end of a scan reaches the main window by ScanningWindow's
+// runEnded and closedByUser.)
 class BrowserLinks {
 public:
     virtual ~BrowserLinks() = default;
     virtual void Bar_RemoveSub(qint32 MediaID) = 0;
     virtual void Bar_CreateSub(const QuorvaneSDK::Media& media) = 0;
     virtual void Bar_CreateBarGroup(const QString& MediaGroup) = 0;
-    virtual void Bar_RemoveBarGroupEmpty() = 0;
-    virtual bool select_Media(const QuorvaneSDK::Media& MediaToSelect) = 0;
-    virtual void UpdateCaption() = 0;
     // A medium's stored record changed (its label, group, ...).
     virtual void mediumChanged(qint32 MediaID) = 0;
-    // The file tabs return to their first tab.
-    virtual void showFirstTab() = 0;
-    // The main window comes to the front.
-    virtual void showMainWindow() = 0;
     // The statistics window of a medium (Drive info's button).
     virtual void openStatistics(qint32 MediaID) { (void)MediaID; }
 };
