@@ -144,28 +144,43 @@ void DatabaseConnection::set_DBParameters(Database& NX_DatabaseToUpdate) {
     Database* const given = m_defaults;
     if (!m_defaults)
         m_defaults = &NX_DatabaseToUpdate;
-    applyTo(NX_DatabaseToUpdate);
+    const ConnectionParameters stored = parameters();
     m_defaults = given;
+    stored.applyTo(NX_DatabaseToUpdate);
 }
 
-void DatabaseConnection::applyTo(Database& NX_DatabaseToUpdate) {
-    NX_DatabaseToUpdate.set_DBPredefinito(get_DBPredefinito());
-    switch (NX_DatabaseToUpdate.get_DBPredefinito()) {
-    case SqlSyntax::SqlServer:
-        NX_DatabaseToUpdate.set_DBUserName(get_DBSqlServerUserName());
-        NX_DatabaseToUpdate.set_DBPassword(get_DBSqlServerUserPassword());
-        NX_DatabaseToUpdate.set_HostPath(get_DBSqlServerHost());
-        NX_DatabaseToUpdate.set_DBName(get_DBSqlServerDatabaseName());
+ConnectionParameters DatabaseConnection::parameters() {
+    ConnectionParameters p;
+    p.engine = engineOf(get_DBPredefinito());
+    switch (p.engine) {
+    case DatabaseEngine::PostgreSql:
+        p.userName = get_DBSqlServerUserName();
+        p.password = get_DBSqlServerUserPassword();
+        p.hostPath = get_DBSqlServerHost();
+        p.databaseName = get_DBSqlServerDatabaseName();
         break;
-    case SqlSyntax::Access2000:
-        NX_DatabaseToUpdate.set_DBUserName(get_DBAccessUserName());
-        NX_DatabaseToUpdate.set_DBPassword(get_DBAccessUserPassword());
-        NX_DatabaseToUpdate.set_HostPath(get_DBAccessHost());
+    case DatabaseEngine::Sqlite:
+        p.userName = get_DBAccessUserName();
+        p.password = get_DBAccessUserPassword();
+        p.hostPath = get_DBAccessHost();
         break;
     default:
         break;
     }
-    NX_DatabaseToUpdate.set_LogSql(get_ModalitaDebug(), baseFolder() + u'/');
+    p.logSql = get_ModalitaDebug();
+    return p;
+}
+
+void DatabaseConnection::store(const ConnectionParameters& p) {
+    if (p.engine == DatabaseEngine::PostgreSql) {
+        set_DBSqlServerHost(p.hostPath);
+        set_DBSqlServerDatabaseName(p.databaseName);
+        set_DBSqlServerUserName(p.userName);
+        set_DBSqlServerUserPassword(p.password);
+    } else if (p.engine == DatabaseEngine::Sqlite) {
+        set_DBAccessHost(p.hostPath);
+    }
+    set_DBPredefinito(syntaxOf(p.engine));
 }
 
 } // namespace QuorvaneSDK

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ConnectionParameters.h"
 #include "foundation/Enums.h"
 
 #include <QString>
@@ -59,6 +60,13 @@ public:
     // (or of the one given at construction).
     void set_DBParameters(Database& NX_DatabaseToUpdate);
 
+    // The whole set as one value: the engine chosen, its host (or file),
+    // database, user and password, and the debug log switch.
+    ConnectionParameters parameters();
+    // Writes the engine's keys (for SQLite only the file) and then the
+    // engine choice.
+    void store(const ConnectionParameters& parameters);
+
 private:
     QString read(const QString& section, const QString& key) const;
     void write(const QString& section, const QString& key, const QString& value);
@@ -66,7 +74,6 @@ private:
     QString readOrWriteDefault(const QString& section, const QString& key, const QString& fallback);
     QString readPassword(const QString& section, const QString& key, SqlSyntax dialect);
     Database& defaults() const;
-    void applyTo(Database& NX_DatabaseToUpdate);
 
     Database* m_defaults = nullptr;
 };

@@ -37,6 +37,7 @@
 #include "engine/ShippedScripts.h"
 #include "engine/UpgradeScripts.h"
 #include "foundation/BaseFolder.h"
+#include "foundation/ConnectionParameters.h"
 #include "foundation/DatabaseConnection.h"
 #include "foundation/Encryption.h"
 #include "foundation/Enums.h"

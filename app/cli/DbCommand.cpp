@@ -54,13 +54,13 @@ int dbInfo(const ParsedArgs& a) {
     QuorvaneApp::startSdk();
     Database db;
     QuorvaneApp::ConnectionSettings::stored().applyTo(db);
-    QJsonObject o{{QStringLiteral("Engine"), Database::lookUp_DataBaseName(db.get_DBPredefinito())},
+    QJsonObject o{{QStringLiteral("Engine"), engineName(engineOf(db))},
                   {QStringLiteral("HostPath"), db.get_DBHostPath()},
                   {QStringLiteral("ConnectionString"), db.get_ConnectionString(true)},
                   {QStringLiteral("BaseFolder"), baseFolder()},
                   {QStringLiteral("DatabaseIni"), DatabaseConnection::settingsFile()},
                   {QStringLiteral("QuorvaneIni"), Impostazioni::settingsFile()}};
-    if (db.get_DBPredefinito() == SqlSyntax::SqlServer) {
+    if (engineOf(db) == DatabaseEngine::PostgreSql) {
         o.insert(QStringLiteral("DatabaseName"), db.get_DBName());
         o.insert(QStringLiteral("UserName"), db.get_DBUserName());
     }

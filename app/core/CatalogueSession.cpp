@@ -17,7 +17,7 @@ namespace {
 // The server's notices (such as "relation already exists" from the upgrade
 // scripts' guards) are no news to the user; errors still come back.
 void quietServerNotices(Database& db) {
-    if (db.get_DBPredefinito() == SqlSyntax::SqlServer)
+    if (engineOf(db) == DatabaseEngine::PostgreSql)
         db.execute_Sql(QStringLiteral("SET client_min_messages TO ERROR"),
                        QStringLiteral("QuorvaneApp.quietServerNotices"), false);
 }
@@ -25,10 +25,7 @@ void quietServerNotices(Database& db) {
 } // namespace
 
 QString describeCatalogue(const Database& db) {
-    if (db.get_DBPredefinito() == SqlSyntax::SqlServer)
-        return QStringLiteral("PostgreSQL database %1 on %2 as %3")
-            .arg(db.get_DBName(), db.get_DBHostPath(), db.get_DBUserName());
-    return QStringLiteral("SQLite file %1").arg(db.get_DBHostPath());
+    return ConnectionParameters::of(db).describe();
 }
 
 QStringList userScriptWarnings(const SchemaUpgrade::Outcome& outcome) {

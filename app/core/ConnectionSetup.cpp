@@ -31,13 +31,12 @@ Failure checkConnection(const ConnectionSettings& settings) {
     Failure f;
     f.catalogue = describeCatalogue(db);
     // A missing SQLite file is told by the test itself (and never created).
-    if (db.get_DBPredefinito() == SqlSyntax::SqlServer && !db.get_EmptyRecordSet(true)) {
+    if (engineOf(db) == DatabaseEngine::PostgreSql && !db.get_EmptyRecordSet(true)) {
         f.stage = Stage::Connect;
     } else if (!db.test_Connection()) {
         // Reached, but the test query fails: no catalogue there yet (or a
         // missing file, which is a connection that cannot be made).
-        f.stage = db.get_DBPredefinito() == SqlSyntax::Access2000 &&
-                          !QFileInfo::exists(db.get_DBHostPath())
+        f.stage = engineOf(db) == DatabaseEngine::Sqlite && !QFileInfo::exists(db.get_DBHostPath())
                       ? Stage::Connect
                       : Stage::Test;
     }
@@ -49,7 +48,7 @@ Failure checkConnection(const ConnectionSettings& settings) {
 }
 
 bool holdsOtherData(const ConnectionSettings& settings) {
-    return settings.engine == SqlSyntax::Access2000 && !settings.hostPath.trimmed().isEmpty() &&
+    return settings.engine == DatabaseEngine::Sqlite && !settings.hostPath.trimmed().isEmpty() &&
            sqliteFileContents(settings.hostPath.trimmed()) == SqliteFileContents::OtherData;
 }
 
@@ -66,7 +65,7 @@ Failure useConnection(const ConnectionSettings& settings, UseOptions options) {
             f.catalogue = describeCatalogue(db);
             return f;
         }
-        if (settings.engine == SqlSyntax::Access2000 && options.createMissingFile &&
+        if (settings.engine == DatabaseEngine::Sqlite && options.createMissingFile &&
             !QFileInfo::exists(db.get_DBHostPath())) {
             const StatementResult made = makeCatalogueFile(db.get_DBHostPath());
             if (!made.ok) {

@@ -4,6 +4,7 @@
 #include "catalogue/Main.h"
 #include "catalogue/SearchSql.h"
 #include "engine/Database.h"
+#include "foundation/ConnectionParameters.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -97,7 +98,7 @@ bool runTypedSearch(Main& main, const QString& text, const TypedSearchOptions& o
     criteria.Date.IgnoreThis = true;
     criteria.Size.IgnoreThis = true;
     Pager pager(options, deliver);
-    const bool server = main.database().get_DBPredefinito() == SqlSyntax::SqlServer;
+    const bool server = engineOf(main.database()) == DatabaseEngine::PostgreSql;
     const qint32 fixedStep = server ? options.serverKeysPerStep : options.keysPerStep;
     const qint32 firstWalk = server ? options.serverFirstWalk : 0;
     const int phases = options.archives ? 2 : 1;

@@ -13,7 +13,7 @@ void CatalogueTest::SetUp() {
     const SchemaUpgrade::Outcome outcome = SchemaUpgrade(db()).run();
     ASSERT_TRUE(outcome.ok()) << outcome.failedScript.toStdString() << ": "
                               << outcome.error.toStdString();
-    m_main = std::make_unique<Main>();
+    m_main = std::make_unique<Main>(db());
     QObject::connect(m_main.get(), &Main::Error,
                      [this](const QString& message) { m_errorEvents.append(message); });
 }

@@ -46,7 +46,7 @@ TEST(TwoWriters, ChildAppends) {
     Database db;
     useTestServer(db, dbName);
     ASSERT_TRUE(db.test_Connection());
-    Main main;
+    Main main(db);
 
     QFile ready(sync + QStringLiteral("/ready-") + tag);
     ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
@@ -79,7 +79,7 @@ TEST(TwoWriters, AttachDependentRowsToTheirOwnFiles) {
     ASSERT_TRUE(catalogue.ready()) << catalogue.error().toStdString();
     ASSERT_TRUE(SchemaUpgrade(catalogue.db()).run().ok());
     const qint32 media = [&] {
-        Main main;
+        Main main(catalogue.db());
         Media m;
         m.Label = QStringLiteral("shared");
         m.SerialNumber = QStringLiteral("SHARED-1");

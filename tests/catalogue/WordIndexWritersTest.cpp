@@ -34,7 +34,7 @@ TEST(WordWriters, ChildHoldsNewWordsInABatch) {
     Database db;
     useTestServer(db, dbName);
     ASSERT_TRUE(db.test_Connection());
-    Main main;
+    Main main(db);
     const qint32 owner = qEnvironmentVariableIntValue(kOwnerVar);
 
     BatchScope batch(db);

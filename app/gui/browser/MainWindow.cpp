@@ -8,6 +8,7 @@
 #include "MediaBar.h"
 #include "Notices.h"
 #include "StatusPanel.h"
+#include "common/MediaListModel.h"
 
 #include "CatalogueWorker.h"
 #include "ExplorerBar.h"
@@ -80,15 +81,9 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(paren
             return asker->askYesNo(parent, title, text);
         },
         this);
-    // A catalogue that cannot be read has said so once; the marks wait.
-    if (m_mediaBar->build())
-        refreshIncomplete();
-    followMedia();
-    if (!m_state.settings.LastGroupSelected.trimmed().isEmpty())
-        m_mediaBar->expandGroupTitled(m_state.settings.LastGroupSelected);
-    if (m_state.showMediumAtStart)
-        showMediumAtStart();
-    updateWelcome();
+    // The media are read on the worker; the bar says so until they come.
+    connect(m_mediaList, &MediaListModel::loaded, this, &MainWindow::onMediaListLoaded);
+    m_mediaList->reload();
     UpdateCaption();
     QGuiApplication::restoreOverrideCursor();
 }
@@ -118,7 +113,9 @@ ContainedFileTableModel* MainWindow::containedModel() const {
 void MainWindow::buildLayout() {
     m_bar = new NX_ExplorerBar::ExplorerBar(this);
     m_bar->setObjectName(QStringLiteral("vbalExplorerBarCtl_Main"));
-    m_mediaBar = new MediaBar(m_bar, main(), this);
+    m_jobs = new BrowseJobs(worker(), this);
+    m_mediaList = new MediaListModel(worker(), this);
+    m_mediaBar = new MediaBar(m_bar, *m_mediaList, this);
     m_mediaBar->setAvailableTasks(kTasksAvailable);
     auto* dock = new QDockWidget(this);
     dock->setObjectName(QStringLiteral("MediaBarDock"));
@@ -134,7 +131,6 @@ void MainWindow::buildLayout() {
     m_treeView = new QTreeView(splitter);
     m_treeView->setObjectName(QStringLiteral("TreeViewFolder"));
     m_treeView->setAccessibleName(QStringLiteral("Folders"));
-    m_jobs = new BrowseJobs(worker(), this);
     m_tree = new FolderTree(m_treeView, *m_jobs, this);
     m_tree->setSoundFile(m_state.soundFile);
 
@@ -233,24 +229,37 @@ void MainWindow::UpdateCaption() {
 }
 
 void MainWindow::refreshMediaBar() {
-    if (m_mediaBar->build())
-        refreshIncomplete();
-    updateWelcome();
-    followMedia();
+    m_mediaList->reload();
     UpdateCaption();
 }
 
-void MainWindow::followMedia() {
-    // One query when the bar is built; a change of the mount table only
-    // computes places again, on the monitor's thread.
-    if (const auto media = QuorvaneApp::readMediaLocations(main()))
-        m_presence->setMedia(*media);
+void MainWindow::onMediaListLoaded() {
+    // The locations come with the list (one read on the worker); a change
+    // of the mount table only computes places again, on the monitor's thread.
+    if (const auto& locations = m_mediaList->locations())
+        m_presence->setMedia(*locations);
     showPresence();
+    const bool first = !m_mediaListShown;
+    m_mediaListShown = true;
+    if (first && !m_state.settings.LastGroupSelected.trimmed().isEmpty())
+        m_mediaBar->expandGroupTitled(m_state.settings.LastGroupSelected);
+    if (first && m_state.showMediumAtStart)
+        showMediumAtStart();
+    updateWelcome();
 }
 
 void MainWindow::followMedium(qint32 mediaId) {
-    if (const auto medium = QuorvaneApp::readMediumLocation(main(), mediaId))
-        m_presence->addMedium(*medium);
+    worker().post(
+        QString(),
+        [mediaId](QuorvaneApp::JobContext& job) {
+            return QuorvaneApp::readMediumLocation(job.main(), mediaId);
+        },
+        this,
+        [this](const QuorvaneApp::JobResult<std::optional<QuorvaneSDK::MediumLocation>>& r) {
+            // A failed read has been reported; the medium is followed at the next refresh.
+            if (!r.failed() && !r.stopped && r.value)
+                m_presence->addMedium(*r.value);
+        });
 }
 
 void MainWindow::showPresence() {

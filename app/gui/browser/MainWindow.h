@@ -43,6 +43,7 @@ class Find;
 class NewCatalogueDialog;
 class ReportFiles;
 class MediaBar;
+class MediaListModel;
 class FolderTree;
 class ReportGrid;
 class FileTableModel;
@@ -155,6 +156,9 @@ public:
     bool isReading() const;
     QuorvaneSDK::Main& catalogue() { return *m_state.main; }
     MediaBar* mediaBar() const { return m_mediaBar; }
+    // The catalogue's media, read on the worker (the bar shows them; the
+    // find windows' "Look in" lists share them).
+    MediaListModel* mediaList() const { return m_mediaList; }
     // Which media are connected now (the media bar shows it).
     QuorvaneApp::PresenceMonitor* presence() const { return m_presence; }
     // Open, Show in folder, Copy path of the rows of this window and its find windows.
@@ -193,8 +197,10 @@ private:
     void finishExit();
     void rememberShownMedium();
     void updateWelcome();
-    // The presence monitor follows every catalogued medium, or one more.
-    void followMedia();
+    // The media list came: the presence monitor follows its media, and at
+    // the first one the medium of the start is shown.
+    void onMediaListLoaded();
+    // The presence monitor follows one more medium (read on the worker).
     void followMedium(qint32 mediaId);
     void showPresence();
     void buildLayout();
@@ -249,6 +255,8 @@ private:
 
     NX_ExplorerBar::ExplorerBar* m_bar = nullptr;
     MediaBar* m_mediaBar = nullptr;
+    MediaListModel* m_mediaList = nullptr;
+    bool m_mediaListShown = false; // the first list has come
     QuorvaneApp::PresenceMonitor* m_presence = nullptr;
     std::unique_ptr<DesktopLauncher> m_ownLauncher;
     FileActions* m_fileActions = nullptr;

@@ -11,6 +11,7 @@
 #include "MediaBar.h"
 #include "Notices.h"
 #include "StatusPanel.h"
+#include "common/MediaListModel.h"
 
 #include "catalogue/Main.h"
 #include "common/RecordTableModel.h"
@@ -66,7 +67,7 @@ MediumView readMediumView(QuorvaneSDK::Main& main, const FolderSource& source, q
 } // namespace
 
 bool MainWindow::isReading() const {
-    return m_jobs->isBusy();
+    return m_jobs->isBusy() || m_mediaList->isLoading();
 }
 
 void MainWindow::PopulateFirstLevelDirsFiles(qint32 MediaID) {

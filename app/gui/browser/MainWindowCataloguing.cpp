@@ -1,5 +1,6 @@
-// The main window's cataloguing entries ("New", "Update", "Info"): the
-// cataloguing windows call back into the window through these links.
+// The main window's cataloguing entries ("New", "Update", "Info"). The
+// window follows each scan's end by its signals; the drive information
+// window calls back through the links.
 
 #include "MainWindow.h"
 
@@ -24,18 +25,7 @@ public:
     void Bar_CreateBarGroup(const QString& MediaGroup) override {
         m_window.Bar_CreateBarGroup(MediaGroup);
     }
-    void Bar_RemoveBarGroupEmpty() override { m_window.Bar_RemoveBarGroupEmpty(); }
-    bool select_Media(const QuorvaneSDK::Media& media) override {
-        return m_window.select_Media(media);
-    }
-    void UpdateCaption() override { m_window.UpdateCaption(); }
     void mediumChanged(qint32 MediaID) override { m_window.mediumChanged(MediaID); }
-    void showFirstTab() override { m_window.tabs()->setCurrentIndex(0); }
-    void showMainWindow() override {
-        m_window.show();
-        m_window.raise();
-        m_window.activateWindow();
-    }
     void openStatistics(qint32 MediaID) override { m_window.openStatistics(MediaID); }
 
 private:
@@ -54,6 +44,21 @@ private:
     std::unique_ptr<MainWindowLinks> m_links;
 };
 
+// A run that wrote a medium (finished, stopped or cut short by the
+// catalogue's storage): the bar and the view show it as it is now.
+void showCatalogued(MainWindow& window, const QuorvaneApp::ScanOutcome& outcome) {
+    using Result = QuorvaneApp::ScanOutcome::Result;
+    if (outcome.result != Result::Done && outcome.result != Result::Stopped &&
+        outcome.result != Result::StorageFault)
+        return;
+    window.Bar_RemoveSub(outcome.media.id);
+    window.Bar_CreateSub(outcome.media);
+    window.select_Media(outcome.media);
+    window.Bar_RemoveBarGroupEmpty();
+    window.UpdateCaption();
+    window.tabs()->setCurrentIndex(0);
+}
+
 } // namespace
 
 CataloguingWindows* MainWindow::cataloguing() {
@@ -65,6 +70,7 @@ CataloguingWindows* MainWindow::cataloguing() {
         context.links = links.get();
         context.owner = this;
         context.worker = &worker();
+        context.mediaList = m_mediaList;
         Asker* asker = m_asker;
         context.ask = [asker](QWidget* parent, const QString& title, const QString& text) {
             return asker->askYesNo(parent, title, text);
@@ -72,6 +78,15 @@ CataloguingWindows* MainWindow::cataloguing() {
         m_cataloguing = new OwnedCataloguingWindows(*this, context, std::move(links));
         connect(m_cataloguing, &CataloguingWindows::checksumsWanted, this,
                 [this](qint32 mediaId) { computeChecksums(mediaId); });
+        connect(m_cataloguing, &CataloguingWindows::scanStarted, this, [this](ScanningWindow* run) {
+            connect(run, &ScanningWindow::runEnded, this,
+                    [this](const QuorvaneApp::ScanOutcome& o) { showCatalogued(*this, o); });
+            connect(run, &ScanningWindow::closedByUser, this, [this] {
+                show();
+                raise();
+                activateWindow();
+            });
+        });
     }
     return m_cataloguing;
 }

@@ -84,6 +84,7 @@ QMenu* MainWindow::buildMediumMenu(qint32 mediaId) {
 Find* MainWindow::openFind() {
     auto* find = new Find(main(), this);
     find->setFileActions(m_fileActions);
+    find->setMediaList(m_mediaList);
     connect(find, &Find::fileChosen, this,
             [this](const Media& media, const QString& folder, qint32 id) {
                 select_File(media, folder, id);

@@ -71,8 +71,9 @@ void MainWindow::rememberShownMedium() {
 }
 
 void MainWindow::updateWelcome() {
-    const bool welcome =
-        m_current.id == 0 && m_mediaBar->mediaIds().isEmpty() && m_mediaBar->unlistedMedia() == 0;
+    // Only a list read says there are no media.
+    const bool welcome = m_current.id == 0 && m_mediaListShown &&
+                         m_mediaBar->mediaIds().isEmpty() && m_mediaBar->unlistedMedia() == 0;
     if (welcome && !m_welcome)
         m_welcome = new WelcomeNote(m_fileGrid->viewport());
     if (m_welcome)

@@ -3,15 +3,14 @@
 #include "BrowserIcons.h"
 
 #include "ExplorerBar.h"
-#include "catalogue/Main.h"
 
 #include <QEvent>
 #include <QFont>
-#include <QLocale>
+#include <QHelpEvent>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QToolButton>
-#include <algorithm>
+#include <QToolTip>
 
 namespace QuorvaneGui {
 
@@ -21,13 +20,8 @@ using QuorvaneSDK::Media;
 
 namespace {
 
+// The link from an item's button to its medium, for the tooltip's counts.
 const char* const kMediumIdProperty = "quorvaneMediumId";
-const char* const kCountedProperty = "quorvaneMediumCounted";
-const char* const kTypeProperty = "quorvaneMediumType";
-const char* const kMountProperty = "quorvaneMountPoint";
-const char* const kFolderProperty = "quorvaneMediumFolder";
-const char* const kIncompleteProperty = "quorvaneMediumIncomplete";
-const char* const kOwnTipProperty = "quorvaneMediumOwnTip";
 
 struct TaskItem {
     const char* key;
@@ -63,8 +57,8 @@ bool isGroup(const ExplorerBarSection* s) {
 
 } // namespace
 
-MediaBar::MediaBar(NX_ExplorerBar::ExplorerBar* bar, QuorvaneSDK::Main& main, QObject* parent)
-    : QObject(parent), m_bar(bar), m_main(main), m_tasks(allTaskKeys()) {
+MediaBar::MediaBar(NX_ExplorerBar::ExplorerBar* bar, MediaListModel& media, QObject* parent)
+    : QObject(parent), m_bar(bar), m_model(media), m_tasks(allTaskKeys()) {
     connect(m_bar, &NX_ExplorerBar::ExplorerBar::itemClicked, this, &MediaBar::onItemClicked);
     connect(m_bar, &NX_ExplorerBar::ExplorerBar::sectionHeaderClicked, this,
             [this](ExplorerBarSection* s) {
@@ -78,6 +72,24 @@ MediaBar::MediaBar(NX_ExplorerBar::ExplorerBar* bar, QuorvaneSDK::Main& main, QO
                 if (id > 0)
                     emit mediumContextMenuRequested(id, pos);
             });
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &MediaBar::rebuild);
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                for (int r = first; r <= last; ++r)
+                    addItem(r);
+            });
+    connect(&m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                for (int r = first; r <= last; ++r)
+                    removeItem(m_model.idAt(r));
+            });
+    connect(&m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                for (int r = from.row(); r <= to.row(); ++r)
+                    showRow(r);
+            });
+    connect(&m_model, &MediaListModel::stateChanged, this, &MediaBar::showStatus);
+    rebuild();
 }
 
 QStringList MediaBar::allTaskKeys() {
@@ -87,7 +99,7 @@ QStringList MediaBar::allTaskKeys() {
     return keys;
 }
 
-bool MediaBar::build() {
+void MediaBar::rebuild() {
     m_bar->setUpdatesEnabled(false);
     // A rebuild (Refresh) keeps open the bars that were open.
     QSet<QString> open;
@@ -97,37 +109,46 @@ bool MediaBar::build() {
     const bool rebuilt = m_bar->sectionCount() > 0;
     m_bar->clear();
     addTaskBar();
-    try {
-        m_unlisted = 0;
-        const QStringList groups = m_main.get_MediaGroups();
-        // Without statistics: counting every medium's files would keep
-        // a large catalogue's window from showing for seconds. An
-        // item's tooltip counts its medium's files when it is asked for.
-        QList<Media> media = m_main.get_Medias(false).items();
-        // Media of no group are listed only beside grouped ones.
-        if (groups.isEmpty())
-            m_unlisted = static_cast<int>(media.size());
-        if (!groups.isEmpty()) {
-            // Group by group, each by label: the bars and items are made in
-            // the order they stand in, so that Tab walks them in that order.
-            std::stable_sort(media.begin(), media.end(), [](const Media& a, const Media& b) {
-                return a.Group.compare(b.Group, Qt::CaseInsensitive) < 0;
-            });
-            for (const Media& m : media)
-                Bar_CreateSub(m);
-            for (const QString& name : groups)
-                if (ExplorerBarSection* s = Bar_CreateBarGroup(name))
-                    s->setHeaderToolTip(groupCountText(s->itemCount()));
-        }
-    } catch (const std::exception&) {
-        // The database layer has reported it; the bar keeps what it has.
-        m_bar->setUpdatesEnabled(true);
-        return false;
+    // Media of no group are listed only beside grouped ones.
+    const bool listed = !m_model.groups().isEmpty();
+    m_unlisted = listed ? 0 : m_model.rowCount();
+    if (listed) {
+        // Group by group, each in the model's order: the bars and items
+        // are made in the order they stand in, so that Tab walks them so.
+        for (int r = 0; r < m_model.rowCount(); ++r)
+            addItem(r);
+        for (const QString& name : m_model.groups())
+            countGroup(Bar_CreateBarGroup(name));
     }
     for (int b = 0; rebuilt && b < m_bar->sectionCount(); ++b)
         m_bar->section(b)->setExpanded(open.contains(openKey(m_bar->section(b))));
+    showStatus();
     m_bar->setUpdatesEnabled(true);
-    return true;
+}
+
+void MediaBar::showStatus() {
+    // Said in place of the groups while nothing was read yet, and below
+    // the media shown when a read failed.
+    const bool failed = m_model.state() == MediaListModel::State::Failed;
+    const bool reading = !m_model.hasLoaded() && !failed;
+    ExplorerBarSection* s = m_bar->sectionByKey(QLatin1String(kStatusKey));
+    if (!reading && !failed) {
+        if (s)
+            m_bar->removeSection(s);
+        return;
+    }
+    if (!s) {
+        s = m_bar->addSection(QLatin1String(kStatusKey), QStringLiteral(" Media"));
+        s->setPicture(BrowserIcons::groupPicture(groupPictureIndex(QString())));
+    }
+    const QString text = failed ? kFailedText : kReadingText;
+    const QString tip = failed ? m_model.error() : QStringLiteral("The catalogue is being read");
+    s->setHeaderToolTip(tip);
+    if (s->itemCount() == 0)
+        s->addItem(ExplorerBarItem{QLatin1String(kStatusKey), text, QIcon(), QString(), tip});
+    s->setItemText(0, text);
+    s->itemButton(0)->setToolTip(tip);
+    s->setExpanded(true);
 }
 
 QString MediaBar::openKey(const ExplorerBarSection* section) {
@@ -162,9 +183,10 @@ ExplorerBarSection* MediaBar::groupBar(const QString& name) const {
 }
 
 int MediaBar::groupPosition(const QString& name) const {
-    // Groups by name, ignoring letter case, after the task bar.
+    // Groups by name, ignoring letter case, after the task bar and before
+    // the status bar.
     int b = 0;
-    while (b < m_bar->sectionCount() &&
+    while (b < m_bar->sectionCount() && m_bar->section(b)->key() != QLatin1String(kStatusKey) &&
            (!isGroup(m_bar->section(b)) ||
             m_bar->section(b)->key().compare(name, Qt::CaseInsensitive) < 0))
         ++b;
@@ -183,6 +205,11 @@ ExplorerBarSection* MediaBar::Bar_CreateBarGroup(const QString& MediaGroup) {
     return s;
 }
 
+void MediaBar::countGroup(ExplorerBarSection* section) {
+    if (section)
+        section->setHeaderToolTip(groupCountText(section->itemCount()));
+}
+
 QString MediaBar::freeItemKey(const ExplorerBarSection* section, const QString& label) const {
     // Two media of one label need two keys; a random suffix could repeat, so
     // a free one is looked for.
@@ -197,90 +224,98 @@ QString MediaBar::freeItemKey(const ExplorerBarSection* section, const QString& 
 }
 
 void MediaBar::Bar_CreateSub(const Media& media) {
-    Bar_CreateBarGroup(media.Group);
-    ExplorerBarSection* s = groupBar(media.Group);
-    if (!s) {
-        Bar_RemoveBarGroupEmpty();
+    m_model.addMedium(media);
+}
+
+void MediaBar::addItem(int row) {
+    const Media& media = m_model.mediumAt(row);
+    ExplorerBarSection* s = Bar_CreateBarGroup(media.Group);
+    int existing = -1;
+    if (itemOf(media.id, &existing))
         return;
-    }
-    for (int i = 0; i < s->itemCount(); ++i)
-        if (tagId(s->item(i).tag) == media.id)
-            return;
     s->addItem(ExplorerBarItem{freeItemKey(s, media.Label), media.Label,
                                BrowserIcons::mediaType(media.Type), QString::number(media.id),
-                               mediumToolTip(media)});
-    const int index = s->itemCount() - 1;
-    QToolButton* button = s->itemButton(index);
+                               QString()});
+    QToolButton* button = s->itemButton(s->itemCount() - 1);
     button->setProperty(kMediumIdProperty, media.id);
-    button->setProperty(kTypeProperty, int(media.Type));
-    // Until the worker tells again, a medium keeps the state it was known in.
-    if (m_incomplete.contains(media.id)) {
-        button->setProperty(kIncompleteProperty, true);
-        showIcon(s, index);
-    }
-    showToolTip(button, mediumToolTip(media));
     button->installEventFilter(this);
+    showRow(row);
+    countGroup(s);
+}
+
+void MediaBar::removeItem(qint32 MediaID) {
+    int index = -1;
+    if (ExplorerBarSection* s = itemOf(MediaID, &index)) {
+        s->removeItem(s->item(index).key);
+        countGroup(s);
+    }
+}
+
+void MediaBar::showRow(int row) {
+    const QModelIndex at = m_model.index(row);
+    int index = -1;
+    ExplorerBarSection* s = itemOf(m_model.idAt(row), &index);
+    if (!s)
+        return;
+    QToolButton* button = s->itemButton(index);
+    const QString label = at.data(Qt::DisplayRole).toString();
+    if (s->item(index).text != label)
+        s->setItemText(index, label);
+    const bool incomplete = at.data(MediaListModel::IncompleteRole).toBool();
+    QIcon icon =
+        BrowserIcons::mediaType(QuorvaneSDK::MediaType(at.data(MediaListModel::TypeRole).toInt()));
+    if (incomplete)
+        icon = BrowserIcons::incomplete(icon);
+    if (!at.data(MediaListModel::MountPointRole).toString().isEmpty())
+        icon = BrowserIcons::connected(icon);
+    s->setItemIcon(index, icon);
+    QFont font = button->font();
+    if (font.italic() != incomplete) {
+        font.setItalic(incomplete);
+        button->setFont(font);
+    }
+    const QString tip = at.data(Qt::ToolTipRole).toString();
+    if (button->toolTip() == tip)
+        return;
+    button->setToolTip(tip);
+    // The counts came while the item's tooltip shows: shown at once.
+    if (QToolTip::isVisible() && button == m_tipButton)
+        QToolTip::showText(m_tipAt, tip, button);
 }
 
 bool MediaBar::eventFilter(QObject* watched, QEvent* event) {
-    // The counts of the tooltip, read when the user first points at the item.
-    if (event->type() == QEvent::ToolTip && !watched->property(kCountedProperty).toBool()) {
-        const qint32 id = watched->property(kMediumIdProperty).toInt();
-        if (auto* button = qobject_cast<QToolButton*>(watched); button && id > 0) {
-            watched->setProperty(kCountedProperty, true);
-            try {
-                const Media counted = m_main.get_Media(QString(), QString(), id, true);
-                if (counted.id == id)
-                    showToolTip(button, mediumToolTip(counted));
-            } catch (const std::exception&) {
-                // The database layer has reported it; the tooltip stays without counts.
-            }
+    // The counts of the tooltip, read on the worker when the user first
+    // points at the item; the tooltip shows them when they come.
+    if (event->type() == QEvent::ToolTip)
+        if (const qint32 id = watched->property(kMediumIdProperty).toInt(); id > 0) {
+            m_tipButton = qobject_cast<QToolButton*>(watched);
+            m_tipAt = static_cast<QHelpEvent*>(event)->globalPos();
+            m_model.countFiles(id);
         }
-    }
     return QObject::eventFilter(watched, event);
 }
 
 void MediaBar::forgetCounts(qint32 MediaID) {
-    for (int b = 0; MediaID > 0 && b < m_bar->sectionCount(); ++b) {
-        ExplorerBarSection* s = m_bar->section(b);
-        for (int i = 0; i < s->itemCount(); ++i)
-            if (tagId(s->item(i).tag) == MediaID)
-                if (QToolButton* button = s->itemButton(i))
-                    button->setProperty(kCountedProperty, false);
-    }
+    m_model.forgetCounts(MediaID);
 }
 
 void MediaBar::Bar_RemoveSub(qint32 MediaID) {
     // Task items carry no id: an id of 0 must not take one of them.
-    for (int b = 0; MediaID > 0 && b < m_bar->sectionCount(); ++b) {
-        ExplorerBarSection* s = m_bar->section(b);
-        for (int i = 0; i < s->itemCount(); ++i)
-            if (tagId(s->item(i).tag) == MediaID) {
-                s->removeItem(s->item(i).key);
-                return;
-            }
+    if (MediaID > 0 && m_model.rowOf(MediaID) >= 0) {
+        m_model.removeMedium(MediaID);
+        return;
     }
     Bar_RemoveBarGroupEmpty();
 }
 
 void MediaBar::Bar_ChangeLabelSub(qint32 MediaID, const QString& label) {
-    if (MediaID <= 0)
-        return;
-    forEachMediumButton([&](ExplorerBarSection* s, int i, qint32 id, QToolButton*) {
-        if (id == MediaID && s->item(i).text != label)
-            s->setItemText(i, label);
-    });
+    m_model.setLabel(MediaID, label);
 }
 
 QString MediaBar::labelOf(qint32 MediaID) const {
-    const QToolButton* button = buttonOf(MediaID);
-    for (int b = 0; button && b < m_bar->sectionCount(); ++b) {
-        const ExplorerBarSection* s = m_bar->section(b);
-        for (int i = 0; i < s->itemCount(); ++i)
-            if (s->itemButton(i) == button)
-                return s->item(i).text;
-    }
-    return QString();
+    int index = -1;
+    const ExplorerBarSection* s = itemOf(MediaID, &index);
+    return s ? s->item(index).text : QString();
 }
 
 void MediaBar::Bar_RemoveBarGroupEmpty() {
@@ -294,100 +329,33 @@ void MediaBar::Bar_RemoveBarGroupEmpty() {
     }
 }
 
-template <typename Visit>
-void MediaBar::forEachMediumButton(Visit visit) {
-    for (int b = 0; b < m_bar->sectionCount(); ++b) {
-        ExplorerBarSection* s = m_bar->section(b);
-        for (int i = 0; i < s->itemCount(); ++i) {
-            const qint32 id = tagId(s->item(i).tag);
-            QToolButton* button = s->itemButton(i);
-            if (id > 0 && button)
-                visit(s, i, id, button);
-        }
-    }
-}
-
-void MediaBar::setConnected(const QHash<qint32, Connection>& connected) {
-    // One pass over the items; only those whose state changed are redrawn.
-    forEachMediumButton([&](ExplorerBarSection* s, int i, qint32 id, QToolButton* button) {
-        const Connection now = connected.value(id);
-        const QString was = button->property(kMountProperty).toString();
-        if (was == now.mountPoint && button->property(kFolderProperty).toString() == now.folder)
-            return;
-        button->setProperty(kMountProperty, now.mountPoint);
-        button->setProperty(kFolderProperty, now.folder);
-        if (was.isEmpty() != now.mountPoint.isEmpty())
-            showIcon(s, i);
-        showToolTip(button, button->property(kOwnTipProperty).toString());
-    });
-}
-
-QToolButton* MediaBar::buttonOf(qint32 MediaID) const {
+ExplorerBarSection* MediaBar::itemOf(qint32 MediaID, int* index) const {
     for (int b = 0; MediaID > 0 && b < m_bar->sectionCount(); ++b) {
-        const ExplorerBarSection* s = m_bar->section(b);
-        for (int i = 0; i < s->itemCount(); ++i)
-            if (tagId(s->item(i).tag) == MediaID)
-                return s->itemButton(i);
+        ExplorerBarSection* s = m_bar->section(b);
+        for (int i = 0; isGroup(s) && i < s->itemCount(); ++i)
+            if (tagId(s->item(i).tag) == MediaID) {
+                *index = i;
+                return s;
+            }
     }
     return nullptr;
 }
 
+void MediaBar::setConnected(const QHash<qint32, Connection>& connected) {
+    m_model.setConnected(connected);
+}
+
 QString MediaBar::connectedAt(qint32 MediaID) const {
-    const QToolButton* button = buttonOf(MediaID);
-    return button ? button->property(kMountProperty).toString() : QString();
-}
-
-QString MediaBar::connectedText(const QString& mountPoint, const QString& folder) {
-    if (mountPoint.isEmpty())
+    int index = -1;
+    if (!itemOf(MediaID, &index))
         return QString();
-    QString text = QStringLiteral("Connected, mounted at %1").arg(mountPoint);
-    if (!folder.isEmpty() && folder != mountPoint)
-        text += QStringLiteral(" (the medium is %1)").arg(folder);
-    return text;
-}
-
-void MediaBar::showToolTip(QToolButton* button, const QString& ownText) {
-    button->setProperty(kOwnTipProperty, ownText);
-    QStringList lines;
-    if (button->property(kIncompleteProperty).toBool())
-        lines << kIncompleteTip;
-    lines << ownText;
-    const QString line = connectedText(button->property(kMountProperty).toString(),
-                                       button->property(kFolderProperty).toString());
-    if (!line.isEmpty())
-        lines << line;
-    button->setToolTip(lines.join(QLatin1Char('\n')));
-}
-
-void MediaBar::showIcon(ExplorerBarSection* section, int index) {
-    QToolButton* button = section->itemButton(index);
-    QIcon icon =
-        BrowserIcons::mediaType(QuorvaneSDK::MediaType(button->property(kTypeProperty).toInt()));
-    if (button->property(kIncompleteProperty).toBool())
-        icon = BrowserIcons::incomplete(icon);
-    if (!button->property(kMountProperty).toString().isEmpty())
-        icon = BrowserIcons::connected(icon);
-    section->setItemIcon(index, icon);
-    QFont font = button->font();
-    font.setItalic(button->property(kIncompleteProperty).toBool());
-    button->setFont(font);
-}
-
-void MediaBar::setIncomplete(const QSet<qint32>& media) {
-    m_incomplete = media;
-    forEachMediumButton([&](ExplorerBarSection* s, int i, qint32 id, QToolButton* button) {
-        const bool incomplete = media.contains(id);
-        if (button->property(kIncompleteProperty).toBool() == incomplete)
-            return;
-        button->setProperty(kIncompleteProperty, incomplete);
-        showIcon(s, i);
-        showToolTip(button, button->property(kOwnTipProperty).toString());
-    });
+    return m_model.index(m_model.rowOf(MediaID)).data(MediaListModel::MountPointRole).toString();
 }
 
 bool MediaBar::isMarkedIncomplete(qint32 MediaID) const {
-    const QToolButton* button = buttonOf(MediaID);
-    return button && button->property(kIncompleteProperty).toBool();
+    int index = -1;
+    return itemOf(MediaID, &index) &&
+           m_model.index(m_model.rowOf(MediaID)).data(MediaListModel::IncompleteRole).toBool();
 }
 
 bool MediaBar::expandGroupTitled(const QString& title) {
@@ -420,21 +388,23 @@ QList<qint32> MediaBar::mediaIds(const QString& groupTitle) const {
 }
 
 bool MediaBar::expandGroupOf(qint32 MediaID) {
-    for (int b = 0; MediaID > 0 && b < m_bar->sectionCount(); ++b) {
-        ExplorerBarSection* s = m_bar->section(b);
-        for (int i = 0; isGroup(s) && i < s->itemCount(); ++i)
-            if (tagId(s->item(i).tag) == MediaID) {
-                s->setExpanded(true);
-                return true;
-            }
-    }
-    return false;
+    int index = -1;
+    ExplorerBarSection* s = itemOf(MediaID, &index);
+    if (s)
+        s->setExpanded(true);
+    return s != nullptr;
 }
 
 void MediaBar::onItemClicked(ExplorerBarSection* section, const QString& key) {
     const int index = section->indexOfKey(key);
     if (index < 0)
         return;
+    if (section->key() == QLatin1String(kStatusKey)) {
+        // A list that could not be read is read again; one being read waits.
+        if (m_model.state() == MediaListModel::State::Failed)
+            m_model.reload();
+        return;
+    }
     const qint32 id = tagId(section->item(index).tag);
     if (id > 0)
         emit mediumClicked(id);
@@ -484,21 +454,6 @@ QString MediaBar::groupCountText(int items) {
     if (items == 1)
         return QStringLiteral("In this group there is just one media archived");
     return QStringLiteral("In this group there are %1 media archived").arg(items);
-}
-
-QString MediaBar::thousands(qint64 value) {
-    if (value == 0)
-        return QString();
-    QLocale locale;
-    // The C locale leaves the separators out unless asked.
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(value);
-}
-
-QString MediaBar::mediumToolTip(const Media& media) {
-    return QStringLiteral("click here to see the %1 file(s) contained in %2 dir(s)")
-        .arg(thousands(static_cast<qint64>(media.Statistics.NumberOfFiles)),
-             thousands(static_cast<qint64>(media.Statistics.NumberOfDirectories)));
 }
 
 } // namespace QuorvaneGui

@@ -1,13 +1,17 @@
 #pragma once
 // The media bar: the explorer bar on the left of the main window with the
 // bar of tasks and one bar per group of media, each medium an item that
-// opens it. Items and bars are found by their keys and tags; a medium's
-// item carries its id as its tag.
+// opens it. It shows a MediaListModel: the model holds the media, the bar
+// only their items (found by their keys and tags; a medium's item carries
+// its id as its tag). While the list is read the bar says so in place of
+// the groups, and a list that could not be read is said there too.
 
+#include "common/MediaListModel.h"
 #include "foundation/Records.h"
 
-#include <QHash>
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 
@@ -18,10 +22,6 @@ class ExplorerBar;
 class ExplorerBarSection;
 } // namespace NX_ExplorerBar
 
-namespace QuorvaneSDK {
-class Main;
-}
-
 namespace QuorvaneGui {
 
 class MediaBar : public QObject {
@@ -30,10 +30,14 @@ class MediaBar : public QObject {
 public:
     static constexpr const char* kGroupTag = "ThisIsAGroup";
     static constexpr const char* kTaskBarKey = "Main";
+    // The bar that stands for the groups while the list is read or when it
+    // could not be.
+    static constexpr const char* kStatusKey = "MediaListStatus";
 
-    MediaBar(NX_ExplorerBar::ExplorerBar* bar, QuorvaneSDK::Main& main, QObject* parent = nullptr);
+    MediaBar(NX_ExplorerBar::ExplorerBar* bar, MediaListModel& media, QObject* parent = nullptr);
 
     NX_ExplorerBar::ExplorerBar* bar() const { return m_bar; }
+    MediaListModel& model() const { return m_model; }
 
     // The task items shown, in the bar's order, among the ten it knows; a
     // task whose window does not exist yet is left out.
@@ -41,12 +45,8 @@ public:
     // The ten task keys in order.
     static QStringList allTaskKeys();
 
-    // Rebuilds every bar from the catalogue (start, Refresh): the task bar,
-    // then the groups by name; the bars that were open stay open. False
-    // when the catalogue could not be read (the database layer has said so).
-    bool build();
-
     NX_ExplorerBar::ExplorerBarSection* Bar_CreateBarGroup(const QString& MediaGroup);
+    // A medium catalogued now joins the list (and its group's bar).
     void Bar_CreateSub(const QuorvaneSDK::Media& media);
     void Bar_RemoveSub(qint32 MediaID);
     // The medium's item shows `label`.
@@ -58,19 +58,16 @@ public:
     // it is next asked for.
     void forgetCounts(qint32 MediaID);
 
-    // Where a connected medium is: the mount point and the medium's folder.
-    struct Connection {
-        QString mountPoint;
-        QString folder;
-    };
+    using Connection = MediaListModel::Connection;
     // The media connected now, by id (the others are not): a dot on their
     // items' icons, and the mount point (and the medium's folder, when that
     // lies deeper) in their tooltips.
     void setConnected(const QHash<qint32, Connection>& connected);
     // The mount point an item shows ("" not connected or no such item).
     QString connectedAt(qint32 MediaID) const;
-    // The tooltip's line for a medium connected at mountPoint.
-    static QString connectedText(const QString& mountPoint, const QString& folder);
+    static QString connectedText(const QString& mountPoint, const QString& folder) {
+        return MediaListModel::connectedText(mountPoint, folder);
+    }
 
     // Expands the first group bar whose trimmed title equals `title`
     // trimmed, ignoring letter case; false when there is none.
@@ -80,24 +77,28 @@ public:
     // The media listed, in the bar's order: of the group titled so (trimmed,
     // ignoring letter case), or of every group for an empty title.
     QList<qint32> mediaIds(const QString& groupTitle = QString()) const;
-    // Media of the catalogue the last build left out of the bar (media of
+    // Media of the catalogue the last load left out of the bar (media of
     // no group, when no medium has a group).
     int unlistedMedia() const { return m_unlisted; }
 
     // The rules of the bars' texts and pictures.
     static int groupPictureIndex(const QString& groupName);
     static QString groupCountText(int items);
-    static QString mediumToolTip(const QuorvaneSDK::Media& media);
+    static QString mediumToolTip(const QuorvaneSDK::Media& media) {
+        return MediaListModel::countsText(media);
+    }
     // The first line of the tooltip of a medium whose last scan did not finish.
-    static inline const QString kIncompleteTip =
-        QStringLiteral("Incomplete: its last scan did not finish; update it to complete it.");
-    // The media whose last scan did not finish (read on the worker by the
-    // main window): a mark on their items' icons, slanted labels and the
-    // first line of their tooltips. The others lose the mark.
-    void setIncomplete(const QSet<qint32>& media);
+    static inline const QString& kIncompleteTip = MediaListModel::kIncompleteTip;
+    // The media whose last scan did not finish: a mark on their items'
+    // icons, slanted labels and the first line of their tooltips. The
+    // others lose the mark.
+    void setIncomplete(const QSet<qint32>& media) { m_model.setIncomplete(media); }
     bool isMarkedIncomplete(qint32 MediaID) const;
-    // "#,###": thousands separators of the user's locale; 0 gives "".
-    static QString thousands(qint64 value);
+    static QString thousands(qint64 value) { return MediaListModel::thousands(value); }
+    // The text the bar shows while the list is read, and when it could not be.
+    static inline const QString kReadingText = QStringLiteral("Reading the media...");
+    static inline const QString kFailedText =
+        QStringLiteral("The media could not be read: click to try again");
 
 signals:
     void mediumClicked(qint32 mediaId);
@@ -110,11 +111,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The button of a medium, or null when the bar does not show it.
-    QToolButton* buttonOf(qint32 MediaID) const;
-    // Calls visit(section, index, MediaID, button) for every medium's item.
-    template <typename Visit>
-    void forEachMediumButton(Visit visit);
+    // Every bar made again from the model: the task bar, then the groups by
+    // name; the bars that were open stay open.
+    void rebuild();
+    void addItem(int row);
+    void removeItem(qint32 MediaID);
+    void showRow(int row);
+    void showStatus();
+    void countGroup(NX_ExplorerBar::ExplorerBarSection* section);
+    // The section and index of a medium's item (null when the bar does not show it).
+    NX_ExplorerBar::ExplorerBarSection* itemOf(qint32 MediaID, int* index) const;
     void addTaskBar();
     NX_ExplorerBar::ExplorerBarSection* groupBar(const QString& name) const;
     // Where a new group bar goes: groups by name, ignoring letter case.
@@ -123,17 +129,14 @@ private:
     QString freeItemKey(const NX_ExplorerBar::ExplorerBarSection* section,
                         const QString& label) const;
     void onItemClicked(NX_ExplorerBar::ExplorerBarSection* section, const QString& key);
-    // The tooltip of a medium's button: the incomplete line, its own text
-    // and the connected line.
-    static void showToolTip(QToolButton* button, const QString& ownText);
-    // The item's icon: its type's picture with the marks of its state.
-    static void showIcon(NX_ExplorerBar::ExplorerBarSection* section, int index);
 
     NX_ExplorerBar::ExplorerBar* m_bar;
-    QuorvaneSDK::Main& m_main;
-    QSet<qint32> m_incomplete; // media whose last scan did not finish
+    MediaListModel& m_model;
     QStringList m_tasks;
     int m_unlisted = 0;
+    // The item whose tooltip was asked for last, and where it shows.
+    QPointer<QToolButton> m_tipButton;
+    QPoint m_tipAt;
 };
 
 } // namespace QuorvaneGui

@@ -524,6 +524,8 @@ std::unique_ptr<QObject> shootStartBoxes(const QString& folder) {
 void runScreenshotTour(MainWindow& window, const QString& folder) {
     auto* tour = new Tour(window, folder);
     MainWindow* w = &window;
+    // The media bar is read on the worker.
+    waitForReads(window);
     // A first start: the welcome where the list stands, and no more.
     if (w->mediaBar()->mediaIds().isEmpty() && w->mediaBar()->unlistedMedia() == 0) {
         tour->add(1200, [tour] { tour->shoot(QStringLiteral("00a-first-start")); });

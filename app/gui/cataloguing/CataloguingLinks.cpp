@@ -1,7 +1,9 @@
 #include "CataloguingLinks.h"
 
-#include "catalogue/Main.h"
+#include "common/MediaListModel.h"
 #include "common/Questions.h"
+
+#include <QPointer>
 
 namespace QuorvaneGui {
 
@@ -13,14 +15,10 @@ bool askUser(const CataloguingContext& context, QWidget* parent, const QString& 
 }
 
 std::function<QStringList()> catalogueGroups(const CataloguingContext& context) {
-    QuorvaneSDK::Main* main = context.main;
-    return [main]() -> QStringList {
-        try {
-            return main ? main->get_MediaGroups() : QStringList();
-        } catch (const std::exception&) {
-            return {};
-        }
-    };
+    // The groups of the media list the main window read on the worker: the
+    // drop-down opens without a statement.
+    QPointer<MediaListModel> list = context.mediaList;
+    return [list]() -> QStringList { return list ? list->groups() : QStringList(); };
 }
 
 } // namespace QuorvaneGui

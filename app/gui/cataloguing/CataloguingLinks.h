@@ -22,22 +22,19 @@ class CatalogueWorker;
 
 namespace QuorvaneGui {
 
-// The main window's members the cataloguing windows call after a run or a save.
+class MediaListModel;
+
+// The main window's members the drive information window calls after a
+// save. (The end of a scan reaches the main window by ScanningWindow's
+// runEnded and closedByUser.)
 class BrowserLinks {
 public:
     virtual ~BrowserLinks() = default;
     virtual void Bar_RemoveSub(qint32 MediaID) = 0;
     virtual void Bar_CreateSub(const QuorvaneSDK::Media& media) = 0;
     virtual void Bar_CreateBarGroup(const QString& MediaGroup) = 0;
-    virtual void Bar_RemoveBarGroupEmpty() = 0;
-    virtual bool select_Media(const QuorvaneSDK::Media& MediaToSelect) = 0;
-    virtual void UpdateCaption() = 0;
     // A medium's stored record changed (its label, group, ...).
     virtual void mediumChanged(qint32 MediaID) = 0;
-    // The file tabs return to their first tab.
-    virtual void showFirstTab() = 0;
-    // The main window comes to the front.
-    virtual void showMainWindow() = 0;
     // The statistics window of a medium (Drive info's button).
     virtual void openStatistics(qint32 MediaID) { (void)MediaID; }
 };
@@ -49,6 +46,8 @@ struct CataloguingContext {
     QWidget* owner = nullptr;               // the main window
     // The thread of the windows' catalogue reads (may be null: not read).
     QuorvaneApp::CatalogueWorker* worker = nullptr;
+    // The catalogue's media as the main window read them (may be null).
+    MediaListModel* mediaList = nullptr;
     // A Yes/No question; true for Yes (default: the program's question box).
     std::function<bool(QWidget* parent, const QString& title, const QString& text)> ask;
 };
@@ -57,7 +56,8 @@ struct CataloguingContext {
 bool askUser(const CataloguingContext& context, QWidget* parent, const QString& text,
              const QString& title = QString());
 
-// The group picker's list: the catalogue's groups, none when it cannot be read.
+// The group picker's list: the groups of the context's media list (none
+// without one).
 std::function<QStringList()> catalogueGroups(const CataloguingContext& context);
 
 } // namespace QuorvaneGui

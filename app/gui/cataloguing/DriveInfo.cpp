@@ -1,9 +1,7 @@
 #include "DriveInfo.h"
 
-#include "CatalogueWorker.h"
 #include "NX_ProgressCircle_.h"
 #include "catalogue/Formatting.h"
-#include "catalogue/Main.h"
 #include "common/GroupPicker.h"
 #include "common/Icons.h"
 #include "common/WindowStyle.h"
@@ -30,19 +28,9 @@ using QuorvaneSDK::MediaType;
 
 namespace {
 
-const QString kAllMedia = QStringLiteral("** All Media **");
 const QString kNotGrouped = QStringLiteral("** Not yet grupped **");
 const char* const kStatCaptions[6] = {"N° of files:", "Files size sum:",   "Files average size:",
                                       "Media Size:",  "Media Used Space:", "Media Free Space:"};
-
-// Each step's failure is ignored; the next one runs.
-template <typename F>
-void ignoringErrors(const F& step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
 
 QLineEdit* propertyBox(QWidget* parent, int index, bool editable) {
     auto* box = new QLineEdit(parent);
@@ -58,11 +46,12 @@ QIcon typePicture(const QString& key) {
 }
 
 // Bytes as the exact count, with the readable size beside large ones.
-QString sizeText(const QuorvaneSDK::Main& main, double bytes) {
-    const QuorvaneSDK::FormattedSize exact = main.FormatSize(bytes, true);
+QString sizeText(double bytes) {
+    using QuorvaneSDK::Formatting::FormatSize;
+    const QuorvaneSDK::FormattedSize exact = FormatSize(bytes, true);
     QString text = QString::number(exact.Size, 'f', 0) + exact.Unity;
     if (bytes >= 1024)
-        text += QStringLiteral(" (") + main.FormatSize(bytes, false).Formatted + QLatin1Char(')');
+        text += QStringLiteral(" (") + FormatSize(bytes, false).Formatted + QLatin1Char(')');
     return text;
 }
 
@@ -79,18 +68,24 @@ DriveInfo::DriveInfo(CataloguingContext context, QWidget* parent)
     m_tabs->addTab(buildStatistics(), QStringLiteral("Statistics"));
     m_tabs->addTab(buildScan(), QStringLiteral("Scan"));
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("Command_OK"));
-    QPushButton* cancel =
-        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("Command_Cancel"));
-    connect(ok, &QPushButton::clicked, this, &DriveInfo::save);
-    connect(cancel, &QPushButton::clicked, this, &DriveInfo::close);
+    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    m_ok->setObjectName(QStringLiteral("Command_OK"));
+    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    m_cancel->setObjectName(QStringLiteral("Command_Cancel"));
+    connect(m_ok, &QPushButton::clicked, this, &DriveInfo::save);
+    connect(m_cancel, &QPushButton::clicked, this, &DriveInfo::close);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("Label_Status"));
+    m_status->setWordWrap(true);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_status, 1);
+    bottom->addWidget(buttons);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
-    layout->addWidget(buttons);
+    layout->addLayout(bottom);
     applyWindowStyle(this);
     setFixedSize(440, 460);
+    updateState();
 }
 
 QWidget* DriveInfo::buildGeneral() {
@@ -188,15 +183,6 @@ QStringList DriveInfo::typeKeys() {
             QStringLiteral("PCMCIA"),     QStringLiteral("CDRom"),   QStringLiteral("lt")};
 }
 
-void DriveInfo::set_LocalDrive(qint32 IDMedia) {
-    ignoringErrors(
-        [&] { m_media = m_context.main->get_Media(QString(), QString(), IDMedia, true); });
-    readScanState(IDMedia);
-    m_shown = false;
-    if (isActiveWindow())
-        showValues();
-}
-
 void DriveInfo::fillTypeList() {
     for (const QString& key : typeKeys())
         if (m_types->findText(key) < 0)
@@ -204,37 +190,37 @@ void DriveInfo::fillTypeList() {
 }
 
 void DriveInfo::showValues() {
-    ignoringErrors([&] { fillTypeList(); });
-    ignoringErrors([&] { m_name->setText(m_media.Label); });
-    ignoringErrors([&] { m_ean->setText(m_media.EAN13); });
-    ignoringErrors([&] {
-        const QString type = m_context.main->get_MediaTypeSTR(m_media.Type);
-        // A type without a picture of its own is listed too, so OK keeps it.
-        if (m_types->findText(type) < 0)
-            m_types->addItem(mediaTypeIcon(m_media.Type), type, type);
-        m_types->setCurrentIndex(m_types->findText(type));
-        showTypePicture();
-    });
-    ignoringErrors([&] { m_group->setText(m_media.Group); });
-    ignoringErrors([&] { m_picker->setGruppo(m_media.Group); });
-    ignoringErrors([&] { m_fileSystem->setText(m_media.PartitionType); });
-    ignoringErrors([&] { m_serial->setText(m_media.SerialNumber); });
-    ignoringErrors([&] { m_description->setPlainText(m_media.Description); });
-    ignoringErrors([&] { m_id->setText(QString::number(m_media.id)); });
-    ignoringErrors([&] { showStatistics(); });
+    // Nothing to show until the medium is read.
+    if (!m_read)
+        return;
+    fillTypeList();
+    m_name->setText(m_media.Label);
+    m_ean->setText(m_media.EAN13);
+    const QString type = QuorvaneSDK::Formatting::get_MediaTypeSTR(m_media.Type);
+    // A type without a picture of its own is listed too, so OK keeps it.
+    if (m_types->findText(type) < 0)
+        m_types->addItem(mediaTypeIcon(m_media.Type), type, type);
+    m_types->setCurrentIndex(m_types->findText(type));
+    showTypePicture();
+    m_group->setText(m_media.Group);
+    m_picker->setGruppo(m_media.Group);
+    m_fileSystem->setText(m_media.PartitionType);
+    m_serial->setText(m_media.SerialNumber);
+    m_description->setPlainText(m_media.Description);
+    m_id->setText(QString::number(m_media.id));
+    showStatistics();
     m_shown = true;
 }
 
 void DriveInfo::showStatistics() {
-    const QuorvaneSDK::Main& main = *m_context.main;
     const QuorvaneSDK::MediaStatistics& s = m_media.Statistics;
     m_stats[0]->setText(QString::number(s.NumberOfFiles, 'f', 0));
     // The sum is kept in units of 1,024,000 bytes.
-    m_stats[1]->setText(sizeText(main, s.FilesSize * 1024000.0));
-    m_stats[2]->setText(sizeText(main, s.FilesSizeAverage));
-    m_stats[3]->setText(sizeText(main, m_media.Space_Capacity));
-    m_stats[4]->setText(sizeText(main, m_media.Space_Used));
-    m_stats[5]->setText(sizeText(main, m_media.Space_Free));
+    m_stats[1]->setText(sizeText(s.FilesSize * 1024000.0));
+    m_stats[2]->setText(sizeText(s.FilesSizeAverage));
+    m_stats[3]->setText(sizeText(m_media.Space_Capacity));
+    m_stats[4]->setText(sizeText(m_media.Space_Used));
+    m_stats[5]->setText(sizeText(m_media.Space_Free));
     if (m_media.Space_Capacity > 0) {
         // Rounded, not cut: 92.7% free shows 93%.
         const auto percent = [&](double part) {
@@ -243,76 +229,6 @@ void DriveInfo::showStatistics() {
         m_used->set_Value(percent(m_media.Space_Used));
         m_free->set_Value(percent(m_media.Space_Free));
     }
-}
-
-// Whether the last scan finished, and the rules the medium's updates follow.
-QWidget* DriveInfo::buildScan() {
-    auto* page = new QWidget(this);
-    auto* form = new QFormLayout(page);
-    m_scanState = new QLabel(page);
-    m_scanState->setObjectName(QStringLiteral("Label_ScanState"));
-    m_scanState->setWordWrap(true);
-    form->addRow(QStringLiteral("Last scan:"), m_scanState);
-    m_rules = new QPlainTextEdit(page);
-    m_rules->setObjectName(QStringLiteral("Text_ExcludeRules"));
-    m_rules->setReadOnly(true);
-    form->addRow(QStringLiteral("Exclude rules:"), m_rules);
-    return page;
-}
-
-namespace {
-struct ScanState {
-    bool incomplete = false;
-    QuorvaneSDK::MediumExcludes excludes;
-};
-} // namespace
-
-void DriveInfo::readScanState(qint32 IDMedia) {
-    m_scanKnown = false;
-    showScanState();
-    if (!m_context.worker)
-        return;
-    m_context.worker->post(
-        QStringLiteral("driveInfoScan%1").arg(quintptr(this)),
-        [IDMedia](QuorvaneApp::JobContext& job) {
-            QuorvaneSDK::MediumScanStore store(job.database());
-            ScanState state;
-            state.incomplete = store.isIncomplete(IDMedia);
-            state.excludes = store.excludes(IDMedia).value_or(QuorvaneSDK::MediumExcludes{});
-            return state;
-        },
-        this,
-        [this](const QuorvaneApp::JobResult<ScanState>& r) {
-            if (r.failed() || r.stopped)
-                return;
-            m_incomplete = r.value.incomplete;
-            m_excludes = r.value.excludes;
-            m_scanKnown = true;
-            showScanState();
-        });
-}
-
-void DriveInfo::showScanState() {
-    if (!m_scanKnown) {
-        m_scanState->setText(QStringLiteral("Reading..."));
-        m_scanState->setStyleSheet(QString());
-        m_rules->clear();
-        return;
-    }
-    m_scanState->setText(
-        m_incomplete ? QStringLiteral("Incomplete: the last scan did not finish. Update the "
-                                      "medium to complete it.")
-                     : QStringLiteral("Complete"));
-    m_scanState->setStyleSheet(m_incomplete ? QStringLiteral("color: #a00000;") : QString());
-    QStringList lines = m_excludes.rules;
-    if (lines.isEmpty())
-        lines << QStringLiteral("(none of its own)");
-    lines << QString()
-          << (m_excludes.globalExcludes ? QStringLiteral("The global rules apply too.")
-                                        : QStringLiteral("The global rules do not apply."));
-    if (m_excludes.ignoreCase)
-        lines << QStringLiteral("Letters match without regard to case.");
-    m_rules->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void DriveInfo::showTypePicture() {
@@ -355,50 +271,6 @@ bool DriveInfo::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void DriveInfo::save() {
-    Media record = m_media;
-    bool changed = false;
-    const auto take = [&changed](QString& field, const QString& text) {
-        if (text != field) {
-            field = text;
-            changed = true;
-        }
-    };
-    ignoringErrors([&] { take(record.Label, m_name->text()); });
-    ignoringErrors([&] { take(record.EAN13, m_ean->text()); });
-    ignoringErrors([&] { take(record.Description, m_description->toPlainText()); });
-    ignoringErrors([&] {
-        if (m_group->text() != kAllMedia)
-            take(record.Group, m_group->text());
-    });
-    ignoringErrors([&] {
-        const MediaType type = m_context.main->get_MediaTypeENUM(m_types->currentText());
-        if (m_types->currentIndex() >= 0 && type != record.Type) {
-            record.Type = type;
-            changed = true;
-        }
-    });
-    if (changed && record.id != 0) {
-        ignoringErrors([&] {
-            // A medium without serial number is known by its label: the
-            // new label is given to its own row first, so that storing it
-            // updates that row instead of adding a second medium.
-            if (record.SerialNumber == QLatin1String("[noserialnumber]") &&
-                record.Label != m_media.Label)
-                m_context.main->rename_Media(record.id, record.Label);
-            if (m_context.main->set_Media(record))
-                m_media = record;
-        });
-        if (BrowserLinks* links = m_context.links) {
-            ignoringErrors([&] { links->Bar_CreateBarGroup(record.Group); });
-            ignoringErrors([&] { links->Bar_RemoveSub(record.id); });
-            ignoringErrors([&] { links->Bar_CreateSub(record); });
-            ignoringErrors([&] { links->mediumChanged(record.id); });
-        }
-    }
-    close();
 }
 
 } // namespace QuorvaneGui

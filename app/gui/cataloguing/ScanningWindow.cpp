@@ -213,8 +213,6 @@ void ScanningWindow::clickButton() {
         return;
     }
     close();
-    if (m_context.links)
-        m_context.links->showMainWindow();
     emit closedByUser();
 }
 
@@ -261,7 +259,9 @@ void ScanningWindow::onEnded(const ScanOutcome& outcome) {
     case Result::Done:
     case Result::Stopped:
     case Result::StorageFault:
-        endSteps(outcome.media);
+        finishWith(QStringLiteral("Finish at ") +
+                       QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
+                   Qt::black);
         if (outcome.result == Result::StorageFault)
             notify(outcome.fault, 10, MessageType::Warning);
         break;
@@ -286,31 +286,6 @@ void ScanningWindow::onEnded(const ScanOutcome& outcome) {
                    .arg(outcome.problems),
                10, MessageType::Normal);
     emit runEnded(outcome);
-}
-
-// The main window shows the medium as it is now; each step's failure is
-// ignored and the next one runs.
-void ScanningWindow::endSteps(const Media& media) {
-    BrowserLinks* links = m_context.links;
-    const auto step = [](const auto& action) {
-        try {
-            action();
-        } catch (const std::exception&) {
-        }
-    };
-    if (links) {
-        step([&] { links->Bar_RemoveSub(media.id); });
-        step([&] { links->Bar_CreateSub(media); });
-        step([&] { links->select_Media(media); });
-    }
-    finishWith(QStringLiteral("Finish at ") +
-                   QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
-               Qt::black);
-    if (links) {
-        step([&] { links->Bar_RemoveBarGroupEmpty(); });
-        step([&] { links->UpdateCaption(); });
-        step([&] { links->showFirstTab(); });
-    }
 }
 
 void ScanningWindow::finishWith(const QString& title, const QColor& colour) {

@@ -58,7 +58,8 @@ public:
     void setProgressInterval(int ms);
 
 signals:
-    // The run has ended (finished, stopped or failed) and the window shows it.
+    // The run has ended (finished, stopped or failed) and the window shows
+    // it; the main window shows the medium written.
     void runEnded(const QuorvaneApp::ScanOutcome& outcome);
     // The user closed the finished window with its button.
     void closedByUser();
@@ -77,7 +78,6 @@ private:
     void showProgress(const QuorvaneApp::ScanProgressInfo& info);
     void refreshElapsed();
     void onEnded(const QuorvaneApp::ScanOutcome& outcome);
-    void endSteps(const QuorvaneSDK::Media& media);
     void showChanges(const QuorvaneCataloguing::ChangeReport& report);
     void finishWith(const QString& title, const QColor& colour);
 

@@ -6,6 +6,7 @@
 #include "common/ContextMenu.h"
 #include "common/GridSortProxy.h"
 #include "common/JobNotice.h"
+#include "common/MediaListModel.h"
 #include "common/ReportGrid.h"
 #include "common/WindowStyle.h"
 #include "find/FindCriteriaPanel.h"
@@ -23,13 +24,14 @@
 namespace QuorvaneGui {
 
 Find::Find(QuorvaneSDK::Main& catalogue, QWidget* parent)
-    : QDialog(parent), m_catalogue(catalogue),
-      m_criteria(
-          new FindCriteriaPanel([&catalogue] { return catalogue.get_Medias(false).items(); })),
+    : QDialog(parent), m_catalogue(catalogue), m_criteria(new FindCriteriaPanel),
       m_grid(new ReportGrid(GridKind::Files)),
       m_chooseColumns(new QAction(QStringLiteral("Scegli colonne"), this)),
       m_search(new FindSearch(ConnectionSettings::of(catalogue.database()), this)) {
     setObjectName(QStringLiteral("Find"));
+    // "Look in" lists the media read on the search's worker, unless the
+    // main window gives the list it shows (setMediaList).
+    m_criteria->lookIn()->setMediaList(new MediaListModel(m_search->worker(), this));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -118,6 +120,14 @@ void Find::showResult(const FindResult& result) {
         m_grid->setFiles(result.files);
     }
     emit searchFinished(count);
+}
+
+void Find::setMediaList(MediaListModel* list) {
+    LookInCombo* lookIn = m_criteria->lookIn();
+    MediaListModel* own = lookIn->mediaList();
+    lookIn->setMediaList(list);
+    if (own && own != list && own->parent() == this)
+        own->deleteLater();
 }
 
 void Find::setFileActions(FileActions* actions) {

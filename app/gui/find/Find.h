@@ -19,6 +19,8 @@ class Main;
 
 namespace QuorvaneGui {
 
+class MediaListModel;
+
 class FileActions;
 class FindCriteriaPanel;
 class FindSearch;
@@ -41,6 +43,9 @@ public:
     // Open, Show in folder and Copy path in the results' menu (the main
     // window's; none: the menu has only the columns).
     void setFileActions(FileActions* actions);
+    // "Look in" lists these media (the main window's list) instead of
+    // reading its own.
+    void setMediaList(MediaListModel* list);
     // The results' menu for the row at pos (in the grid's viewport); tests
     // look at it and trigger its entries.
     QMenu* buildResultMenu(const QPoint& pos);

@@ -63,12 +63,11 @@ QLabel* understoodLine(QLineEdit* box, const QString& name, bool upper) {
 
 } // namespace
 
-FindCriteriaPanel::FindCriteriaPanel(LookInCombo::MediaSource media, QWidget* parent)
-    : QScrollArea(parent) {
+FindCriteriaPanel::FindCriteriaPanel(QWidget* parent) : QScrollArea(parent) {
     setObjectName(QStringLiteral("barSearch"));
     // The criteria take the focus; the area scrolls to the focused one.
     setFocusPolicy(Qt::NoFocus);
-    m_lookIn = new LookInCombo(std::move(media));
+    m_lookIn = new LookInCombo;
     auto* inner = new QWidget;
     auto* layout = new QVBoxLayout(inner);
     layout->setContentsMargins(6, 6, 6, 6);

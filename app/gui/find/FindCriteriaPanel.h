@@ -22,7 +22,7 @@ class CollapsibleGroup;
 class FindCriteriaPanel : public QScrollArea {
     Q_OBJECT
 public:
-    explicit FindCriteriaPanel(LookInCombo::MediaSource media, QWidget* parent = nullptr);
+    explicit FindCriteriaPanel(QWidget* parent = nullptr);
 
     FindForm form() const;
     QPushButton* searchButton() const { return m_search; }

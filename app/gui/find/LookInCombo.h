@@ -1,28 +1,39 @@
 #pragma once
-// The "Look in:" list: the media of the catalogue with the pictures of their
-// types, read on the first opening of the list only.
+// The "Look in:" list: the media of a media list with the pictures of their
+// types, after an empty entry for every medium. The list is read (on its
+// worker) at the first opening when nobody read it yet; while it is read,
+// and when it could not be, a greyed entry says so. The entries follow the
+// list as it changes.
 
-#include "foundation/Records.h"
+#include "common/MediaListModel.h"
 
 #include <QComboBox>
-#include <functional>
+#include <QPointer>
 
 namespace QuorvaneGui {
 
 class LookInCombo : public QComboBox {
     Q_OBJECT
 public:
-    using MediaSource = std::function<QList<QuorvaneSDK::Media>()>;
-    explicit LookInCombo(MediaSource source, QWidget* parent = nullptr);
+    explicit LookInCombo(QWidget* parent = nullptr);
+
+    // The media listed (null: none but the empty entry).
+    void setMediaList(MediaListModel* list);
+    MediaListModel* mediaList() const { return m_list; }
 
     bool isFilled() const { return m_filled; }
-    // What the first opening does: one entry per medium (its label) after
-    // an empty one for every medium. A failing source ends the filling quietly.
+    // What the first opening does: the entries made from the list as it is
+    // now, the text typed kept.
     void fill();
     void showPopup() override;
 
+    static inline const QString kReadingText = QStringLiteral("Reading the media...");
+    static inline const QString kFailedText = QStringLiteral("The media could not be read");
+
 private:
-    MediaSource m_source;
+    void addNote(const QString& text, const QString& toolTip);
+
+    QPointer<MediaListModel> m_list;
     bool m_filled = false;
 };
 

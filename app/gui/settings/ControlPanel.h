@@ -9,6 +9,7 @@
 
 #include "settings/SettingsText.h"
 
+#include "foundation/ConnectionParameters.h"
 #include "foundation/Enums.h"
 #include "foundation/Records.h"
 
@@ -57,7 +58,7 @@ public:
     // --- the database page ---
     // A database type chosen from the list: its dialog, and when the user
     // stored new settings there, the closing note and the end.
-    void chooseDatabase(QuorvaneSDK::SqlSyntax engine);
+    void chooseDatabase(QuorvaneSDK::DatabaseEngine engine);
     // Compaction of the SQLite catalogue (only in set-up mode).
     void Manutenzione();
     void purgeAnyPreviews();
@@ -79,7 +80,7 @@ public:
     // How the dialog of a database type is shown: by default modal; true
     // when the user stored new settings. Tests replace it.
     using DatabaseDialogRunner =
-        std::function<bool(QWidget* parent, QuorvaneSDK::SqlSyntax engine)>;
+        std::function<bool(QWidget* parent, QuorvaneSDK::DatabaseEngine engine)>;
     void setDatabaseDialogRunner(DatabaseDialogRunner runner) { m_runDialog = std::move(runner); }
     void setMessageShower(MessageShower shower) { m_shower = std::move(shower); }
     // The page of the global exclude rules (written at close).

@@ -28,9 +28,9 @@ using QuorvaneApp::JobContext;
 using QuorvaneApp::JobResult;
 using QuorvaneSDK::CatalogueCounts;
 using QuorvaneSDK::CatalogueMaintenance;
+using QuorvaneSDK::DatabaseEngine;
 using QuorvaneSDK::MessageType;
 using QuorvaneSDK::PreviewPurge;
-using QuorvaneSDK::SqlSyntax;
 
 namespace {
 
@@ -41,8 +41,13 @@ void popUp(const QString& text, MessageType kind = MessageType::Normal) {
         p->showPopUp(text, 10000, kind, QString(), kind == MessageType::Error);
 }
 
-bool runDatabaseDialog(QWidget* parent, SqlSyntax engine) {
-    if (engine == SqlSyntax::SqlServer) {
+// The engine Database.ini names now.
+DatabaseEngine storedEngine() {
+    return QuorvaneSDK::engineOf(QuorvaneSDK::DatabaseConnection().get_DBPredefinito());
+}
+
+bool runDatabaseDialog(QWidget* parent, DatabaseEngine engine) {
+    if (engine == DatabaseEngine::PostgreSql) {
         ServerSettingsDialog dialog(parent);
         return dialog.exec() == QDialog::Accepted;
     }
@@ -85,9 +90,9 @@ QWidget* ControlPanel::databasePage() {
         entry->setData(QLatin1String(key));
         entry->setCheckable(true);
         group->addAction(entry);
-        const SqlSyntax engine = QLatin1String(key) == QLatin1String("Access")
-                                     ? SqlSyntax::Access2000
-                                     : SqlSyntax::SqlServer;
+        const DatabaseEngine engine = QLatin1String(key) == QLatin1String("Access")
+                                          ? DatabaseEngine::Sqlite
+                                          : DatabaseEngine::PostgreSql;
         connect(entry, &QAction::triggered, this, [this, engine] { chooseDatabase(engine); });
     }
     // Opening the list shows the stored choice, whatever changed it meanwhile.
@@ -150,11 +155,11 @@ void ControlPanel::showDatabasePage() {
 }
 
 void ControlPanel::fillDatabaseList() {
-    const SqlSyntax stored = QuorvaneSDK::DatabaseConnection().get_DBPredefinito();
+    const DatabaseEngine stored = storedEngine();
     for (QAction* entry : m_databaseList->actions())
         entry->setChecked((entry->data().toString() == QLatin1String("Access")) ==
-                          (stored == SqlSyntax::Access2000));
-    m_compact->setEnabled(stored == SqlSyntax::Access2000);
+                          (stored == DatabaseEngine::Sqlite));
+    m_compact->setEnabled(stored == DatabaseEngine::Sqlite);
     const QString connection = m_db.get_DefaultActiveConnection();
     for (QWidget* shown : {static_cast<QWidget*>(m_summary),
                            findChild<QWidget*>(QStringLiteral("Image_topright_0"))})
@@ -210,10 +215,10 @@ void ControlPanel::refreshSummary() {
         });
 }
 
-void ControlPanel::chooseDatabase(SqlSyntax engine) {
+void ControlPanel::chooseDatabase(DatabaseEngine engine) {
     for (QAction* entry : m_databaseList->actions())
         entry->setChecked((entry->data().toString() == QLatin1String("Access")) ==
-                          (engine == SqlSyntax::Access2000));
+                          (engine == DatabaseEngine::Sqlite));
     const bool changed = m_runDialog && m_runDialog(this, engine);
     fillDatabaseList();
     if (!changed)
@@ -231,7 +236,7 @@ void ControlPanel::Manutenzione() {
                              "mode"));
         return;
     }
-    if (QuorvaneSDK::DatabaseConnection().get_DBPredefinito() != SqlSyntax::Access2000) {
+    if (storedEngine() != DatabaseEngine::Sqlite) {
         popUp(QStringLiteral("This maintenace is allowed only if you are using SQLite database"));
         return;
     }

@@ -16,7 +16,6 @@
 namespace QuorvaneGui {
 
 using QuorvaneApp::ConnectionSettings;
-using QuorvaneSDK::SqlSyntax;
 
 namespace {
 
@@ -123,9 +122,10 @@ QWidget* ServerSettingsDialog::addressPage() {
 }
 
 void ServerSettingsDialog::fillDefaults() {
-    const QuorvaneSDK::Database defaults;
-    m_user->setText(defaults.get_defaultDBUsername(SqlSyntax::SqlServer));
-    m_password->setText(defaults.get_defaultDBPassword(SqlSyntax::SqlServer));
+    const ConnectionSettings defaults =
+        ConnectionSettings::defaults(QuorvaneSDK::DatabaseEngine::PostgreSql);
+    m_user->setText(defaults.userName);
+    m_password->setText(defaults.password);
     m_tabs->setCurrentIndex(1);
     m_host->setFocus();
 }

@@ -99,7 +99,7 @@ void ScanTest::SetUp() {
         return;
     const SchemaUpgrade::Outcome outcome = SchemaUpgrade(db()).run();
     ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
-    m_main = std::make_unique<Main>();
+    m_main = std::make_unique<Main>(db());
     root = makeTempFolder(QStringLiteral("qv-scan"));
     settings.ScanSubFolders = true;
 }

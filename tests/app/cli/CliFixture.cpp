@@ -102,7 +102,7 @@ void CliTest::TearDown() {
 
 void CliTest::seed() {
     HomeCatalogue catalogue(m_home);
-    Main main;
+    Main main(catalogue.db);
     m_alpha =
         addMedia(main, QStringLiteral("Alpha"), QStringLiteral("S-1"), QStringLiteral("Music"));
     m_beta = addMedia(main, QStringLiteral("Beta"), QStringLiteral("[noserialnumber]"), QString());

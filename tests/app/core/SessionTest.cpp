@@ -79,7 +79,7 @@ TEST_P(SessionTest, AFailingUserScriptIsAWarningThatNamesItAndIsRetried) {
 
 TEST_P(SessionTest, SettingsWithoutAKnownEngineFailAtSettings) {
     ConnectionSettings s = engineSettings();
-    s.engine = SqlSyntax::nondefinito;
+    s.engine = QuorvaneSDK::DatabaseEngine::Unknown;
     CatalogueSession session;
     EXPECT_FALSE(session.open(s));
     EXPECT_EQ(session.failure().stage, Stage::Settings);
@@ -147,7 +147,7 @@ TEST(ConnectionSetupTest, ANewSqliteFileIsMadeOnlyWhenAsked) {
     ASSERT_FALSE(useConnection(candidate, create).failed());
     EXPECT_TRUE(QFile::exists(candidate.hostPath));
     EXPECT_EQ(ConnectionSettings::stored().hostPath, candidate.hostPath);
-    EXPECT_EQ(ConnectionSettings::stored().engine, SqlSyntax::Access2000);
+    EXPECT_EQ(ConnectionSettings::stored().engine, QuorvaneSDK::DatabaseEngine::Sqlite);
 }
 
 TEST(ConnectionSetupTest, TheDefaultCatalogueIsMadeOnAFreshInstallation) {

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     QuorvaneSDK::Database db;
     db.set_DBPredefinito(QuorvaneSDK::SqlSyntax::Access2000);
     db.set_HostPath(args.at(1));
-    QuorvaneSDK::Main main;
+    QuorvaneSDK::Main main(db);
     CommandLineHost host;
     ScanEngine engine(main, host);
     QuorvaneSDK::SetUp settings;

@@ -74,8 +74,12 @@ void BrowserTest::stopWatchingWindowThread() {
 }
 
 QuorvaneGui::MainWindow& BrowserTest::window() {
-    if (!m_window)
+    if (!m_window) {
         m_window = std::make_unique<QuorvaneGui::MainWindow>(state);
+        // The media bar is read on the worker: the window as a user sees it
+        // once its list came.
+        waitForJobsOf(*m_window);
+    }
     return *m_window;
 }
 

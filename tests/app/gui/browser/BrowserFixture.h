@@ -46,7 +46,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The window over the catalogue as it is now (made on first use).
+    // The window over the catalogue as it is now (made on first use, its
+    // media list read).
     QuorvaneGui::MainWindow& window();
     // A medium with files: "/" a.txt; "/docs/" (only sub-folders); "/docs/letters/" two files.
     qint32 addSampleMedium(const QString& label, const QString& group);

@@ -161,6 +161,7 @@ TEST_P(ConnectedMedia, TheMediaBarMarksAMediumWhereverItIsMounted) {
 
     // Rebuilt (Refresh): the marks come back with the items.
     window().refreshMediaBar();
+    waitForJobs();
     EXPECT_EQ(window().mediaBar()->connectedAt(media), second);
 
     ASSERT_TRUE(image.unmount());

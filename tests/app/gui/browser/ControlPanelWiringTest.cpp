@@ -56,11 +56,11 @@ TEST_P(ControlPanelWiringTest, OptionsOpensOnePanelOverTheProgramsSettings) {
 TEST_P(ControlPanelWiringTest, ANewDatabaseSettingEndsTheProgram) {
     window().show();
     ControlPanel* panel = window().openControlPanel();
-    panel->setDatabaseDialogRunner([](QWidget*, QuorvaneSDK::SqlSyntax) { return true; });
+    panel->setDatabaseDialogRunner([](QWidget*, QuorvaneSDK::DatabaseEngine) { return true; });
     QStringList told;
     panel->setMessageShower([&](QWidget*, const BoxMessage& m) { told << m.text; });
     QSignalSpy exits(&window(), &MainWindow::exitRequested);
-    panel->chooseDatabase(QuorvaneSDK::SqlSyntax::Access2000);
+    panel->chooseDatabase(QuorvaneSDK::DatabaseEngine::Sqlite);
     EXPECT_EQ(told, QStringList{QStringLiteral("Quorvane will now close: please open it again!")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return exits.count() == 1; }, 5000));
     EXPECT_GE(settingsSaved, 1);

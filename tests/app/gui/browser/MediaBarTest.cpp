@@ -3,11 +3,15 @@
 
 #include "BrowserFixture.h"
 
+#include "CatalogueWorker.h"
 #include "ExplorerBar.h"
 #include "FolderTree.h"
 #include "FolderTreeModel.h"
 #include "MediaBar.h"
+#include "TestEnvironment.h"
 #include "catalogue/Main.h"
+#include "catalogue/MediumScanStore.h"
+#include "common/MediaListModel.h"
 
 #include <QHelpEvent>
 #include <QSignalSpy>
@@ -193,9 +197,11 @@ TEST_P(MediaBarTest, TheTooltipGivesTheCountsWithThousandsSeparators) {
 TEST_P(MediaBarTest, TheTooltipCountsTheFilesLeftAfterADelete) {
     const qint32 id = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
     QToolButton* item = group(QStringLiteral("G"))->itemButton(0);
-    const auto tip = [item] {
+    // The counts are read on the worker; the item shows them when they come.
+    const auto tip = [this, item] {
         QHelpEvent ask(QEvent::ToolTip, QPoint(2, 2), item->mapToGlobal(QPoint(2, 2)));
         QCoreApplication::sendEvent(item, &ask);
+        waitForJobs();
         return item->toolTip();
     };
     // The statistics count the folders' own rows as files too.
@@ -262,11 +268,80 @@ TEST_P(MediaBarTest, RefreshKeepsOpenTheGroupsThatWereOpen) {
     // Meanwhile another program added a medium to a new group.
     addMedia(QStringLiteral("D"), QString(), QStringLiteral("Books"));
     window().refreshMediaBar();
+    waitForJobs();
     EXPECT_EQ(sectionKeys(bar().bar()), (QStringList{"Main", "Books", "Games", "Music", "Work"}));
     EXPECT_TRUE(group(QStringLiteral("Work"))->isExpanded());
     EXPECT_FALSE(group(QStringLiteral("Main"))->isExpanded());
     EXPECT_FALSE(group(QStringLiteral("Games"))->isExpanded());
     EXPECT_FALSE(group(QStringLiteral("Books"))->isExpanded());
+}
+
+// While the list is read the bar says so in place of the groups; a list
+// that could not be read says why, and a click on it reads it again.
+TEST_P(MediaBarTest, TheBarSaysWhileItReadsAndWhyAReadFailed) {
+    QuorvaneApp::ConnectionSettings broken = QuorvaneApp::ConnectionSettings::of(db());
+    if (isPostgres())
+        broken.databaseName = QStringLiteral("qv_no_such_database");
+    else
+        broken.hostPath =
+            makeTempFolder(QStringLiteral("qv-bar")) + QStringLiteral("/missing/Nothing.sqlite");
+    QuorvaneApp::CatalogueWorker worker(broken);
+    MediaListModel list(worker);
+    NX_ExplorerBar::ExplorerBar explorer;
+    MediaBar mediaBar(&explorer, list);
+    explorer.show();
+    const auto status = [&explorer] {
+        return explorer.sectionByKey(QLatin1String(MediaBar::kStatusKey));
+    };
+    ASSERT_NE(status(), nullptr);
+    EXPECT_EQ(sectionKeys(&explorer), (QStringList{"Main", "MediaListStatus"}));
+    EXPECT_EQ(status()->item(0).text, MediaBar::kReadingText);
+
+    const auto failed = [&list] { return list.state() == MediaListModel::State::Failed; };
+    list.reload();
+    ASSERT_TRUE(QTest::qWaitFor(failed, 10000));
+    ASSERT_NE(status(), nullptr);
+    EXPECT_EQ(status()->item(0).text, MediaBar::kFailedText);
+    EXPECT_TRUE(status()->itemButton(0)->toolTip().startsWith(QLatin1String("cannot open ")))
+        << status()->itemButton(0)->toolTip().toStdString();
+    QTest::mouseClick(status()->itemButton(0), Qt::LeftButton);
+    EXPECT_TRUE(list.isLoading());
+    ASSERT_TRUE(QTest::qWaitFor(failed, 10000));
+}
+
+// Rows stand group by group; a medium catalogued later joins the end of its
+// group, and the incomplete marks follow the catalogue at each reload.
+TEST_P(MediaBarTest, TheListStandsByGroupAndAReloadReadsTheMarksAgain) {
+    const qint32 a = addMedia(QStringLiteral("Alpha"), QString(), QStringLiteral("Work"));
+    addMedia(QStringLiteral("Beta"), QString(), QStringLiteral("games"));
+    addMedia(QStringLiteral("Gamma"), QString(), QStringLiteral("Work"));
+    MediaListModel& list = *window().mediaList();
+    const auto groups = [&list] {
+        QStringList g;
+        for (int r = 0; r < list.rowCount(); ++r)
+            g << list.index(r).data(MediaListModel::GroupRole).toString();
+        return g;
+    };
+    EXPECT_EQ(groups(), (QStringList{"games", "Work", "Work"}));
+    QuorvaneSDK::Media later;
+    later.id = 9999;
+    later.Label = QStringLiteral("Delta");
+    later.Group = QStringLiteral("GAMES");
+    list.addMedium(later);
+    EXPECT_EQ(groups(), (QStringList{"games", "GAMES", "Work", "Work"}));
+    EXPECT_EQ(list.rowOf(9999), 1);
+    EXPECT_EQ(group(QStringLiteral("games"))->itemCount(), 2);
+
+    ASSERT_TRUE(QuorvaneSDK::MediumScanStore(db()).setIncomplete(a, true));
+    EXPECT_FALSE(bar().isMarkedIncomplete(a));
+    window().refreshMediaBar();
+    waitForJobs();
+    EXPECT_TRUE(bar().isMarkedIncomplete(a));
+    EXPECT_EQ(list.rowOf(9999), -1);
+    EXPECT_TRUE(list.index(list.rowOf(a))
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(MediaListModel::kIncompleteTip));
 }
 
 QUORVANE_ENGINE_TEST_SUITE(MediaBarTest);

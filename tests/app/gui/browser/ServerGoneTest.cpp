@@ -220,6 +220,7 @@ TEST_F(ServerGoneTest, EveryActionGivesOneNoticeAndTheWindowWorksAgainWhenTheSer
     waitForJobs();
     EXPECT_EQ(m_window->fileModel()->rowCount(), 2);
     m_window->refreshMediaBar();
+    waitForJobs();
     EXPECT_EQ(m_presenter.notices(), before)
         << m_presenter.all().mid(before).join('\n').toStdString();
 }

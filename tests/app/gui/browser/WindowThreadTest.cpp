@@ -1,7 +1,7 @@
 // The main window's catalogue work runs on the worker, on both engines: a
 // watch on the window's own connection fails the test at any statement run
-// on the window's thread while the window is browsed, renamed in, deleted
-// from, purged and compacted.
+// on the window's thread while the window starts, shows its media bar, is
+// browsed, renamed in, deleted from, purged and compacted.
 
 #include "BrowserFixture.h"
 
@@ -9,6 +9,8 @@
 #include "FolderTreeModel.h"
 #include "MediaBar.h"
 #include "catalogue/Main.h"
+#include "cataloguing/DriveInfo.h"
+#include "common/GroupPicker.h"
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
 #include "engine/UseWatch.h"
@@ -19,15 +21,19 @@
 #include "reports/ReportFiles.h"
 #include "settings/ControlPanel.h"
 
+#include "ExplorerBar.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 
 using namespace QuorvaneGui;
 using namespace QuorvaneSDK;
@@ -126,6 +132,99 @@ TEST_P(WindowThreadTest, BrowsingRenamingDeletingPurgingAndCompactingRunNoStatem
     EXPECT_EQ(main().get_Media(QString(), QString(), disc, false).Label, QStringLiteral("Renamed"));
     EXPECT_EQ(main().get_Media(QString(), QString(), other, false).id, 0);
     EXPECT_EQ(window().fileModel()->rowCount(), 0);
+}
+
+// The media bar: the start of the window, a tooltip's counts, a refresh,
+// and the changes the scanning, renaming and deleting windows pass on.
+TEST_P(WindowThreadTest, TheMediaBarIsReadAndKeptUpToDateWithNoStatementHere) {
+    const qint32 disc = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("Games"));
+    addMedia(QStringLiteral("Other"), QString(), QStringLiteral("Work"));
+    state.showMediumAtStart = true;
+    watchWindowThread();
+
+    act("the main window started", [&] {
+        window().show();
+        // While the list is read the bar says so; then it shows the media.
+    });
+    EXPECT_EQ(window().mediaBar()->mediaIds().size(), 2);
+    EXPECT_EQ(window().mediaBar()->bar()->sectionByKey(QLatin1String(MediaBar::kStatusKey)),
+              nullptr);
+    EXPECT_NE(window().currentMedium().id, 0);
+
+    act("a tooltip's counts", [&] {
+        NX_ExplorerBar::ExplorerBarSection* games =
+            window().mediaBar()->bar()->sectionByKey(QStringLiteral("Games"));
+        QToolButton* item = games->itemButton(0);
+        QHelpEvent ask(QEvent::ToolTip, QPoint(2, 2), item->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(item, &ask);
+    });
+    EXPECT_EQ(
+        window().mediaBar()->bar()->sectionByKey(QStringLiteral("Games"))->itemButton(0)->toolTip(),
+        QStringLiteral("click here to see the 6 file(s) contained in 3 dir(s)"));
+
+    act("the media bar refreshed", [&] { window().refreshMediaBar(); });
+
+    // Another window wrote these; its own connection is not the window's.
+    stopWatchingWindowThread();
+    const qint32 scanned = addMedia(QStringLiteral("Scanned"), QString(), QStringLiteral("Games"));
+    const QuorvaneSDK::Media made = main().get_Media(QString(), QString(), scanned, false);
+    QuorvaneSDK::Media renamed = main().get_Media(QString(), QString(), disc, false);
+    renamed.Label = QStringLiteral("Disc two");
+    ASSERT_TRUE(main().set_Media(renamed));
+    watchWindowThread();
+
+    act("a scan's end", [&] { window().Bar_CreateSub(made); });
+    EXPECT_TRUE(window().mediaBar()->mediaIds(QStringLiteral("Games")).contains(scanned));
+    act("a medium renamed in its window", [&] { window().Bar_ChangeLabelSub(disc); });
+    EXPECT_EQ(window().mediaBar()->labelOf(disc), QStringLiteral("Disc two"));
+    act("a medium deleted", [&] {
+        asker.yesNo = {true};
+        window().deleteMedium(scanned);
+    });
+    // A find window lists the media the bar shows, without a read of its own.
+    Find* find = window().openFind();
+    LookInCombo* lookIn = find->criteria()->lookIn();
+    act("the find window's Look in list", [&] {
+        lookIn->showPopup();
+        lookIn->hidePopup();
+    });
+    EXPECT_EQ(lookIn->count(), 3); // every medium, Disc two, Other
+    EXPECT_EQ(lookIn->findText(QStringLiteral("Disc two")), 1);
+    find->close();
+    EXPECT_FALSE(window().mediaBar()->mediaIds().contains(scanned));
+    act("the media bar refreshed after them", [&] { window().refreshMediaBar(); });
+    EXPECT_EQ(window().mediaBar()->mediaIds().size(), 2);
+    EXPECT_EQ(window().mediaBar()->labelOf(disc), QStringLiteral("Disc two"));
+    stopWatchingWindowThread();
+
+    EXPECT_EQ(statementsIn, QStringList()) << "statements on the window's thread";
+}
+
+TEST_P(WindowThreadTest, DriveInfoIsReadAndSavedWithNoStatementHere) {
+    const qint32 disc = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
+    addMedia(QStringLiteral("Other"), QString(), QStringLiteral("Work"));
+    window().show();
+    waitForJobs();
+    watchWindowThread();
+
+    DriveInfo* info = nullptr;
+    act("Drive info opened", [&] { info = window().openDriveInfo(disc); });
+    ASSERT_NE(info, nullptr);
+    auto* label = info->findChild<QLineEdit*>(QStringLiteral("TextProperty(0)"));
+    EXPECT_EQ(label->text(), QStringLiteral("Disc"));
+    auto* picker = info->findChild<GroupPicker*>(QStringLiteral("UserControl_Gruppi1"));
+    act("its groups listed", [&] { picker->fillMenu(); });
+    EXPECT_EQ(picker->menu()->actions().size(), 2);
+    act("Drive info saved", [&] {
+        label->setText(QStringLiteral("Saved label"));
+        info->save();
+    });
+    stopWatchingWindowThread();
+
+    EXPECT_EQ(statementsIn, QStringList()) << "statements on the window's thread";
+    EXPECT_EQ(main().get_Media(QString(), QString(), disc, false).Label,
+              QStringLiteral("Saved label"));
+    EXPECT_EQ(window().mediaBar()->labelOf(disc), QStringLiteral("Saved label"));
 }
 
 // The other windows' reads: a find result and a typed search's result

@@ -52,6 +52,12 @@ protected:
     QPlainTextEdit* description(DriveInfo* w) {
         return w->findChild<QPlainTextEdit*>(QStringLiteral("TextProperty(4)"));
     }
+    // The window of the medium, once the worker read it.
+    DriveInfo* open(qint32 id) {
+        DriveInfo* w = window().openDriveInfo(id);
+        waitForJobs();
+        return w;
+    }
     void clickOk(DriveInfo* w) {
         w->findChild<QPushButton*>(QStringLiteral("Command_OK"))->click();
     }
@@ -72,7 +78,7 @@ TEST_P(DriveInfoTest, ShowsTheMediumOnItsTwoTabs) {
     const qint32 id = addDisk(QStringLiteral("Backup"), QStringLiteral("Work"));
     addFile(id, QStringLiteral("/"), QStringLiteral("a.txt"), 1000);
     addFile(id, QStringLiteral("/"), QStringLiteral("b.txt"), 3000);
-    DriveInfo* w = window().openDriveInfo(id);
+    DriveInfo* w = open(id);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Drive info"));
     EXPECT_EQ(w->tabs()->tabText(0), QStringLiteral("General"));
@@ -108,7 +114,7 @@ TEST_P(DriveInfoTest, TheCirclesRoundTheirPercentages) {
     m.Space_Used = 73;
     m.Space_Free = 927;
     main().set_Media(m);
-    DriveInfo* w = window().openDriveInfo(id);
+    DriveInfo* w = open(id);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->usedCircle()->Value().toInt(), 7);
     EXPECT_EQ(w->freeCircle()->Value().toInt(), 93);
@@ -117,7 +123,7 @@ TEST_P(DriveInfoTest, TheCirclesRoundTheirPercentages) {
 
 TEST_P(DriveInfoTest, CapacityZeroLeavesTheCirclesEmpty) {
     const qint32 id = addDisk(QStringLiteral("Empty"), QString(), 0);
-    DriveInfo* w = window().openDriveInfo(id);
+    DriveInfo* w = open(id);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->usedCircle()->Value().toInt(), 0);
     EXPECT_EQ(w->freeCircle()->Value().toInt(), 0);
@@ -128,7 +134,7 @@ TEST_P(DriveInfoTest, CapacityZeroLeavesTheCirclesEmpty) {
 
 TEST_P(DriveInfoTest, OkWithoutChangesWritesNothing) {
     const qint32 id = addDisk(QStringLiteral("Still"), QStringLiteral("Work"));
-    DriveInfo* w = window().openDriveInfo(id);
+    DriveInfo* w = open(id);
     ASSERT_NE(w, nullptr);
     // Changed behind the window's back: a save would put the old text back.
     Media m = stored(id);
@@ -143,7 +149,7 @@ TEST_P(DriveInfoTest, AGroupChangeMovesTheItemAndKeepsTheOldBar) {
     const qint32 id = addDisk(QStringLiteral("Mover"), QStringLiteral("Old"));
     window();
     ASSERT_EQ(itemTags(QStringLiteral("Old")), QStringList{QString::number(id)});
-    DriveInfo* w = window().openDriveInfo(id);
+    DriveInfo* w = open(id);
     box(w, 3)->setText(QStringLiteral("Brand new"));
     clickOk(w);
     waitForJobs();
@@ -155,7 +161,7 @@ TEST_P(DriveInfoTest, AGroupChangeMovesTheItemAndKeepsTheOldBar) {
 
 TEST_P(DriveInfoTest, AllMediaAsGroupIsIgnored) {
     const qint32 id = addDisk(QStringLiteral("Fixed"), QStringLiteral("Work"));
-    DriveInfo* w = window().openDriveInfo(id);
+    DriveInfo* w = open(id);
     box(w, 3)->setText(QStringLiteral("** All Media **"));
     box(w, 1)->setText(QStringLiteral("1234567890128"));
     clickOk(w);
@@ -166,14 +172,14 @@ TEST_P(DriveInfoTest, AllMediaAsGroupIsIgnored) {
 
 TEST_P(DriveInfoTest, OkKeepsTheTypeAndTakesAChosenOne) {
     const qint32 id = addDisk(QStringLiteral("Typed"), QString());
-    DriveInfo* w = window().openDriveInfo(id);
+    DriveInfo* w = open(id);
     description(w)->setPlainText(QStringLiteral("edited"));
     clickOk(w);
     waitForJobs();
     EXPECT_EQ(stored(id).Type, MediaType::FixedHD);
     EXPECT_EQ(stored(id).Description, QStringLiteral("edited"));
 
-    w = window().openDriveInfo(id);
+    w = open(id);
     w->typeList()->setCurrentIndex(w->typeList()->findText(QStringLiteral("CDRom")));
     clickOk(w);
     waitForJobs();
@@ -182,10 +188,11 @@ TEST_P(DriveInfoTest, OkKeepsTheTypeAndTakesAChosenOne) {
 
 TEST_P(DriveInfoTest, EnterInATextBoxSavesAndCloses) {
     const qint32 id = addDisk(QStringLiteral("Before"), QString());
-    DriveInfo* w = window().openDriveInfo(id);
+    DriveInfo* w = open(id);
     QPointer<DriveInfo> alive(w);
     box(w, 0)->setText(QStringLiteral("After"));
     QTest::keyClick(box(w, 0), Qt::Key_Return);
+    waitForJobs();
     EXPECT_EQ(stored(id).Label, QStringLiteral("After"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
@@ -194,7 +201,7 @@ TEST_P(DriveInfoTest, EnterInATextBoxSavesAndCloses) {
 // Enter in the description of several lines is a new line; Ctrl+Enter saves.
 TEST_P(DriveInfoTest, EnterInTheDescriptionIsANewLine) {
     const qint32 id = addDisk(QStringLiteral("Lines"), QString());
-    DriveInfo* w = window().openDriveInfo(id);
+    DriveInfo* w = open(id);
     QPointer<DriveInfo> alive(w);
     QPlainTextEdit* text = description(w);
     text->setPlainText(QStringLiteral("first"));
@@ -207,6 +214,7 @@ TEST_P(DriveInfoTest, EnterInTheDescriptionIsANewLine) {
     EXPECT_EQ(text->toPlainText(), QStringLiteral("first\nsecond"));
     EXPECT_EQ(stored(id).Description, QStringLiteral("first disk"));
     QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    waitForJobs();
     EXPECT_EQ(stored(id).Description, QStringLiteral("first\nsecond"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
@@ -219,7 +227,7 @@ TEST_P(DriveInfoTest, ANewLabelShowsInTheMainWindowAtOnce) {
     const Media m = stored(id);
     ASSERT_TRUE(window().select_Folder(m, QStringLiteral("/Before/docs/letters/")));
     waitForJobs();
-    DriveInfo* w = window().openDriveInfo(id);
+    DriveInfo* w = open(id);
     box(w, 0)->setText(QStringLiteral("After"));
     clickOk(w);
     waitForJobs();
@@ -231,7 +239,7 @@ TEST_P(DriveInfoTest, ANewLabelShowsInTheMainWindowAtOnce) {
 
 TEST_P(DriveInfoTest, NewLabelOfAMediumWithoutSerialNumberAddsNoSecondMedium) {
     const qint32 id = addMedia(QStringLiteral("Nameless"), QStringLiteral("[noserialnumber]"));
-    DriveInfo* w = window().openDriveInfo(id);
+    DriveInfo* w = open(id);
     box(w, 0)->setText(QStringLiteral("Named"));
     clickOk(w);
     waitForJobs();
@@ -241,7 +249,7 @@ TEST_P(DriveInfoTest, NewLabelOfAMediumWithoutSerialNumberAddsNoSecondMedium) {
 
 TEST_P(DriveInfoTest, ActivationRefreshesButKeepsUnsavedEdits) {
     const qint32 id = addDisk(QStringLiteral("Edit"), QString());
-    DriveInfo* w = window().openDriveInfo(id);
+    DriveInfo* w = open(id);
     box(w, 0)->setText(QStringLiteral("typing"));
     QEvent activation(QEvent::ActivationChange);
     w->activateWindow();
@@ -251,16 +259,85 @@ TEST_P(DriveInfoTest, ActivationRefreshesButKeepsUnsavedEdits) {
     EXPECT_EQ(box(w, 0)->text(), QStringLiteral("Edit"));
 }
 
+// The medium is read on the worker: until it comes the boxes and OK wait
+// and the window says it reads.
+TEST_P(DriveInfoTest, TheBoxesWaitForTheMediumToBeRead) {
+    const qint32 id = addDisk(QStringLiteral("Slow"), QStringLiteral("Work"));
+    DriveInfo* w = window().openDriveInfo(id);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isRead());
+    EXPECT_EQ(w->statusText(), QStringLiteral("Reading the medium..."));
+    EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("Command_OK"))->isEnabled());
+    EXPECT_FALSE(box(w, 0)->isEnabled());
+    EXPECT_EQ(box(w, 0)->text(), QString());
+    waitForJobs();
+    EXPECT_TRUE(w->isRead());
+    EXPECT_EQ(w->statusText(), QString());
+    EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("Command_OK"))->isEnabled());
+    EXPECT_EQ(box(w, 0)->text(), QStringLiteral("Slow"));
+}
+
+// A save the catalogue refuses leaves the window open with what the user
+// typed and the reason; the bar and the stored record stay as they were.
+TEST_P(DriveInfoTest, ASaveThatFailsSaysWhyAndTheWindowStaysOpen) {
+    const qint32 id = addDisk(QStringLiteral("Kept"), QStringLiteral("Work"));
+    DriveInfo* w = open(id);
+    QPointer<DriveInfo> alive(w);
+    // The catalogue refuses every change of a medium from now on.
+    if (isPostgres()) {
+        ASSERT_EQ(
+            db().execute_Sql(
+                    QStringLiteral("CREATE FUNCTION qv_refuse() RETURNS trigger AS $$ BEGIN RAISE "
+                                   "EXCEPTION 'media are read-only'; END $$ LANGUAGE plpgsql"),
+                    QStringLiteral("test"))
+                .Number,
+            0);
+        ASSERT_EQ(
+            db().execute_Sql(
+                    QStringLiteral("CREATE TRIGGER qv_refuse BEFORE UPDATE ON Media FOR EACH ROW "
+                                   "EXECUTE FUNCTION qv_refuse()"),
+                    QStringLiteral("test"))
+                .Number,
+            0);
+    } else {
+        ASSERT_EQ(
+            db().execute_Sql(
+                    QStringLiteral("CREATE TRIGGER qv_refuse BEFORE UPDATE ON Media BEGIN SELECT "
+                                   "RAISE(ABORT, 'media are read-only'); END"),
+                    QStringLiteral("test"))
+                .Number,
+            0);
+    }
+    box(w, 0)->setText(QStringLiteral("Changed"));
+    clickOk(w);
+    EXPECT_TRUE(w->isSaving());
+    EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("Command_OK"))->isEnabled());
+    EXPECT_EQ(w->statusText(), QStringLiteral("Saving..."));
+    waitForJobs();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isSaving());
+    EXPECT_TRUE(w->statusText().startsWith(QStringLiteral("Not saved: ")))
+        << w->statusText().toStdString();
+    EXPECT_TRUE(w->statusText().contains(QStringLiteral("read-only")))
+        << w->statusText().toStdString();
+    EXPECT_EQ(box(w, 0)->text(), QStringLiteral("Changed"));
+    EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("Command_OK"))->isEnabled());
+    EXPECT_EQ(stored(id).Label, QStringLiteral("Kept"));
+    EXPECT_EQ(window().mediaBar()->labelOf(id), QStringLiteral("Kept"));
+}
+
 TEST_P(DriveInfoTest, CancelSavesNothing) {
     const qint32 id = addDisk(QStringLiteral("Same"), QString());
-    DriveInfo* w = window().openDriveInfo(id);
+    DriveInfo* w = open(id);
     box(w, 0)->setText(QStringLiteral("Other"));
     w->findChild<QPushButton*>(QStringLiteral("Command_Cancel"))->click();
     EXPECT_EQ(stored(id).Label, QStringLiteral("Same"));
 }
 
 TEST_P(DriveInfoTest, InfoWithoutAMediumWarns) {
-    EXPECT_EQ(window().openDriveInfo(0), nullptr);
+    EXPECT_EQ(open(0), nullptr);
     EXPECT_EQ(noticeTexts(), QStringList{QStringLiteral("Please select at least one drive!")});
 }
 
@@ -274,10 +351,10 @@ TEST_P(DriveInfoTest, AnIncompleteScanAndTheMediumsRulesAreShown) {
     MediumScanStore store(db());
     ASSERT_TRUE(store.setExcludes(half, MediumExcludes{{"*.tmp", "cache/"}, false, true}));
     ASSERT_TRUE(store.setIncomplete(half, true));
-    window().mediaBar()->build();
-    DriveInfo* w = window().openDriveInfo(half);
+    window().refreshMediaBar();
+    DriveInfo* w = open(half);
     ASSERT_NE(w, nullptr);
-    DriveInfo* other = window().openDriveInfo(whole);
+    DriveInfo* other = open(whole);
     ASSERT_NE(other, nullptr);
     waitForJobs();
 

@@ -53,6 +53,7 @@ TEST_P(EntriesTest, TaskItemsOpenTheWindows) {
     EXPECT_TRUE(shownDialog()->updating());
     emit window().mediaBar()->taskClicked(QStringLiteral("Info"));
     ASSERT_NE(shownDriveInfo(), nullptr);
+    waitForJobs(); // the medium is read on the worker
     EXPECT_EQ(shownDriveInfo()->medium().id, id);
 }
 
@@ -74,6 +75,7 @@ TEST_P(EntriesTest, MediumMenuShowsItsProperties) {
     ASSERT_NE(show, nullptr);
     show->trigger();
     ASSERT_NE(shownDriveInfo(), nullptr);
+    waitForJobs();
     EXPECT_EQ(shownDriveInfo()->medium().id, id);
     delete menu;
 }

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
 
@@ -158,13 +159,20 @@ TEST_P(FindWindowTest, OnlySpecifiedDatesAndSizeEnableTheirBoxes) {
     find->close();
 }
 
+// A find window of its own reads the media on its search's worker at the
+// first opening of the list; a greyed entry stands for them meanwhile.
 TEST_P(FindWindowTest, LookInIsFilledOnItsFirstOpening) {
     QPointer<Find> find = openFind();
     LookInCombo* lookIn = find->criteria()->lookIn();
     EXPECT_EQ(lookIn->count(), 0);
     lookIn->showPopup();
     lookIn->hidePopup();
-    ASSERT_EQ(lookIn->count(), 3);
+    ASSERT_EQ(lookIn->count(), 2);
+    EXPECT_EQ(lookIn->itemText(1), LookInCombo::kReadingText);
+    auto* items = qobject_cast<QStandardItemModel*>(lookIn->model());
+    ASSERT_NE(items, nullptr);
+    EXPECT_FALSE(items->item(1)->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookIn->count() == 3; }, 10000));
     EXPECT_EQ(lookIn->itemText(1), "Backup");
     EXPECT_EQ(lookIn->itemText(2), "Music");
     EXPECT_FALSE(lookIn->itemIcon(2).isNull());

@@ -222,15 +222,15 @@ TEST_P(ControlPanelDatabaseTest, TheSummaryCountsTheCatalogueWhenThePageIsShown)
 }
 
 TEST_P(ControlPanelDatabaseTest, ACancelledDialogChangesNothingAndTheProgramGoesOn) {
-    SqlSyntax shown = SqlSyntax::nondefinito;
-    panel().setDatabaseDialogRunner([&](QWidget*, SqlSyntax engine) {
+    DatabaseEngine shown = DatabaseEngine::Unknown;
+    panel().setDatabaseDialogRunner([&](QWidget*, DatabaseEngine engine) {
         shown = engine;
         return false;
     });
     QSignalSpy end(&panel(), &ControlPanel::endProgramRequested);
     const QString before = databaseIni();
     listEntry(isPostgres() ? "Access" : "SqlServer")->trigger();
-    EXPECT_EQ(shown, isPostgres() ? SqlSyntax::Access2000 : SqlSyntax::SqlServer);
+    EXPECT_EQ(shown, isPostgres() ? DatabaseEngine::Sqlite : DatabaseEngine::PostgreSql);
     EXPECT_EQ(databaseIni(), before);
     EXPECT_TRUE(boxes.boxes.isEmpty());
     EXPECT_EQ(end.count(), 0);
@@ -239,7 +239,7 @@ TEST_P(ControlPanelDatabaseTest, ACancelledDialogChangesNothingAndTheProgramGoes
 }
 
 TEST_P(ControlPanelDatabaseTest, StoredNewSettingsCloseThePanelAndEndTheProgram) {
-    panel().setDatabaseDialogRunner([](QWidget*, SqlSyntax) { return true; });
+    panel().setDatabaseDialogRunner([](QWidget*, DatabaseEngine) { return true; });
     QSignalSpy end(&panel(), &ControlPanel::endProgramRequested);
     panel().show();
     control<QLineEdit>("Text_maxWords")->setText(QStringLiteral("77"));
