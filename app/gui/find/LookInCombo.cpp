@@ -12,6 +12,8 @@ LookInCombo::LookInCombo(QWidget* parent) : QComboBox(parent) {
     setObjectName(QStringLiteral("cboLookIn"));
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // The empty entry looks in every medium: say so rather than show a blank.
+    lineEdit()->setPlaceholderText(QStringLiteral("Every medium"));
 }
 
 void LookInCombo::setMediaList(MediaListModel* list) {
