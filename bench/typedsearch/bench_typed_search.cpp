@@ -169,8 +169,8 @@ CatalogueRun benchCatalogue(Database& db, const char* engine, qint64 count) {
                     {"zz", "none"},       {"q_", "rare"}};
     std::vector<double> rareField, allFirst;
     // QUORVANE_BENCH_PATTERNS=a,b measures only those patterns.
-    const QStringList only = qEnvironmentVariable("QUORVANE_BENCH_PATTERNS")
-                                 .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList only =
+        qEnvironmentVariable("QUORVANE_BENCH_PATTERNS").split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const auto& p : patterns) {
         const QString pattern = QString::fromLatin1(p.pattern);
         if (!only.isEmpty() && !only.contains(pattern))

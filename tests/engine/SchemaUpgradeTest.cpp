@@ -57,12 +57,12 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
                             << first.error.toStdString();
     // Both catalogues have their short-text lookups in scripts of their own.
     const QStringList shipped =
-        isPostgres() ? QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade07.sql",
-                                   "upgrade08.sql", "upgrade10.sql", "upgrade11.sql",
-                                   "upgrade12.sql"}
-                     : QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade05.sql",
-                                   "upgrade06.sql", "upgrade07.sql", "upgrade08.sql",
-                                   "upgrade10.sql", "upgrade11.sql", "upgrade13.sql"};
+        isPostgres()
+            ? QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade07.sql", "upgrade08.sql",
+                          "upgrade10.sql", "upgrade11.sql", "upgrade12.sql"}
+            : QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade05.sql",
+                          "upgrade06.sql", "upgrade07.sql", "upgrade08.sql",
+                          "upgrade10.sql", "upgrade11.sql", "upgrade13.sql"};
     EXPECT_EQ(first.applied, shipped);
     EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3 WHERE t3_3 = 'upgrade01.sql' AND t3_4 = " +
                                 QString::number(int(db().get_DBPredefinito()))),
