@@ -120,6 +120,14 @@ TEST_P(DuplicateStoreTest, FiltersByMediaAndSize) {
     EXPECT_TRUE(DuplicateStore(db()).duplicates(none)->isEmpty());
 }
 
+// Folder and name of each row, in the order given.
+QStringList pathsOf(const QList<CopyRow>& rows) {
+    QStringList paths;
+    for (const CopyRow& r : rows)
+        paths.append(r.FolderName + r.FileName);
+    return paths;
+}
+
 // Every method gives the same answer: the statement of each engine and the
 // passes over every row.
 const std::pair<UniqueMethod, const char*> kUniqueMethods[] = {
@@ -132,9 +140,7 @@ TEST_P(DuplicateStoreTest, UniqueFilesOfAMedium) {
         SCOPED_TRACE(name);
         const std::optional<UniqueFiles> u = DuplicateStore(db()).unique(a, method);
         ASSERT_TRUE(u.has_value());
-        QStringList names;
-        for (const CopyRow& r : u->Unique)
-            names.append(r.FolderName + r.FileName);
+        const QStringList names = pathsOf(u->Unique);
         // song.mp3 has another date on B, x.bin other content; empty is left
         // out; a.raw is on C by its checksum alone, half.txt by name, size and
         // date alone (the copy on C has no checksum).
@@ -173,9 +179,7 @@ TEST_P(DuplicateStoreTest, UniqueFilesEdgeCases) {
         SCOPED_TRACE(name);
         const std::optional<UniqueFiles> u = DuplicateStore(db()).unique(a, method);
         ASSERT_TRUE(u.has_value());
-        QStringList names;
-        for (const CopyRow& r : u->Unique)
-            names.append(r.FolderName + r.FileName);
+        const QStringList names = pathsOf(u->Unique);
         EXPECT_EQ(names, (QStringList{"/solo.txt", "/x.bin", "/r/café ü.txt", "/s/song.mp3",
                                       "/t/dup-1.iso", "/t/twin-1.iso", "/t/twin-2.iso",
                                       "/u/dup-1.iso", "/z/" + privateUse, "/z/" + emoji}));
