@@ -123,6 +123,8 @@ void ScanningWindow::AddFiles() {
         try {
             stored = m_context.main->get_Media(QString(), QString(), m_request.updateId, false);
         } catch (const std::exception&) {
+            // The database layer has told the failure; the update stops below
+            // as for a medium that is no longer there.
         }
         if (stored.id != m_request.updateId) {
             notify(kNoCatalogue, 10, MessageType::Warning);
