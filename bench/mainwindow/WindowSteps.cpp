@@ -104,15 +104,30 @@ private:
     std::thread m_thread;
 };
 
-// What the user sees: the reads the window asked the worker for have come,
-// pending events are handled and the window is painted.
-void settle(MainWindow& window) {
+// One turn of the window's event loop (2 ms): what was posted is handled.
+void turn() {
+    QEventLoop loop;
+    QTimer::singleShot(2, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Turns the event loop until done() (at least once), or the time is up.
+bool waitUntil(const std::function<bool()>& done, int seconds) {
+    QElapsedTimer t;
+    t.start();
     do {
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    } while (window.isReading());
-    QCoreApplication::processEvents();
+        if (t.elapsed() > seconds * 1000)
+            return false;
+        turn();
+    } while (!done());
+    return true;
+}
+
+// What the user sees: the reads the window asked the worker for have come,
+// what they posted is handled and the window is painted.
+void settle(MainWindow& window) {
+    waitUntil([&] { return !window.isReading(); }, 600);
+    turn();
     window.repaint();
 }
 
@@ -144,20 +159,6 @@ private:
     QElapsedTimer m_clock;
     double m_longest = 0;
 };
-
-// Runs the event loop until done() or the time is up.
-bool waitUntil(const std::function<bool()>& done, int seconds) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > seconds * 1000)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // Every question answered Yes.
 class YesAsker : public Asker {
