@@ -281,13 +281,19 @@ void addFindAndPrintSteps(Tour& tour, MainWindow* w, const QString& folder) {
             chooser->close();
         if (auto* find = w->findChild<Find*>())
             find->close();
-        QTimer::singleShot(1200, w, [folder] {
+        // The list is read on the worker and the preview opens when it
+        // comes: the tour waits here until its picture is taken, so that the
+        // next steps' windows do not open over it.
+        QEventLoop shown;
+        QTimer::singleShot(1200, w, [folder, &shown] {
             QScreen* screen = QGuiApplication::primaryScreen();
             screen->grabWindow(0).save(
                 QDir(folder).filePath(QStringLiteral("05v-print-preview.png")));
             closeModal();
+            shown.quit();
         });
         w->printMedium(w->currentMedium().id);
+        shown.exec();
     });
 }
 
