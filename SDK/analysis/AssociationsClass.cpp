@@ -6,8 +6,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMimeDatabase>
-#include <QMutex>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace QuorvaneSDK {
 
@@ -35,15 +35,15 @@ void ensureIconTheme() {
     }
 }
 
-// Icons need a GUI application (a command-line client has none). The
-// images are drawn under the lock too: drawing reads the loader's caches.
+// Icons need a GUI application (a command-line client has none), and only
+// its own thread may ask: Qt's icon loader keeps shared caches and the theme
+// without locks, and the windows use it all the time (drawing any theme
+// icon). Records read on a worker thread (a search, a listing) carry no
+// icon; the windows draw the type's icon themselves.
 QList<QImage> themeIcon(const QMimeType& type, const QList<int>& sizes) {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!qobject_cast<const QGuiApplication*>(app) || QThread::currentThread() != app->thread())
         return {};
-    // Qt's icon loader keeps shared caches without locks; searches on two
-    // worker threads at once (two find windows) crashed inside it.
-    static QMutex loaderLock;
-    const QMutexLocker lock(&loaderLock);
     ensureIconTheme();
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull())

@@ -28,9 +28,9 @@ public:
 
     // The theme's icon of the extension's MIME type (its own icon name, else
     // its generic one) drawn at each of `sizes`; empty for an extension of
-    // no known type, a theme without that icon, or a program without a
-    // GUI. Like GetInfoExtension it holds the program's one lock on Qt's
-    // icon loader, which is unsafe from two threads at once.
+    // no known type, a theme without that icon, a program without a GUI,
+    // or a call from any thread but the program's main one (Qt's icon
+    // loader is unsafe off it). GetInfoExtension follows the same rule.
     static QList<QImage> ThemeIconImages(const QString& Extension, const QList<int>& sizes);
 };
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/Main.h"
 #include "common/CellText.h"
+#include "common/FileTypeIcons.h"
 #include "common/Icons.h"
 #include "common/JobNotice.h"
 #include "common/WindowStyle.h"
@@ -74,6 +75,10 @@ QPixmap logoOf(const FileDetails& d) {
         d.contained ? d.entry.ExtensionInfo.SmallIcon : d.file.ExtensionInfo.SmallIcon;
     if (!icon.isNull())
         return QPixmap::fromImage(icon);
+    // Details read on a worker thread carry no icon: the type's own, drawn here.
+    const QString extension = d.contained ? d.entry.Extension : d.file.Extension;
+    if (!extension.isEmpty())
+        return fileTypeIcon(extension).pixmap(32, 32);
     return QIcon::fromTheme(QStringLiteral("text-x-generic"),
                             quorvaneIcon(QStringLiteral("16FILES")))
         .pixmap(32, 32);

@@ -1,7 +1,7 @@
 // The pictures of files by type in the file grids and the find results:
 // the theme's icon of the MIME type where the theme has one, our own
 // picture of the kind of file elsewhere, the same picture whatever the
-// letter case or dot, and the theme read from several threads at once.
+// letter case or dot, and the theme left alone by worker threads.
 
 #include "common/FileTypeIcons.h"
 #include "common/RecordTableModel.h"
@@ -83,13 +83,20 @@ TEST(FileTypeIcons, TheGridShowsThePictureBesideTheNameOnly) {
               fileTypeIcon("mp3").cacheKey());
 }
 
-TEST(FileTypeIcons, ThemeLookupsFromWorkersWhileTheGridDrawsDoNotCollide) {
-    // Two find windows search on their workers while a grid asks for pictures.
+TEST(FileTypeIcons, WorkersLeaveTheThemeToTheWindowsThread) {
+    // Two find windows search on their workers while a grid asks for
+    // pictures. Qt's icon loader is not safe off the window's thread (its
+    // caches were corrupted), so the records read there carry no icon.
     std::atomic<int> looked{0};
+    std::atomic<int> withIcon{0};
     const auto search = [&] {
         const QStringList extensions{"jpg", "png", "mp3", "zip", "pdf", "txt", "odt", "mkv"};
         for (int i = 0; i < 200; ++i) {
-            AssociationsClass().get_Info(extensions[i % extensions.size()]);
+            if (!AssociationsClass().get_Info(extensions[i % extensions.size()]).SmallIcon.isNull())
+                ++withIcon;
+            if (!AssociationsClass::ThemeIconImages(extensions[i % extensions.size()], {16})
+                     .isEmpty())
+                ++withIcon;
             ++looked;
         }
     };
@@ -104,6 +111,7 @@ TEST(FileTypeIcons, ThemeLookupsFromWorkersWhileTheGridDrawsDoNotCollide) {
     delete a;
     delete b;
     EXPECT_EQ(looked, 400);
+    EXPECT_EQ(withIcon, 0);
 }
 
 } // namespace
