@@ -37,6 +37,7 @@ public:
     // Lists of at least this many rows are ordered on the pool thread;
     // shorter ones at once, which costs less than a frame.
     void setBackgroundFrom(int rows) { m_backgroundFrom = rows; }
+    int backgroundFrom() const { return m_backgroundFrom; }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
