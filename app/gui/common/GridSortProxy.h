@@ -54,6 +54,8 @@ public:
 signals:
     // The rows now show the order last asked for.
     void sortApplied();
+    // An order began or stopped being worked out on the pool thread.
+    void sortingChanged(bool sorting);
 
 private:
     using Watcher = QFutureWatcher<std::vector<int>>;
@@ -61,7 +63,9 @@ private:
     void connectSource(QAbstractItemModel* source);
     void resetOrder();
     void requestOrder();
+    void startOrder();
     void dropPending();
+    void stopPending(); // dropPending, told
     void applyOrder(std::vector<int> rows);
     void rowsAboutToBeAdded(const QModelIndex& parent, int first, int last);
     void rowsAdded(const QModelIndex& parent, int first, int last);
