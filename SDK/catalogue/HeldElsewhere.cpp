@@ -2,6 +2,7 @@
 
 #include "catalogue/FolderRow.h"
 #include "engine/Database.h"
+#include "engine/ManyRows.h"
 #include "engine/RowValues.h"
 
 #include <QHash>
@@ -217,7 +218,7 @@ bool readOwn(Database& db, qint32 IDMedia, const QString& routine, Own& own) {
     const QByteArray folderRow = folderRowName().toUtf8();
     const bool server = db.get_DBPredefinito() == SqlSyntax::SqlServer;
     const bool ok =
-        db.readManyRows(Sql::ownFiles(IDMedia, server), routine, [&](const RowValues& row) {
+        readManyRows(db, Sql::ownFiles(IDMedia, server), routine, [&](const RowValues& row) {
             own.keys.push_back(qint32(row.integer(0)));
             if (row.integer(4) <= 0 || sameBytes(row.utf8(3), folderRow))
                 return;
@@ -243,7 +244,7 @@ bool readOwn(Database& db, qint32 IDMedia, const QString& routine, Own& own) {
 
 // Every other medium's file against the medium's names, sizes and dates.
 bool readOthers(Database& db, qint32 IDMedia, const QString& routine, Own& own) {
-    return db.readManyRows(Sql::otherFiles(IDMedia), routine, [&](const RowValues& row) {
+    return readManyRows(db, Sql::otherFiles(IDMedia), routine, [&](const RowValues& row) {
         if (row.isNull(1) || row.isNull(2) || row.isNull(3))
             return;
         const qint64 size = row.integer(1);
@@ -264,7 +265,7 @@ bool readChecksums(Database& db, const QString& routine, Own& own) {
         own.sameNameKeys.add(keyHash(own.sameNames[size_t(i)].first), i);
     own.sameNameKeys.seal();
     own.sameNameHasChecksum.assign(own.sameNames.size(), false);
-    return db.readManyRows(Sql::checksums(), routine, [&](const RowValues& row) {
+    return readManyRows(db, Sql::checksums(), routine, [&](const RowValues& row) {
         const qint32 id = qint32(row.integer(0));
         if (own.ownKey(id))
             return;

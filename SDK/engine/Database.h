@@ -111,13 +111,6 @@ public:
     // the query failed (reported as get_Recordset reports it).
     bool readRows(const QString& SqlString, const QString& RoutineCaller,
                   const std::function<void(const RowValues&)>& row);
-    // readRows for reads of many rows (a whole table): on PostgreSQL the
-    // rows come as COPY's text, split in place, no value made per cell.
-    // A SELECT only. Conversions are those of readRows, but text() of a
-    // column that is not text gives the server's own text of it (a
-    // timestamp "2010-01-17 13:05:09", a Boolean "t").
-    bool readManyRows(const QString& SqlString, const QString& RoutineCaller,
-                      const std::function<void(const RowValues&)>& row);
     // An empty recordset when the connection can be opened, else nullopt.
     std::optional<Recordset> get_EmptyRecordSet(bool AvoidShowingErrorMessages = false);
     // Whether the query runs without error (nothing reported).

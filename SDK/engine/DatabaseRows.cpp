@@ -6,6 +6,7 @@
 #include "engine/Database.h"
 
 #include "engine/DatabaseImpl.h"
+#include "engine/ManyRows.h"
 #include "engine/PgCopyRows.h"
 #include "engine/RowValues.h"
 #include "engine/StoredDate.h"
@@ -199,11 +200,11 @@ bool Database::readRows(const QString& SqlString, const QString& RoutineCaller,
                       });
 }
 
-bool Database::readManyRows(const QString& SqlString, const QString& RoutineCaller,
-                            const std::function<void(const RowValues&)>& row) {
-    return readRowsBy(*this, SqlString, RoutineCaller, row,
+bool readManyRows(Database& db, const QString& SqlString, const QString& RoutineCaller,
+                  const std::function<void(const RowValues&)>& row) {
+    return readRowsBy(db, SqlString, RoutineCaller, row,
                       [&](const StatementRun& s, const auto& each, QSqlError& failure) {
-                          PGconn* conn = DatabaseInternals::serverHandle(*this);
+                          PGconn* conn = DatabaseInternals::serverHandle(db);
                           if (!conn) {
                               failure = QSqlError(QStringLiteral("Unable to read the rows"),
                                                   QStringLiteral("No server connection"),

@@ -5,6 +5,7 @@
 #include "SdkTestSupport.h"
 
 #include "engine/BatchScope.h"
+#include "engine/ManyRows.h"
 #include "engine/RowValues.h"
 #include "foundation/Errors.h"
 
@@ -26,7 +27,7 @@ class RowStreamTest : public QuorvaneTest::EngineTest {
 protected:
     bool read(Read how, const QString& sql, const std::function<void(const RowValues&)>& each) {
         return how == Read::Rows ? db().readRows(sql, QStringLiteral("test.rows"), each)
-                                 : db().readManyRows(sql, QStringLiteral("test.rows"), each);
+                                 : readManyRows(db(), sql, QStringLiteral("test.rows"), each);
     }
     void createThings() {
         const QString key = isPostgres() ? QStringLiteral("SERIAL PRIMARY KEY")
