@@ -185,50 +185,51 @@ TEST_P(RowStreamTest, EmptyTextIsNotNull) {
         QList<bool> nulls;
         ASSERT_TRUE(read(how, QStringLiteral("SELECT Name, Size FROM Things ORDER BY ID"),
                          [&](const RowValues& row) {
-            nulls << row.isNull(0) << row.isNull(1);
-            EXPECT_TRUE(row.utf8(0).isEmpty());
-            if (how == Read::ManyRows) {
-                EXPECT_TRUE(row.isNull(5)); // past the last column
-            }
-            EXPECT_EQ(nulls, (QList<bool>{false, false, true, true}));
+                             nulls << row.isNull(0) << row.isNull(1);
+                             EXPECT_TRUE(row.utf8(0).isEmpty());
+                             if (how == Read::ManyRows) {
+                                 EXPECT_TRUE(row.isNull(5)); // past the last column
+                             }
+                         }));
+        EXPECT_EQ(nulls, (QList<bool>{false, false, true, true}));
     }
-    }
+}
 
-    TEST_P(RowStreamTest, ThrowingFromARowLeavesTheConnectionUsable) {
-        createThings();
-        for (int i = 0; i < 100; ++i)
-            insert(QStringLiteral("'row', %1, 1, NULL").arg(i));
-        for (const Read how : kReads) {
-            SCOPED_TRACE(readName(how));
-            EXPECT_THROW(read(how, QStringLiteral("SELECT Name FROM Things"),
-                              [](const RowValues&) { throw std::runtime_error("stop"); }),
-                         std::runtime_error);
-            qint64 rows = 0;
-            EXPECT_TRUE(read(how, QStringLiteral("SELECT count(*) FROM Things"),
-                             [&](const RowValues& row) { rows = row.integer(0); }));
-            EXPECT_EQ(rows, 100);
-        }
+TEST_P(RowStreamTest, ThrowingFromARowLeavesTheConnectionUsable) {
+    createThings();
+    for (int i = 0; i < 100; ++i)
+        insert(QStringLiteral("'row', %1, 1, NULL").arg(i));
+    for (const Read how : kReads) {
+        SCOPED_TRACE(readName(how));
+        EXPECT_THROW(read(how, QStringLiteral("SELECT Name FROM Things"),
+                          [](const RowValues&) { throw std::runtime_error("stop"); }),
+                     std::runtime_error);
+        qint64 rows = 0;
+        EXPECT_TRUE(read(how, QStringLiteral("SELECT count(*) FROM Things"),
+                         [&](const RowValues& row) { rows = row.integer(0); }));
+        EXPECT_EQ(rows, 100);
     }
+}
 
-    TEST_P(RowStreamTest, AFailedReadInABatchUndoesNothingElse) {
-        createThings();
-        for (const Read how : kReads) {
-            SCOPED_TRACE(readName(how));
-            BatchScope batch(db());
-            ASSERT_TRUE(batch.isActive());
-            insert(QStringLiteral("'kept', 1, 1, NULL"));
-            EXPECT_FALSE(read(how, QStringLiteral("SELECT Nothing FROM NoSuchTable"),
-                              [](const RowValues&) {}));
-            insert(QStringLiteral("'also kept', 2, 1, NULL"));
-            ASSERT_TRUE(batch.commit());
-        }
-        QStringList names;
-        ASSERT_TRUE(db().readRows(QStringLiteral("SELECT Name FROM Things ORDER BY ID"),
-                                  QStringLiteral("test.rows"),
-                                  [&](const RowValues& row) { names << row.text(0); }));
-        EXPECT_EQ(names, (QStringList{"kept", "also kept", "kept", "also kept"}));
+TEST_P(RowStreamTest, AFailedReadInABatchUndoesNothingElse) {
+    createThings();
+    for (const Read how : kReads) {
+        SCOPED_TRACE(readName(how));
+        BatchScope batch(db());
+        ASSERT_TRUE(batch.isActive());
+        insert(QStringLiteral("'kept', 1, 1, NULL"));
+        EXPECT_FALSE(
+            read(how, QStringLiteral("SELECT Nothing FROM NoSuchTable"), [](const RowValues&) {}));
+        insert(QStringLiteral("'also kept', 2, 1, NULL"));
+        ASSERT_TRUE(batch.commit());
     }
+    QStringList names;
+    ASSERT_TRUE(db().readRows(QStringLiteral("SELECT Name FROM Things ORDER BY ID"),
+                              QStringLiteral("test.rows"),
+                              [&](const RowValues& row) { names << row.text(0); }));
+    EXPECT_EQ(names, (QStringList{"kept", "also kept", "kept", "also kept"}));
+}
 
-    QUORVANE_ENGINE_TEST_SUITE(RowStreamTest);
+QUORVANE_ENGINE_TEST_SUITE(RowStreamTest);
 
 } // namespace
