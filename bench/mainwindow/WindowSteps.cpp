@@ -12,6 +12,7 @@
 #include "ProgramState.h"
 #include "ProportionalResize.h"
 #include "catalogue/Main.h"
+#include "common/GridSortProxy.h"
 #include "common/GuiPresenter.h"
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <sys/resource.h>
 #include <thread>
 
@@ -293,6 +295,25 @@ void changingStep(const char* key, StallMeter& stall, const std::function<void()
     put(QByteArray(key).append("_stall_ms").constData(), stall.longestMs());
 }
 
+// The baseline of the sort's stall, same run: the same sort done on the
+// window's thread, as the grids sorted every list before.
+void sortAtOnce(MainWindow& window, int column) {
+    ReportGrid* grid = window.fileGrid();
+    GridSortProxy* proxy = grid->sortProxy();
+    grid->sortByColumn(-1, Qt::AscendingOrder); // back to the listing's order
+    settle(window);
+    const int backgroundFrom = proxy->backgroundFrom();
+    proxy->setBackgroundFrom(std::numeric_limits<int>::max());
+    StallMeter stall;
+    QElapsedTimer t;
+    t.start();
+    grid->sortByColumn(column, Qt::DescendingOrder);
+    settle(window);
+    put("sort_sync_ms", msSince(t));
+    put("sort_sync_stall_ms", stall.longestMs());
+    proxy->setBackgroundFrom(backgroundFrom);
+}
+
 // The steps that change the catalogue, on two media added for them (the
 // catalogue holds the same files afterwards): a folder of 30,000 files
 // emptied with "Delete all", a medium of 200,000 files deleted, and on
@@ -409,10 +430,7 @@ int runWindowSteps(const QStringList& a) {
     put("rss_listed_mb", residentMegabytes());
 
     ReportGrid* grid = window.fileGrid();
-    int sizeColumn = 0;
-    for (int c = 0; c < window.fileModel()->columnCount(); ++c)
-        if (window.fileModel()->columnDef(c).caption == QLatin1String("Size"))
-            sizeColumn = c;
+    const int sizeColumn = window.fileModel()->columnOf(ColumnId::Size);
     t.restart();
     memory.step("sort");
     stall.restart();
@@ -427,6 +445,15 @@ int runWindowSteps(const QStringList& a) {
     grid->scrollToBottom();
     settle(window);
     put("scroll_ms", msSince(t));
+    sortAtOnce(window, sizeColumn);
+    // Names: a text key per row, folded to one letter case, on the pool.
+    t.restart();
+    stall.restart();
+    grid->sortByColumn(window.fileModel()->columnOf(ColumnId::Name), Qt::AscendingOrder);
+    waitUntil([&] { return !grid->isSorting(); }, 600);
+    settle(window);
+    put("sort_name_ms", msSince(t));
+    put("sort_name_stall_ms", stall.longestMs());
     put("peak_mb", peakMegabytes());
     put("peak_anon_mb", memory.peakAnonMb());
     put("peak_file_mb", memory.peakFileMb());
