@@ -100,7 +100,7 @@ struct FieldRun {
     double first = 0, all = 0, stall = 0;
 };
 
-// The last key typed into the field (the pause after it included).
+// The last key typed into the field, to the rows shown.
 FieldRun fieldSearch(QuorvaneGui::QuickSearch& field, const QString& pattern) {
     FieldRun r;
     field.field()->clear();
@@ -201,7 +201,7 @@ CatalogueRun benchCatalogue(Database& db, const char* engine, qint64 count) {
                     median(first) / std::max(median(base), 0.001));
     }
     std::printf("  field, last key to first rows: median of the rare patterns %.1f ms, worst "
-                "pattern %.1f ms (pause after the last key included)\n",
+                "pattern %.1f ms\n",
                 median(rareField), *std::max_element(allFirst.begin(), allFirst.end()));
 
     // 10,000 rows into the grid at once.
@@ -231,8 +231,8 @@ CatalogueRun benchCatalogue(Database& db, const char* engine, qint64 count) {
 
 // Every pattern at each catalogue size side by side, with the targets: the
 // ordered search under 100 ms for a rare name, the first rows of the search
-// as you type (the engine's first page, and the field from the last key,
-// its 30 ms pause included) under 50 ms for a rare name and under 100 ms
+// as you type (the engine's first page, and the field from the last key)
+// under 50 ms for a rare name and under 100 ms
 // for any; memory under 300 MB.
 void summary(const char* engine, const std::map<qint64, CatalogueRun>& runs) {
     if (runs.empty())

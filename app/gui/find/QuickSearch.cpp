@@ -23,9 +23,11 @@ using QuorvaneSDK::FileQuorvane;
 
 namespace {
 
-// Short enough that the rows follow the last key at once; a key typed
-// sooner makes the search of the text before it stale, and it stops.
-constexpr int kPauseMs = 30;
+// The search starts once the window has handled the keys already waiting
+// (a paste or keys sent together make one search), with no pause of its own:
+// a key typed later makes the running search stale and it stops at its next
+// step, so waiting longer would only delay the rows after the last key.
+constexpr int kPauseMs = 0;
 
 } // namespace
 

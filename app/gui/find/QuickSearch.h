@@ -1,7 +1,7 @@
 #pragma once
 // The main window's search field: file names searched across the whole
-// catalogue as the user types, after a short pause in typing, the newest
-// text winning; the results in a file grid below the browser. Enter or a
+// catalogue as the user types, the newest text winning (a search of an
+// older text stops); the results in a file grid below the browser. Enter or a
 // double click chooses a result, Escape clears the field, Up and Down move
 // through the results. Nothing is said when nothing matches.
 
@@ -44,7 +44,7 @@ public:
     ReportGrid* results() const { return m_grid; }
     QDockWidget* resultsDock() const { return m_dock; }
     QLabel* summary() const { return m_summary; }
-    // The pause after the last key before a search starts.
+    // A pause after the last key before a search starts (none by default).
     void setPauseMs(int ms) { m_pause.setInterval(ms); }
     void setOptions(const QuorvaneApp::TypedSearchOptions& options) { m_options = options; }
     // Searches started since the window was made (tests count them).

@@ -28,6 +28,11 @@ for lib in QuorvaneSDK NX_TextExtractor QuorvaneApp QuorvaneGuiCommon; do
   [ -e "$prefix/$libdir/lib$lib.so" ] || fail "lib$lib.so is not in $libdir"
 done
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/$id.svg" || fail "the icon is not SVG"
+# The screenshot tool stays in the build: nothing installed holds its tour.
+[ ! -e "$prefix/bin/quorvane-screenshots" ] || fail "the screenshot tool is installed"
+if grep -rlaF QUORVANE_SCREENSHOTS "$prefix" >"$work/tour.txt"; then
+  cat "$work/tour.txt" >&2; fail "installed files hold the screenshot tour"
+fi
 
 # The entry and the metadata pass the freedesktop tools when they are there.
 if command -v desktop-file-validate >/dev/null; then
@@ -80,12 +85,15 @@ printf 'installed program test\n' >"$work/tree/docs/readme.txt"
 "$cli" scan "$work/tree" --label Installed >/dev/null || fail "the installed quorvane-cli cannot scan"
 "$cli" media | grep -q Installed || fail "the scanned medium is not listed"
 
-# The desktop program opens the catalogue, walks its windows and leaves
-# normally (the picture tour ends with the exit sequence).
-QT_QPA_PLATFORM=offscreen QUORVANE_SCREENSHOTS=$work/shots timeout 120 \
+# The desktop program opens the catalogue, shows its main window and leaves
+# normally when a user closes it (played by the end-to-end test's input
+# plugin on its shortest journey).
+printf '{"plan": "visit", "log": "%s", "limitSeconds": 100}\n' "$work/visit.log" >"$work/visit.json"
+QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=$build/tests/app/gui/endtoend/plugins \
+  QT_QPA_GENERIC_PLUGINS=quorvane-journey:$work/visit.json timeout 120 \
   "$moved/bin/quorvane" >"$work/gui.log" 2>&1 || {
   cat "$work/gui.log" >&2; fail "the installed quorvane did not start and leave normally"; }
 grep -q 'ScanSubFolders=' "$QUORVANE_HOME/Quorvane.ini" || fail "no settings written at exit"
 [ -f "$QUORVANE_HOME/dati/Access/upgrade01.sql" ] || fail "the shipped upgrade scripts were not copied"
-ls "$work/shots"/01-main-window.png >/dev/null || fail "the main window was not shown"
+grep -q 'the main window is shown' "$work/visit.log" || fail "the main window was not shown"
 echo "installed program works from $moved"

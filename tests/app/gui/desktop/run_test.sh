@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's first command, scripts/run, without its setup and build:
-#   xvfb        under Xvfb it opens the desktop program (the picture tour
-#               makes it leave again), here on a demo catalogue;
+#   xvfb        under Xvfb it opens the desktop program, here on a demo
+#               catalogue (the end-to-end test's input plugin, on its
+#               shortest journey, closes it again as a user does);
 #   no-display  without a display it says so in one line, pointing to the
 #               command-line demo, and builds nothing.
 #
@@ -30,11 +31,14 @@ case "$mode" in
     command -v xvfb-run >/dev/null || fail "xvfb-run is missing (scripts/setup test installs it)"
     mkdir -p "$work/folder/sub"
     printf 'a file to browse\n' >"$work/folder/sub/note.txt"
-    QUORVANE_DEMO_HOME=$work/home QUORVANE_SCREENSHOTS=$work/shots QT_QPA_PLATFORM= \
+    printf '{"plan": "visit", "log": "%s", "limitSeconds": 150}\n' "$work/visit.log" >"$work/visit.json"
+    QUORVANE_DEMO_HOME=$work/home QT_QPA_PLATFORM= \
+      QT_PLUGIN_PATH=$build/tests/app/gui/endtoend/plugins \
+      QT_QPA_GENERIC_PLUGINS=quorvane-journey:$work/visit.json \
       timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" \
       "$root/scripts/run" --no-build --demo "$work/folder" >"$work/out" 2>&1 || {
       cat "$work/out" >&2; fail "scripts/run did not open and leave the program"; }
-    [ -f "$work/shots/01-main-window.png" ] || fail "no picture of the main window"
+    grep -q 'the main window is shown' "$work/visit.log" || fail "no main window was shown"
     [ -f "$work/home/Database/Dati.sqlite" ] || fail "no SQLite catalogue in the demo home"
     grep -q 'ScanSubFolders=' "$work/home/Quorvane.ini" || fail "the program did not leave normally"
     ;;

@@ -114,6 +114,18 @@ TEST_P(QuickSearchTest, TypingSearchesOnceAfterThePause) {
     EXPECT_EQ(m_search->results()->rowsShown(), 12);
 }
 
+TEST_P(QuickSearchTest, WithoutAPauseKeysSentTogetherStillMakeOneSearch) {
+    // The program's own setting: the search starts once the keys waiting
+    // have been handled, so a paste or a burst of keys is one search.
+    m_search->setPauseMs(0);
+    QSignalSpy shown(m_search, &QuickSearch::resultsShown);
+    QTest::keyClicks(m_search->field(), QStringLiteral("photo"));
+    EXPECT_EQ(m_search->searchesStarted(), 0);
+    ASSERT_TRUE(waitComplete(shown));
+    EXPECT_EQ(m_search->searchesStarted(), 1);
+    EXPECT_EQ(shownIds(), m_photos);
+}
+
 TEST_P(QuickSearchTest, TheNewestTextWinsOverASearchStillRunning) {
     {
         BatchScope batch(db());

@@ -1,11 +1,15 @@
 // The desktop program as a process in a home of its own: a second instance
-// leaves after its notice, a normal exit writes the settings back.
+// leaves after its notice, a normal exit writes the settings back. A user
+// is played by the end-to-end test's input plugin on its shortest journey
+// (the first window shown, then closed), so the program carries no test code.
 
 #include "InstanceGuard.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -32,7 +36,37 @@ protected:
         return false;
     }
 
+    // The environment that loads the plugin with the shortest journey; the
+    // steps go to visitLog(). The picture folder is named as well: the
+    // program must take no pictures, whatever it is asked.
+    QStringList visit() {
+        const QDir dir(work.path());
+        const QString itinerary = dir.filePath(QStringLiteral("visit.json"));
+        QFile file(itinerary);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QJsonDocument(QJsonObject{{QStringLiteral("plan"), QStringLiteral("visit")},
+                                                 {QStringLiteral("log"), visitLogPath()},
+                                                 {QStringLiteral("limitSeconds"), 80}})
+                           .toJson());
+        return {QStringLiteral("QT_PLUGIN_PATH=") + QStringLiteral(QUORVANE_JOURNEY_PLUGINS),
+                QStringLiteral("QT_QPA_GENERIC_PLUGINS=quorvane-journey:") + itinerary,
+                QStringLiteral("QUORVANE_SCREENSHOTS=") + dir.filePath(QStringLiteral("shots"))};
+    }
+
+    QString visitLogPath() const { return QDir(work.path()).filePath(QStringLiteral("visit.log")); }
+
+    QString visitLog() const {
+        QFile file(visitLogPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The shipped program has no picture tour.
+    bool noPictures() const {
+        return !QDir(QDir(work.path()).filePath(QStringLiteral("shots"))).exists();
+    }
+
     QTemporaryDir home;
+    QTemporaryDir work;
 };
 
 TEST_F(ProgramLaunchTest, ASecondInstanceShowsItsNoticeWaitsAndLeaves) {
@@ -53,12 +87,14 @@ TEST_F(ProgramLaunchTest, ASecondInstanceShowsItsNoticeWaitsAndLeaves) {
 
 TEST_F(ProgramLaunchTest, ANormalExitWritesTheSettingsBack) {
     ASSERT_TRUE(home.isValid());
-    QTemporaryDir pictures;
     QProcess program;
-    // The picture tour walks the windows and leaves through the exit sequence.
-    ASSERT_TRUE(run(program, {QStringLiteral("QUORVANE_SCREENSHOTS=") + pictures.path()}))
-        << program.readAll().toStdString();
+    // The main window is closed and the closing question answered Yes.
+    ASSERT_TRUE(run(program, visit())) << program.readAll().toStdString();
     EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+    EXPECT_TRUE(visitLog().contains(QLatin1String("the main window is shown")))
+        << visitLog().toStdString();
+    EXPECT_TRUE(visitLog().contains(QLatin1String("journey complete")));
+    EXPECT_TRUE(noPictures());
     QFile ini(QDir(home.path()).filePath(QStringLiteral("Quorvane.ini")));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     // The whole record, not only the dates the start sets.
@@ -82,14 +118,15 @@ TEST_F(ProgramLaunchTest, SetUpModeShowsThePanelAloneAndItsClosingWritesTheSetti
     connection.write("[SetUp]\nDBPredefinito=SQLite\n[Access]\nDBAccessHost=" + missing.toUtf8() +
                      "\n");
     connection.close();
-    QTemporaryDir pictures;
     QProcess program;
-    // The picture taken, the panel closes as a user closes it.
-    ASSERT_TRUE(run(program, {QStringLiteral("QUORVANE_SCREENSHOTS=") + pictures.path()},
-                    {QStringLiteral("-SetUp")}))
+    // The panel shown alone, then closed as a user closes it.
+    ASSERT_TRUE(run(program, visit(), {QStringLiteral("-SetUp")}))
         << program.readAll().toStdString();
     EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
-    EXPECT_TRUE(QFile::exists(QDir(pictures.path()).filePath(QStringLiteral("00-setup-mode.png"))));
+    EXPECT_TRUE(visitLog().contains(QLatin1String("the control panel is shown alone")))
+        << visitLog().toStdString();
+    EXPECT_TRUE(visitLog().contains(QLatin1String("journey complete")));
+    EXPECT_TRUE(noPictures());
     QFile ini(base.filePath(QStringLiteral("Quorvane.ini")));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ini.readAll().contains("ScanCompressedFilesMaxSize="));

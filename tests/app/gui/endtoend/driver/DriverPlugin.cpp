@@ -28,7 +28,10 @@ public:
         }
         // Owned by the application, which deletes it when it ends.
         auto* journey = new Journey(way.log, way.screenshot, way.limitSeconds * 1000);
-        planDesktopJourney(*journey, way);
+        if (way.plan == QLatin1String("visit"))
+            planVisit(*journey);
+        else
+            planDesktopJourney(*journey, way);
         journey->start();
         return journey;
     }

@@ -13,6 +13,7 @@ Itinerary Itinerary::read(const QString& path) {
     const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
     const auto text = [&o](const char* key) { return o.value(QLatin1String(key)).toString(); };
     Itinerary way;
+    way.plan = text("plan");
     way.log = text("log");
     way.screenshot = text("screenshot");
     way.tree = text("tree");

@@ -9,6 +9,7 @@ namespace EndToEnd {
 class Journey;
 
 struct Itinerary {
+    QString plan;        // "visit": the shortest journey; else the whole one
     QString log;         // the steps passed, one line each
     QString screenshot;  // the screen on failure
     QString tree;        // the folder catalogued, below the user's home
@@ -29,5 +30,7 @@ struct Itinerary {
 
 // The steps from the start to the closing question on an empty catalogue.
 void planDesktopJourney(Journey& journey, const Itinerary& way);
+// The first window shown, then closed: the program leaves normally.
+void planVisit(Journey& journey);
 
 } // namespace EndToEnd

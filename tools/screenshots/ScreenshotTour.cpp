@@ -527,6 +527,24 @@ std::unique_ptr<QObject> shootStartBoxes(const QString& folder) {
     return timer;
 }
 
+void shootSetUpMode(ControlPanel& panel, const QString& folder) {
+    const auto shoot = [&panel, folder](const QString& name) {
+        QDir().mkpath(folder);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        (screen ? screen->grabWindow(0) : panel.grab())
+            .save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    };
+    QTimer::singleShot(1000, &panel, [&panel, shoot] {
+        shoot(QStringLiteral("00-setup-mode"));
+        if (auto* tabs = panel.findChild<QTabWidget*>(QStringLiteral("SmartTab_Options")))
+            tabs->setCurrentIndex(1);
+        QTimer::singleShot(500, &panel, [&panel, shoot] {
+            shoot(QStringLiteral("00b-setup-mode-database"));
+            panel.close();
+        });
+    });
+}
+
 void runScreenshotTour(MainWindow& window, const QString& folder) {
     auto* tour = new Tour(window, folder);
     MainWindow* w = &window;
