@@ -24,6 +24,9 @@ using NX_TextExtractor::TypesFile;
 namespace {
 // The file-access error the content analysis passes over.
 constexpr qint32 kFileAccessError = 75;
+// Entries of an archive made ahead whose rows are written before their
+// content: few enough that a stop waits for little.
+constexpr size_t kEntriesPerGroup = 64;
 } // namespace
 
 ContentDispatch::ContentDispatch(Main& main, const SetUp& settings, ContentStores* stores,
@@ -76,15 +79,28 @@ void ContentDispatch::storeArchive(MadeArchive& made) {
         int encrypted = 0;
         bool listed = made.listed;
         std::unique_ptr<ArchiveReader> reader; // for entries not extracted ahead
+        // The rows of a group of entries go first (on a server in one
+        // stream), then their content, each under the key its row was given.
+        std::vector<std::pair<qint32, MadeEntry*>> written;
         for (MadeEntry& entry : made.entries) {
             if (!m_owner.isScanning()) {
                 listed = true; // a stop is no fault of the archive
                 break;
             }
             encrypted += entry.entry.IsEncrypted ? 1 : 0;
-            storeMadeEntry(containedRecord(entry.entry, made.path, made.compression, parent), entry,
-                           reader);
+            FileQuorvaneCompressed record =
+                containedRecord(entry.entry, made.path, made.compression, parent);
+            try {
+                if (storeContained(record, entry.entry) && record.id > 0)
+                    written.emplace_back(record.id, &entry);
+            } catch (...) {
+                // One entry's failure ends its handling; the run goes on.
+            }
+            if (written.size() >= kEntriesPerGroup)
+                analyseMade(written, made.path, reader);
         }
+        // Also after a stop: no row written stays without its content.
+        analyseMade(written, made.path, reader);
         reportListing(made.path, made.lastError, listed, encrypted);
     } catch (const CatalogueError&) {
         // The archive's own row stays; its entries could not be recorded.
@@ -163,37 +179,44 @@ bool ContentDispatch::storeContained(FileQuorvaneCompressed& record, const Archi
 void ContentDispatch::handleContained(FileQuorvaneCompressed record, ArchiveReader& reader,
                                       const ArchiveEntry& entry) {
     try {
-        if (storeContained(record, entry))
+        if (storeContained(record, entry)) {
+            m_entryId = record.id;
             extractAndAnalyse(reader, entry);
-    } catch (...) {
-        // One entry's failure ends its handling; the run goes on.
-    }
-    m_work.empty();
-}
-
-void ContentDispatch::storeMadeEntry(FileQuorvaneCompressed record, MadeEntry& made,
-                                     std::unique_ptr<ArchiveReader>& reader) {
-    try {
-        if (!storeContained(record, made.entry))
-            return;
-        if (!made.analysed) {
-            if (!reader)
-                reader = ArchiveReader::open(record.ArchiveFileName);
-            if (reader)
-                extractAndAnalyse(*reader, made.entry);
-        } else if (!made.extracted.isEmpty()) {
-            // The words and thumbnail asked for are this entry's, made ahead.
-            struct Entered {
-                ContentPrefetch* ahead;
-                ~Entered() { ahead->enterEntry(nullptr); }
-            } entered{m_ahead};
-            m_ahead->enterEntry(&made);
-            handleContent(made.extracted, Targets::FileContained, made.type, made.mp3);
         }
     } catch (...) {
         // One entry's failure ends its handling; the run goes on.
     }
+    m_entryId = 0;
     m_work.empty();
+}
+
+void ContentDispatch::analyseMade(std::vector<std::pair<qint32, MadeEntry*>>& written,
+                                  const QString& archivePath,
+                                  std::unique_ptr<ArchiveReader>& reader) {
+    for (const auto& [id, made] : written) {
+        m_entryId = id;
+        try {
+            if (!made->analysed) {
+                if (!reader)
+                    reader = ArchiveReader::open(archivePath);
+                if (reader)
+                    extractAndAnalyse(*reader, made->entry);
+            } else if (!made->extracted.isEmpty()) {
+                // The words and thumbnail asked for are this entry's, made ahead.
+                struct Entered {
+                    ContentPrefetch* ahead;
+                    ~Entered() { ahead->enterEntry(nullptr); }
+                } entered{m_ahead};
+                m_ahead->enterEntry(made);
+                handleContent(made->extracted, Targets::FileContained, made->type, made->mp3);
+            }
+        } catch (...) {
+            // One entry's failure ends its handling; the run goes on.
+        }
+        m_work.empty();
+    }
+    m_entryId = 0;
+    written.clear();
 }
 
 void ContentDispatch::extractAndAnalyse(ArchiveReader& reader, const ArchiveEntry& entry) {
@@ -208,7 +231,7 @@ void ContentDispatch::extractAndAnalyse(ArchiveReader& reader, const ArchiveEntr
 qint32 ContentDispatch::rowId(Targets Target) {
     if (Target == Targets::File)
         return m_fileId > 0 ? m_fileId : m_main.get_LastIDFile();
-    return m_main.get_LastIDFileCompressed();
+    return m_entryId > 0 ? m_entryId : m_main.get_LastIDFileCompressed();
 }
 
 void ContentDispatch::handle_FileContent(const QString& FileName, Targets Target) {

@@ -11,6 +11,8 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace QuorvaneSDK {
 class ArchiveReader;
@@ -66,8 +68,10 @@ private:
     // The same from a listing made ahead; entries not extracted there are
     // extracted here.
     void storeArchive(MadeArchive& made);
-    void storeMadeEntry(QuorvaneSDK::FileQuorvaneCompressed record, MadeEntry& made,
-                        std::unique_ptr<QuorvaneSDK::ArchiveReader>& reader);
+    // The content of entries whose rows were written (key, entry).
+    void analyseMade(std::vector<std::pair<qint32, MadeEntry*>>& written,
+                     const QString& archivePath,
+                     std::unique_ptr<QuorvaneSDK::ArchiveReader>& reader);
     // The writer's own extraction of a contained file and its analysis.
     void extractAndAnalyse(QuorvaneSDK::ArchiveReader& reader,
                            const QuorvaneSDK::ArchiveEntry& entry);
@@ -102,7 +106,8 @@ private:
     WorkFolder& m_work;
     DispatchOwner& m_owner;
     bool m_readMp3Tags = true;
-    qint32 m_fileId = 0; // the row of the file being dispatched; 0: the one appended last
+    qint32 m_fileId = 0;  // the row of the file being dispatched; 0: the one appended last
+    qint32 m_entryId = 0; // the same for the contained file being analysed
 };
 
 } // namespace QuorvaneCataloguing
