@@ -260,11 +260,12 @@ void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
 void ScanEngine::analysePending() {
     if (m_pending.empty())
         return;
-    // The links of the files' words are written together at the end (the
-    // catalogue's own stores; a host's see every call).
+    // The links of the files' words, and on a server their previews, are
+    // written together at the end (the catalogue's own stores; a host's see
+    // every call).
     const bool together = m_stores == m_mainStores.get();
     if (together)
-        m_mainStores->holdWords();
+        m_mainStores->hold();
     // Also after a stop: archives are then not listed further, but no row
     // written stays without the rest of its content.
     for (size_t i = 0; i < m_pending.size(); ++i) {
@@ -277,7 +278,7 @@ void ScanEngine::analysePending() {
     if (!together)
         return;
     try {
-        m_mainStores->writeHeldWords();
+        m_mainStores->writeHeld();
     } catch (const CatalogueError& e) {
         showErrorPopUp(e.error().Description);
     }
