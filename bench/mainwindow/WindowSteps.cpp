@@ -417,6 +417,9 @@ int runWindowSteps(const QStringList& a) {
     memory.step("sort");
     stall.restart();
     grid->sortByColumn(sizeColumn, Qt::DescendingOrder);
+    // Long lists are sorted on a pool thread: the step ends when the rows
+    // show the new order.
+    waitUntil([&] { return !grid->isSorting(); }, 600);
     settle(window);
     put("sort_ms", msSince(t));
     put("sort_stall_ms", stall.longestMs());

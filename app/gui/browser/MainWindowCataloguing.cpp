@@ -1,6 +1,6 @@
 // The main window's cataloguing entries ("New", "Update", "Info"). The
-// window follows each scan's end by its signals; the drive information
-// window calls back through the links.
+// window follows each scan's end and each drive information window's save
+// by their signals.
 
 #include "MainWindow.h"
 
@@ -17,33 +17,6 @@ namespace QuorvaneGui {
 
 namespace {
 
-class MainWindowLinks : public BrowserLinks {
-public:
-    explicit MainWindowLinks(MainWindow& window) : m_window(window) {}
-    void Bar_RemoveSub(qint32 MediaID) override { m_window.Bar_RemoveSub(MediaID); }
-    void Bar_CreateSub(const QuorvaneSDK::Media& media) override { m_window.Bar_CreateSub(media); }
-    void Bar_CreateBarGroup(const QString& MediaGroup) override {
-        m_window.Bar_CreateBarGroup(MediaGroup);
-    }
-    void mediumChanged(qint32 MediaID) override { m_window.mediumChanged(MediaID); }
-    void openStatistics(qint32 MediaID) override { m_window.openStatistics(MediaID); }
-
-private:
-    MainWindow& m_window;
-};
-
-// Owned by the main window; keeps the links as long as the windows that use them.
-class OwnedCataloguingWindows : public CataloguingWindows {
-public:
-    OwnedCataloguingWindows(MainWindow& window, CataloguingContext context,
-                            std::unique_ptr<MainWindowLinks> links)
-        : CataloguingWindows(std::move(context), &window), m_links(std::move(links)) {}
-    ~OwnedCataloguingWindows() override = default;
-
-private:
-    std::unique_ptr<MainWindowLinks> m_links;
-};
-
 // A run that wrote a medium (finished, stopped or cut short by the
 // catalogue's storage): the bar and the view show it as it is now.
 void showCatalogued(MainWindow& window, const QuorvaneApp::ScanOutcome& outcome) {
@@ -59,15 +32,22 @@ void showCatalogued(MainWindow& window, const QuorvaneApp::ScanOutcome& outcome)
     window.tabs()->setCurrentIndex(0);
 }
 
+// A medium saved by Drive info: the bar shows it in its group (a new group
+// made, an emptied one gone) with its label, and the view where it shows.
+void showSaved(MainWindow& window, const QuorvaneSDK::Media& record) {
+    window.Bar_CreateBarGroup(record.Group);
+    window.Bar_RemoveSub(record.id);
+    window.Bar_CreateSub(record);
+    window.mediumChanged(record.id);
+}
+
 } // namespace
 
 CataloguingWindows* MainWindow::cataloguing() {
     if (!m_cataloguing) {
-        auto links = std::make_unique<MainWindowLinks>(*this);
         CataloguingContext context;
         context.main = &main();
         context.settings = &m_state.settings;
-        context.links = links.get();
         context.owner = this;
         context.worker = &worker();
         context.mediaList = m_mediaList;
@@ -75,7 +55,7 @@ CataloguingWindows* MainWindow::cataloguing() {
         context.ask = [asker](QWidget* parent, const QString& title, const QString& text) {
             return asker->askYesNo(parent, title, text);
         };
-        m_cataloguing = new OwnedCataloguingWindows(*this, context, std::move(links));
+        m_cataloguing = new CataloguingWindows(context, this);
         connect(m_cataloguing, &CataloguingWindows::checksumsWanted, this,
                 [this](qint32 mediaId) { computeChecksums(mediaId); });
         connect(m_cataloguing, &CataloguingWindows::scanStarted, this, [this](ScanningWindow* run) {
@@ -96,7 +76,14 @@ NewCatalogueDialog* MainWindow::openNewCatalog(bool update) {
 }
 
 DriveInfo* MainWindow::openDriveInfo(qint32 mediaId) {
-    return cataloguing()->openDriveInfo(mediaId);
+    DriveInfo* info = cataloguing()->openDriveInfo(mediaId);
+    if (info) {
+        connect(info, &DriveInfo::mediumSaved, this,
+                [this](const QuorvaneSDK::Media& record) { showSaved(*this, record); });
+        connect(info, &DriveInfo::statisticsWanted, this,
+                [this](qint32 id) { openStatistics(id); });
+    }
+    return info;
 }
 
 } // namespace QuorvaneGui

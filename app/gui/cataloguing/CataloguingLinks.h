@@ -1,8 +1,10 @@
 #pragma once
 // What the cataloguing windows need from the program: the catalogue object
 // of the user-interface thread, the settings record in memory (the walk
-// switches are toggled there and written back at exit), the main window's
-// members that show a medium, and who answers questions.
+// switches are toggled there and written back at exit), the catalogue
+// worker and media list of the main window, and who answers questions.
+// The windows tell what they did by signals, which the window that opens
+// them follows.
 
 #include "foundation/Records.h"
 
@@ -24,25 +26,9 @@ namespace QuorvaneGui {
 
 class MediaListModel;
 
-// The main window's members the drive information window calls after a
-// save. (The end of a scan reaches the main window by ScanningWindow's
-// runEnded and closedByUser.)
-class BrowserLinks {
-public:
-    virtual ~BrowserLinks() = default;
-    virtual void Bar_RemoveSub(qint32 MediaID) = 0;
-    virtual void Bar_CreateSub(const QuorvaneSDK::Media& media) = 0;
-    virtual void Bar_CreateBarGroup(const QString& MediaGroup) = 0;
-    // A medium's stored record changed (its label, group, ...).
-    virtual void mediumChanged(qint32 MediaID) = 0;
-    // The statistics window of a medium (Drive info's button).
-    virtual void openStatistics(qint32 MediaID) { (void)MediaID; }
-};
-
 struct CataloguingContext {
     QuorvaneSDK::Main* main = nullptr;      // the user-interface thread's catalogue
     QuorvaneSDK::SetUp* settings = nullptr; // the program's record in memory
-    BrowserLinks* links = nullptr;          // may be null (nothing to update)
     QWidget* owner = nullptr;               // the main window
     // The thread of the windows' catalogue reads (may be null: not read).
     QuorvaneApp::CatalogueWorker* worker = nullptr;

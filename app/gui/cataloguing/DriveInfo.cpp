@@ -170,8 +170,8 @@ QWidget* DriveInfo::buildStatistics() {
     more->setObjectName(QStringLiteral("Command_Statistics"));
     more->setToolTip(QStringLiteral("Where the space of this medium goes"));
     connect(more, &QPushButton::clicked, this, [this] {
-        if (m_context.links && m_media.id > 0)
-            m_context.links->openStatistics(m_media.id);
+        if (m_media.id > 0)
+            emit statisticsWanted(m_media.id);
     });
     layout->addWidget(more, 0, Qt::AlignRight);
     return page;

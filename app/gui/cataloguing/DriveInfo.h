@@ -3,8 +3,9 @@
 // label, EAN13 code, type, group and description to edit on the "General"
 // tab, its statistics and two circles of used and free space on the
 // second. OK (or Enter in a one-line box, Ctrl+Enter in the description)
-// saves what changed and closes; the media bar then shows the medium in
-// its group with its label. The medium is read and saved on the catalogue
+// saves what changed and closes, telling the saved record (mediumSaved),
+// by which the main window's media bar shows the medium in its group with
+// its label. The medium is read and saved on the catalogue
 // worker: until it is read the boxes wait, while it is saved the buttons
 // do, and a read or a save that failed is said in the window (which stays
 // open after a failed save). A new window is made for each request and
@@ -62,6 +63,12 @@ public:
     QComboBox* typeList() const { return m_types; }
     NX_ProgressBar::NX_ProgressCircle_* usedCircle() const { return m_used; }
     NX_ProgressBar::NX_ProgressCircle_* freeCircle() const { return m_free; }
+
+signals:
+    // A save stored this record (the window closes next).
+    void mediumSaved(const QuorvaneSDK::Media& record);
+    // "Space map and kinds of file...": the statistics window of the medium.
+    void statisticsWanted(qint32 IDMedia);
 
 protected:
     void changeEvent(QEvent* event) override;

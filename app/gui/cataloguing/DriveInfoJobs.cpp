@@ -242,12 +242,7 @@ void DriveInfo::save() {
 void DriveInfo::saved(const Media& record) {
     m_media = record;
     showStatus(QString(), false);
-    if (BrowserLinks* links = m_context.links) {
-        links->Bar_CreateBarGroup(record.Group);
-        links->Bar_RemoveSub(record.id);
-        links->Bar_CreateSub(record);
-        links->mediumChanged(record.id);
-    }
+    emit mediumSaved(record);
     close();
 }
 

@@ -90,13 +90,6 @@ int RecordTableModel::columnOf(ColumnId id) const {
     return -1;
 }
 
-bool RecordTableModel::lessThan(int leftRow, int rightRow, int column) const {
-    if (columnDef(column).kind == CellKind::Text)
-        return cellText(leftRow, column).compare(cellText(rightRow, column), Qt::CaseInsensitive) <
-               0;
-    return sortNumber(leftRow, column) < sortNumber(rightRow, column);
-}
-
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QVariant();

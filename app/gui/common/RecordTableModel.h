@@ -5,10 +5,9 @@
 // so that sizes and dates sort as numbers whatever their text reads.
 
 #include "common/ReportColumns.h"
+#include "common/RowOrder.h"
 
 #include <QAbstractTableModel>
-
-#include <cmath>
 
 namespace QuorvaneGui {
 
@@ -27,17 +26,14 @@ public:
     // The index of the column showing `id`; -1 when this grid has none.
     int columnOf(ColumnId id) const;
     virtual qint32 recordId(int row) const = 0;
-    // Orders two rows by the value of a column (ascending); used by the sort
-    // proxy without building QVariants for every comparison.
-    bool lessThan(int leftRow, int rightRow, int column) const;
-    // The sort value of a cell: its text for text columns, else its number.
-    QString sortText(int row, int column) const { return cellText(row, column); }
-    // An unknown number (NaN) sorts before every known one, so that the
-    // order stays strict.
-    double sortNumber(int row, int column) const {
-        const double n = cellNumber(row, column);
-        return std::isnan(n) ? -std::numeric_limits<double>::infinity() : n;
-    }
+    // The sort value of a number cell (see sortableNumber).
+    double sortNumber(int row, int column) const { return sortableNumber(cellNumber(row, column)); }
+
+    // Works out the order of the rows by a column (see rowOrder) from a
+    // snapshot of the records taken when this is called: the task may run
+    // on another thread while the model changes, and never reads the model.
+    using OrderTask = std::function<std::vector<int>(const CancelCheck&)>;
+    virtual OrderTask orderTask(int column, Qt::SortOrder order) const = 0;
 
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -94,6 +90,13 @@ public:
     }
     const ColumnDef& columnDef(int column) const override { return m_columns.at(column).def; }
     qint32 recordId(int row) const override { return m_records.at(row).id; }
+    // The records are shared with the task, not copied: a later change of
+    // this model detaches its own list and leaves the task's as it was.
+    OrderTask orderTask(int column, Qt::SortOrder order) const override {
+        return [records = m_records, c = m_columns.at(column), order](const CancelCheck& stop) {
+            return rowOrder(records, c, order, stop);
+        };
+    }
 
 protected:
     QString iconExtension(int row) const override { return m_records.at(row).Extension; }

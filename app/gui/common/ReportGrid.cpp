@@ -56,6 +56,7 @@ ReportGrid::ReportGrid(GridKind kind, QWidget* parent)
     setModel(m_proxy);
     setUpView();
     connect(m_model, &RecordTableModel::cellEdited, this, &ReportGrid::cellEdited);
+    connect(m_proxy, &GridSortProxy::sortApplied, this, &ReportGrid::sortApplied);
     connect(m_chooseColumns, &QAction::triggered, this, &ReportGrid::showColumnChooser);
     resetLayout();
 }
@@ -115,21 +116,18 @@ ContainedFileTableModel* ReportGrid::containedFileModel() const {
 void ReportGrid::setFiles(QList<QuorvaneSDK::FileQuorvane> files) {
     if (FileTableModel* model = fileModel()) {
         model->setRecords(std::move(files));
-        resortAfterFill();
     }
 }
 
 void ReportGrid::appendFiles(const QList<QuorvaneSDK::FileQuorvane>& files) {
     if (FileTableModel* model = fileModel()) {
         model->appendRecords(files);
-        resortAfterFill();
     }
 }
 
 void ReportGrid::setContainedFiles(QList<QuorvaneSDK::FileQuorvaneCompressed> files) {
     if (ContainedFileTableModel* model = containedFileModel()) {
         model->setRecords(std::move(files));
-        resortAfterFill();
     }
 }
 
@@ -140,12 +138,24 @@ void ReportGrid::clearRows() {
         model->clear();
 }
 
-// The proxy does not re-sort a reset source by itself (dynamic sorting is
-// off so that an edited row stays where it is).
-void ReportGrid::resortAfterFill() {
-    const QHeaderView* header = horizontalHeader();
-    if (header->sortIndicatorSection() >= 0)
-        m_proxy->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+bool ReportGrid::isSorting() const {
+    return m_proxy->isSorting();
+}
+
+// A row scrolled to while the rows were being sorted is shown again where
+// the new order puts it.
+void ReportGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTableView::scrollTo(index, hint);
+    if (m_proxy->isSorting()) {
+        m_scrollAfterSort = index;
+        m_scrollHint = hint;
+    }
+}
+
+void ReportGrid::sortApplied() {
+    const QPersistentModelIndex wanted = std::exchange(m_scrollAfterSort, {});
+    if (wanted.isValid())
+        QTableView::scrollTo(wanted, m_scrollHint);
 }
 
 int ReportGrid::rowsShown() const {

@@ -39,6 +39,10 @@ public:
     // Adds rows to those shown (ignored when the kind does not match).
     void appendFiles(const QList<QuorvaneSDK::FileQuorvane>& files);
     int rowsShown() const;
+    // True while a long list is being sorted away from the window's thread;
+    // its rows show the order asked for once this turns false.
+    bool isSorting() const;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
     // Keys of rows; rows count in the order shown.
     qint32 focusedId() const; // 0 when no row has the focus
@@ -101,7 +105,7 @@ private:
     int defaultWidth(int column) const;
     bool dropColumnOnHeader(QEvent* event);
     bool dragColumnOffHeader(QEvent* event);
-    void resortAfterFill();
+    void sortApplied();
 
     GridKind m_kind;
     RecordTableModel* m_model;
@@ -111,6 +115,8 @@ private:
     QSet<ColumnId> m_alsoShown;
     int m_pressedColumn = -1;
     QPoint m_pressPos;
+    QPersistentModelIndex m_scrollAfterSort;
+    ScrollHint m_scrollHint = EnsureVisible;
 };
 
 } // namespace QuorvaneGui

@@ -12,6 +12,7 @@
 #include "cataloguing/DriveInfo.h"
 #include "common/RecordTableModel.h"
 #include "engine/UseWatch.h"
+#include "statistics/StatisticsWindow.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -157,6 +158,42 @@ TEST_P(DriveInfoTest, AGroupChangeMovesTheItemAndKeepsTheOldBar) {
     EXPECT_EQ(itemTags(QStringLiteral("Brand new")), QStringList{QString::number(id)});
     EXPECT_EQ(itemTags(QStringLiteral("Old")), QStringList{});
     EXPECT_EQ(stored(id).Label, QStringLiteral("Mover"));
+}
+
+// The statistics tab's button opens the medium's statistics from the main
+// window, which follows the window it opened.
+TEST_P(DriveInfoTest, TheStatisticsButtonOpensTheMediumsStatistics) {
+    const qint32 id = addDisk(QStringLiteral("Counted"), QStringLiteral("Work"));
+    addFile(id, QStringLiteral("/"), QStringLiteral("a.txt"), 1000);
+    DriveInfo* w = open(id);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(window().findChildren<StatisticsWindow*>().isEmpty());
+    w->findChild<QPushButton*>(QStringLiteral("Command_Statistics"))->click();
+    const QList<StatisticsWindow*> opened = window().findChildren<StatisticsWindow*>();
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.first()->isReading(); }, 10000));
+    EXPECT_EQ(opened.first()->windowTitle(), QStringLiteral("Statistics of Counted"));
+    opened.first()->close();
+}
+
+// The window that opens Drive info follows its save: a medium saved by a
+// window the main window did not open leaves the bar as it is.
+TEST_P(DriveInfoTest, TheSavedRecordIsToldToTheWindowThatOpenedIt) {
+    const qint32 id = addDisk(QStringLiteral("Told"), QStringLiteral("Before"));
+    window();
+    DriveInfo* w = window().cataloguing()->openDriveInfo(id);
+    ASSERT_NE(w, nullptr);
+    waitForJobs();
+    QList<Media> told;
+    QObject::connect(w, &DriveInfo::mediumSaved, [&](const Media& m) { told << m; });
+    box(w, 3)->setText(QStringLiteral("After"));
+    clickOk(w);
+    waitForJobs();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first().id, id);
+    EXPECT_EQ(told.first().Group, QStringLiteral("After"));
+    EXPECT_EQ(stored(id).Group, QStringLiteral("After"));
+    EXPECT_EQ(itemTags(QStringLiteral("Before")), QStringList{QString::number(id)});
 }
 
 TEST_P(DriveInfoTest, AllMediaAsGroupIsIgnored) {
