@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace QuorvaneCataloguing {
@@ -59,9 +60,7 @@ std::optional<MadeArchive> ArchiveAhead::make(const QString& path,
         // from its start for an entry asked for later.
         if (kept < kMaxKeptBytes && !settings.folder.isEmpty() &&
             extracted(entry, settings.entryMaxKB))
-            analyse(added,
-                    settings.folder + QLatin1Char('/') + QString::number(made.entries.size()),
-                    *reader, kept, settings, extractor);
+            analyse(added, made.entries.size(), *reader, kept, settings, extractor);
         return true;
     });
     made.lastError = reader->lastError();
@@ -72,11 +71,15 @@ std::optional<MadeArchive> ArchiveAhead::make(const QString& path,
     return made;
 }
 
-void ArchiveAhead::analyse(MadeEntry& made, const QString& folder, ArchiveReader& reader,
-                           qint64& kept, const ArchiveAheadSettings& settings,
+void ArchiveAhead::analyse(MadeEntry& made, size_t index, ArchiveReader& reader, qint64& kept,
+                           const ArchiveAheadSettings& settings,
                            NX_TextExtractor::Extractor& extractor) {
     made.analysed = true;
     try {
+        // Extracted into one folder, looked at and removed; only a file the
+        // writer reads again moves to a folder of its own (two entries of
+        // one name in different folders of the archive must not meet).
+        const QString folder = settings.folder + QStringLiteral("/next");
         if (!QDir().mkpath(folder))
             return;
         const qint64 limit = qint64(settings.entryMaxKB) * 1000;
@@ -106,13 +109,22 @@ void ArchiveAhead::analyse(MadeEntry& made, const QString& folder, ArchiveReader
             }
             keep = !made.mp3;
         }
-        // Only what the writer reads again stays on disk (and counts).
-        if (keep)
-            kept += QFileInfo(file).size();
-        else
+        if (!keep) {
             QFile::remove(file);
+            return;
+        }
+        const QString own = settings.folder + QLatin1Char('/') + QString::number(index);
+        const QString moved = own + QLatin1Char('/') + QFileInfo(file).fileName();
+        if (!QDir().mkpath(own) || !QFile::rename(file, moved))
+            throw std::runtime_error("the extracted entry cannot be kept");
+        if (made.thumbnail && made.thumbnail->ThumbinalFileName == file)
+            made.thumbnail->ThumbinalFileName = moved;
+        made.extracted = moved;
+        kept += QFileInfo(moved).size();
     } catch (...) {
         // The writer meets the fault when it does this entry itself.
+        if (!made.extracted.isEmpty())
+            QFile::remove(made.extracted);
         made.analysed = false;
         made.words.reset();
         made.mp3.reset();

@@ -82,9 +82,8 @@ public:
     static bool extracted(const QuorvaneSDK::ArchiveEntry& entry, qint16 maxKB);
 
 private:
-    // `folder`: the entry's own (two entries of one name in different
-    // folders of the archive must not meet).
-    static void analyse(MadeEntry& made, const QString& folder, QuorvaneSDK::ArchiveReader& reader,
+    // `index`: the entry's place, naming the folder of a file kept.
+    static void analyse(MadeEntry& made, size_t index, QuorvaneSDK::ArchiveReader& reader,
                         qint64& kept, const ArchiveAheadSettings& settings,
                         NX_TextExtractor::Extractor& extractor);
 };
