@@ -357,17 +357,20 @@ std::optional<QList<DuplicateGroup>> DuplicateStore::duplicates(const DuplicateF
 std::optional<UniqueFiles> DuplicateStore::unique(qint32 IDMedia, UniqueMethod method) {
     if (method == UniqueMethod::Automatic)
         method = pick(IDMedia);
-    return method == UniqueMethod::Passes ? uniqueByPasses(m_db, IDMedia) : uniqueByQuery(IDMedia);
+    if (method == UniqueMethod::Query)
+        return uniqueByQuery(IDMedia);
+    // The passes join only the medium's rows to their checksums: by key,
+    // which costs the server a third less than hashing every checksum.
+    ServerSettings settings(m_db, false);
+    settings.joinByLookups(true);
+    return uniqueByPasses(m_db, IDMedia);
 }
 
-// On SQLite a lookup of a file's keys costs about ten times the read of
-// another file's row in the passes: the passes win once the medium holds
-// more than a tenth of the catalogue's rows. PostgreSQL's driver makes a
-// value of every column it hands over, which costs the passes' client more
-// than the whole statement of sets.
+// A lookup of a file's keys costs about ten times the read of another
+// file's row in the passes (on PostgreSQL the sets of the statement cost
+// about as much): the passes win once the medium holds more than a tenth
+// of the catalogue's rows.
 UniqueMethod DuplicateStore::pick(qint32 IDMedia) {
-    if (m_db.get_DBPredefinito() == SqlSyntax::SqlServer)
-        return UniqueMethod::Query;
     qint64 own = 0, all = 0;
     m_db.readRows(Sql::shareOfRows(IDMedia), QStringLiteral("QuorvaneSDK.DuplicateStore.unique"),
                   [&](const RowValues& row) {

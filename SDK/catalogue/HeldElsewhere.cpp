@@ -2,12 +2,14 @@
 
 #include "catalogue/FolderRow.h"
 #include "engine/Database.h"
+#include "engine/ManyRows.h"
 #include "engine/RowValues.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <numeric>
 #include <vector>
 #include <xxhash.h>
@@ -16,43 +18,81 @@ namespace QuorvaneSDK {
 
 namespace {
 
-// Both reads scan the table in the order of its keys ("+" keeps SQLite
-// from walking an index of the medium or of the sizes, which reads the
-// rows in another order, one page at a time: three times slower here).
+// Each read scans a table in the order of its keys ("+" keeps SQLite from
+// walking an index of the medium, which reads the rows in another order,
+// one page at a time: three times slower here). The checksums are read
+// apart from the other media's files: a join of the two costs the server
+// more than reading both, and SQLite a lookup per file.
 namespace Sql {
 
-QString ownFiles(qint32 IDMedia) {
+// Every row of the medium: its empty files and folder rows are not
+// considered, but their keys tell the medium's own checksums from others'.
+// PostgreSQL finds them through the index of media, in a third of the time
+// a scan of the table takes there.
+QString ownFiles(qint32 IDMedia, bool server) {
     return QStringLiteral("SELECT f.IDFile, f.IDMedia, f.FolderName, f.FileName, f.FileSize, "
                           "f.FileDateModified, c.Checksum FROM Files f LEFT JOIN FileChecksums c "
-                          "ON c.IDFile = f.IDFile WHERE +f.IDMedia = %1 AND +f.FileSize > 0 AND "
-                          "f.FileName <> '%2'")
-        .arg(QString::number(IDMedia), folderRowName());
+                          "ON c.IDFile = f.IDFile WHERE %1f.IDMedia = %2")
+        .arg(server ? QString() : QStringLiteral("+"))
+        .arg(IDMedia);
 }
 
-QString otherKeys(qint32 IDMedia) {
-    return QStringLiteral("SELECT f.FileSize, f.FileName, f.FileDateModified, c.Checksum FROM "
-                          "Files f LEFT JOIN FileChecksums c ON c.IDFile = f.IDFile WHERE "
-                          "+f.IDMedia <> %1")
+QString otherFiles(qint32 IDMedia) {
+    return QStringLiteral("SELECT f.IDFile, f.FileSize, f.FileName, f.FileDateModified FROM Files "
+                          "f WHERE +f.IDMedia <> %1 AND +f.FileSize > 0")
         .arg(IDMedia);
+}
+
+QString checksums() {
+    return QStringLiteral("SELECT IDFile, Checksum FROM FileChecksums");
 }
 
 } // namespace Sql
 
+// Bytes of the medium's rows kept in one block rather than a string each.
+struct Span {
+    qsizetype at = 0;
+    qsizetype size = -1; // -1: NULL
+    bool isNull() const { return size < 0; }
+};
+
+class Arena {
+public:
+    Span add(const RowValues& row, int column) {
+        if (row.isNull(column))
+            return {};
+        const QByteArrayView bytes = row.utf8(column);
+        const Span s{qsizetype(m_bytes.size()), bytes.size()};
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+        return s;
+    }
+    QByteArrayView view(Span s) const {
+        return s.isNull() ? QByteArrayView() : QByteArrayView(m_bytes.data() + s.at, s.size);
+    }
+
+private:
+    std::vector<char> m_bytes;
+};
+
 struct OwnFile {
     qint32 IDFile = 0, IDMedia = 0;
-    qsizetype folder = 0; // in the medium's folder names
-    QString name;
+    qint32 folder = 0; // in the medium's folder names
     qint64 size = 0;
     Date modified;
-    QByteArray date;          // as stored; null when NULL
-    QByteArray checksum;      // as stored
-    bool hasChecksum = false; // a row in FileChecksums (even an empty text)
+    Span name, date, checksum; // as stored
     // What the other media hold.
     bool sameChecksum = false, sameName = false, sameNameWithoutChecksum = false;
 };
 
 bool sameBytes(QByteArrayView a, QByteArrayView b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+// Both engines order text by its bytes (SQLite's BINARY, PostgreSQL's "C"),
+// which for UTF-8 is the order of code points.
+int byteCompare(QByteArrayView a, QByteArrayView b) {
+    const int c = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
+    return c != 0 ? c : a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 quint64 checksumHash(QByteArrayView checksum) {
@@ -66,13 +106,18 @@ quint64 nameHash(qint64 size, QByteArrayView date, QByteArrayView name) {
         XXH3_64bits_withSeed(date.data(), size_t(date.size()), quint64(size)));
 }
 
-// The medium's files by the hash of one of their keys: a bit per hash
-// first, small enough to stay in the processor's cache, which most other
-// files miss; then the files with that hash, whose keys the caller
-// compares. Files sharing a key are all found.
+// A file key spread over the 64 bits, for KeyIndex.
+quint64 keyHash(qint64 id) {
+    return quint64(id) * 0x9E3779B97F4A7C15ull;
+}
+
+// Values by the hash of their key: a bit per hash first, small enough to
+// stay in the processor's cache, which most probes miss; then the values
+// with that hash, whose keys the caller compares. Values sharing a hash
+// are all found.
 class KeyIndex {
 public:
-    void add(quint64 hash, qsizetype own) { m_entries.push_back({hash, own}); }
+    void add(quint64 hash, qsizetype value) { m_entries.push_back({hash, value}); }
     void seal() {
         std::sort(m_entries.begin(), m_entries.end());
         quint64 bits = 1 << 16;
@@ -80,7 +125,7 @@ public:
             bits *= 2;
         m_shift = 64 - std::countr_zero(bits);
         m_bits.assign(bits / 64, 0);
-        for (const auto& [hash, own] : m_entries)
+        for (const auto& [hash, value] : m_entries)
             m_bits[(hash >> m_shift) / 64] |= quint64(1) << ((hash >> m_shift) % 64);
     }
     template <typename F>
@@ -100,117 +145,181 @@ private:
     int m_shift = 48;
 };
 
-// The order of SQLite's and PostgreSQL's "C" collation: by code point,
-// where UTF-16 would put the characters above U+FFFF (surrogates) before
-// those from U+E000.
-int codePointCompare(const QString& a, const QString& b) {
-    const qsizetype n = std::min(a.size(), b.size());
-    const auto [pa, pb] = std::mismatch(a.constBegin(), a.constBegin() + n, b.constBegin());
-    if (pa == a.constBegin() + n)
-        return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-    const auto place = [](QChar c) {
-        const int u = c.unicode();
-        return u < 0xD800 ? u : u >= 0xE000 ? u - 0x800 : u + 0x2000;
-    };
-    return place(*pa) - place(*pb);
-}
-
-// The medium's folder names, each kept once, and their rank in the order
-// of the catalogue.
+// The medium's folder names, each kept once.
 class Folders {
 public:
-    qsizetype index(QByteArrayView bytes) {
-        if (!m_names.isEmpty() && sameBytes(m_lastBytes, bytes))
+    qint32 index(QByteArrayView bytes) {
+        if (!m_names.isEmpty() && sameBytes(m_names.at(m_last), bytes))
             return m_last; // rows come folder by folder
         auto it = m_index.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
         if (it == m_index.constEnd()) {
-            m_names.append(QString::fromUtf8(bytes));
-            it = m_index.insert(bytes.toByteArray(), m_names.size() - 1);
+            m_names.append(bytes.toByteArray());
+            it = m_index.insert(m_names.last(), qint32(m_names.size() - 1));
         }
-        m_lastBytes = it.key();
         m_last = it.value();
         return m_last;
     }
-    const QString& name(qsizetype i) const { return m_names.at(i); }
-    // Rank of each folder by code point.
-    QList<qsizetype> ranks() const {
-        QList<qsizetype> order(m_names.size());
+    QByteArrayView bytes(qint32 i) const { return m_names.at(i); }
+    // Rank of each folder in the catalogue's order.
+    std::vector<qint32> ranks() const {
+        std::vector<qint32> order(size_t(m_names.size()));
         std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            return codePointCompare(m_names.at(a), m_names.at(b)) < 0;
+        std::sort(order.begin(), order.end(), [&](qint32 a, qint32 b) {
+            return byteCompare(m_names.at(a), m_names.at(b)) < 0;
         });
-        QList<qsizetype> rank(m_names.size());
-        for (qsizetype i = 0; i < order.size(); ++i)
-            rank[order.at(i)] = i;
+        std::vector<qint32> rank(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            rank[size_t(order[i])] = qint32(i);
         return rank;
     }
 
 private:
-    QHash<QByteArray, qsizetype> m_index;
-    QList<QString> m_names;
-    QByteArray m_lastBytes;
-    qsizetype m_last = 0;
+    QHash<QByteArray, qint32> m_index;
+    QList<QByteArray> m_names;
+    qint32 m_last = 0;
 };
 
 struct Own {
-    std::vector<OwnFile> files;
+    std::vector<OwnFile> files; // the files considered
+    std::vector<qint32> keys;   // every row of the medium, sorted
+    Arena bytes;
     Folders folders;
     KeyIndex checksums, names;
+    // Another medium's file with the name, size and date of one of ours:
+    // its key, and ours (a copy only while it has no checksum, or ours none).
+    std::vector<std::pair<qint32, qsizetype>> sameNames;
+    KeyIndex sameNameKeys;                 // their keys, to find them among the checksums
+    std::vector<bool> sameNameHasChecksum; // by index in sameNames
+
+    // A bit for each key from the medium's first to its last (a medium's
+    // keys mostly follow each other), else the sorted keys searched.
+    std::vector<bool> keyBits;
+    qint32 firstKey = 0;
+
+    void sealKeys() {
+        std::sort(keys.begin(), keys.end());
+        if (keys.empty() || qint64(keys.back()) - keys.front() > 64 * qint64(keys.size()) + 65536)
+            return;
+        firstKey = keys.front();
+        keyBits.assign(size_t(keys.back() - firstKey) + 1, false);
+        for (const qint32 id : keys)
+            keyBits[size_t(id - firstKey)] = true;
+    }
+    bool ownKey(qint32 id) const {
+        if (keyBits.empty())
+            return std::binary_search(keys.begin(), keys.end(), id);
+        return id >= firstKey && size_t(id - firstKey) < keyBits.size() &&
+               keyBits[size_t(id - firstKey)];
+    }
+    QByteArrayView view(Span s) const { return bytes.view(s); }
 };
 
 bool readOwn(Database& db, qint32 IDMedia, const QString& routine, Own& own) {
-    return db.readRows(Sql::ownFiles(IDMedia), routine, [&](const RowValues& row) {
-        OwnFile f;
-        const qsizetype at = qsizetype(own.files.size());
-        f.IDFile = qint32(row.integer(0));
-        f.IDMedia = qint32(row.integer(1));
-        f.folder = own.folders.index(row.utf8(2));
-        f.name = row.text(3);
-        f.size = row.integer(4);
-        f.modified = row.date(5);
-        if (!row.isNull(5)) {
-            f.date = row.utf8(5).toByteArray();
-            own.names.add(nameHash(f.size, f.date, row.utf8(3)), at);
-        }
-        f.hasChecksum = !row.isNull(6);
-        if (f.hasChecksum) {
-            f.checksum = row.utf8(6).toByteArray();
-            own.checksums.add(checksumHash(f.checksum), at);
-        }
-        own.files.push_back(std::move(f));
+    const QByteArray folderRow = folderRowName().toUtf8();
+    const bool server = db.get_DBPredefinito() == SqlSyntax::SqlServer;
+    const bool ok =
+        readManyRows(db, Sql::ownFiles(IDMedia, server), routine, [&](const RowValues& row) {
+            own.keys.push_back(qint32(row.integer(0)));
+            if (row.integer(4) <= 0 || sameBytes(row.utf8(3), folderRow))
+                return;
+            OwnFile f;
+            const qsizetype at = qsizetype(own.files.size());
+            f.IDFile = own.keys.back();
+            f.IDMedia = qint32(row.integer(1));
+            f.folder = own.folders.index(row.utf8(2));
+            f.name = own.bytes.add(row, 3);
+            f.size = row.integer(4);
+            f.modified = row.date(5);
+            f.date = own.bytes.add(row, 5);
+            f.checksum = own.bytes.add(row, 6);
+            own.files.push_back(f);
+            if (!row.isNull(5) && !row.isNull(3))
+                own.names.add(nameHash(f.size, row.utf8(5), row.utf8(3)), at);
+            if (!row.isNull(6))
+                own.checksums.add(checksumHash(row.utf8(6)), at);
+        });
+    own.sealKeys();
+    return ok;
+}
+
+// Every other medium's file against the medium's names, sizes and dates.
+bool readOthers(Database& db, qint32 IDMedia, const QString& routine, Own& own) {
+    return readManyRows(db, Sql::otherFiles(IDMedia), routine, [&](const RowValues& row) {
+        if (row.isNull(1) || row.isNull(2) || row.isNull(3))
+            return;
+        const qint64 size = row.integer(1);
+        const QByteArrayView name = row.utf8(2), date = row.utf8(3);
+        own.names.forEach(nameHash(size, date, name), [&](qsizetype i) {
+            const OwnFile& f = own.files[size_t(i)];
+            if (f.size == size && sameBytes(own.view(f.date), date) &&
+                sameBytes(own.view(f.name), name))
+                own.sameNames.push_back({qint32(row.integer(0)), i});
+        });
     });
 }
 
-// Every other medium's file against the medium's keys: equal checksums,
-// or equal size, name and date (noting whether that copy has a checksum).
-bool readOthers(Database& db, qint32 IDMedia, const QString& routine, Own& own) {
-    return db.readRows(Sql::otherKeys(IDMedia), routine, [&](const RowValues& row) {
-        const bool withChecksum = !row.isNull(3);
-        if (withChecksum) {
-            const QByteArrayView sum = row.utf8(3);
-            own.checksums.forEach(checksumHash(sum), [&](qsizetype i) {
-                OwnFile& f = own.files[size_t(i)];
-                f.sameChecksum = f.sameChecksum || sameBytes(f.checksum, sum);
-            });
-        }
-        if (row.isNull(0) || row.isNull(1) || row.isNull(2))
+// Every checksum: another medium's equal to one of ours, and which of the
+// other files found by name have one.
+bool readChecksums(Database& db, const QString& routine, Own& own) {
+    for (qsizetype i = 0; i < qsizetype(own.sameNames.size()); ++i)
+        own.sameNameKeys.add(keyHash(own.sameNames[size_t(i)].first), i);
+    own.sameNameKeys.seal();
+    own.sameNameHasChecksum.assign(own.sameNames.size(), false);
+    return readManyRows(db, Sql::checksums(), routine, [&](const RowValues& row) {
+        const qint32 id = qint32(row.integer(0));
+        if (own.ownKey(id))
             return;
-        const qint64 size = row.integer(0);
-        const QByteArrayView name = row.utf8(1), date = row.utf8(2);
-        own.names.forEach(nameHash(size, date, name), [&](qsizetype i) {
+        own.sameNameKeys.forEach(keyHash(id), [&](qsizetype i) {
+            if (own.sameNames[size_t(i)].first == id)
+                own.sameNameHasChecksum[size_t(i)] = true;
+        });
+        const QByteArrayView sum = row.utf8(1);
+        own.checksums.forEach(checksumHash(sum), [&](qsizetype i) {
             OwnFile& f = own.files[size_t(i)];
-            if (f.size != size || !sameBytes(f.date, date) || !sameBytes(f.name.toUtf8(), name))
-                return;
-            f.sameName = true;
-            f.sameNameWithoutChecksum = f.sameNameWithoutChecksum || !withChecksum;
+            f.sameChecksum = f.sameChecksum || sameBytes(own.view(f.checksum), sum);
         });
     });
 }
 
 bool heldElsewhere(const OwnFile& f) {
-    if (f.hasChecksum)
+    if (!f.checksum.isNull())
         return f.sameChecksum || f.sameNameWithoutChecksum;
     return f.sameName;
+}
+
+QString textOf(QByteArrayView bytes) {
+    return bytes.isNull() ? QString() : QString::fromUtf8(bytes.data(), bytes.size());
+}
+
+// The files held nowhere else, by folder, name and key, as the catalogue
+// orders them.
+UniqueFiles collect(const Own& own) {
+    UniqueFiles out;
+    std::vector<const OwnFile*> unique;
+    for (const OwnFile& f : own.files) {
+        ++out.FilesConsidered;
+        out.BytesConsidered += f.size;
+        if (!heldElsewhere(f))
+            unique.push_back(&f);
+    }
+    const std::vector<qint32> rank = own.folders.ranks();
+    std::sort(unique.begin(), unique.end(), [&](const OwnFile* a, const OwnFile* b) {
+        if (a->folder != b->folder)
+            return rank[size_t(a->folder)] < rank[size_t(b->folder)];
+        if (const int c = byteCompare(own.view(a->name), own.view(b->name)))
+            return c < 0;
+        return a->IDFile < b->IDFile;
+    });
+    QHash<qint32, QString> folderNames;
+    out.Unique.reserve(qsizetype(unique.size()));
+    for (const OwnFile* f : unique) {
+        auto folder = folderNames.find(f->folder);
+        if (folder == folderNames.end())
+            folder = folderNames.insert(f->folder, textOf(own.folders.bytes(f->folder)));
+        out.Unique.append(CopyRow{f->IDFile, f->IDMedia, *folder, textOf(own.view(f->name)),
+                                  f->size, f->modified, textOf(own.view(f->checksum))});
+    }
+    return out;
 }
 
 } // namespace
@@ -224,29 +333,14 @@ std::optional<UniqueFiles> uniqueByPasses(Database& db, qint32 IDMedia) {
     own.names.seal();
     if (!readOthers(db, IDMedia, routine, own))
         return std::nullopt;
-
-    UniqueFiles out;
-    std::vector<const OwnFile*> unique;
-    for (const OwnFile& f : own.files) {
-        ++out.FilesConsidered;
-        out.BytesConsidered += f.size;
-        if (!heldElsewhere(f))
-            unique.push_back(&f);
+    if (!readChecksums(db, routine, own))
+        return std::nullopt;
+    for (size_t i = 0; i < own.sameNames.size(); ++i) {
+        OwnFile& f = own.files[size_t(own.sameNames[i].second)];
+        f.sameName = true;
+        f.sameNameWithoutChecksum = f.sameNameWithoutChecksum || !own.sameNameHasChecksum[i];
     }
-    // By folder, name and key, as the catalogue orders them.
-    const QList<qsizetype> rank = own.folders.ranks();
-    std::sort(unique.begin(), unique.end(), [&](const OwnFile* a, const OwnFile* b) {
-        if (a->folder != b->folder)
-            return rank.at(a->folder) < rank.at(b->folder);
-        if (const int c = codePointCompare(a->name, b->name))
-            return c < 0;
-        return a->IDFile < b->IDFile;
-    });
-    out.Unique.reserve(qsizetype(unique.size()));
-    for (const OwnFile* f : unique)
-        out.Unique.append(CopyRow{f->IDFile, f->IDMedia, own.folders.name(f->folder), f->name,
-                                  f->size, f->modified, QString::fromUtf8(f->checksum)});
-    return out;
+    return collect(own);
 }
 
 } // namespace QuorvaneSDK

@@ -1,10 +1,11 @@
 #pragma once
-// The files of a medium that another medium holds, worked out from two
-// passes over the catalogue's rows in the order they are stored: the
-// medium's own rows first (their keys into hash sets), then the other
-// media's keys, each probed against those sets. For a medium that holds a
-// good part of the catalogue this reads every row once, where a lookup of
-// each file's keys in the indexes costs several times that.
+// The files of a medium that another medium holds, worked out from passes
+// over the catalogue's rows in the order they are stored: the medium's own
+// rows first (their keys into hash sets), then the other media's names,
+// sizes and dates, then every checksum, each probed against those sets.
+// For a medium that holds a good part of the catalogue this reads every
+// row once, where a lookup of each file's keys in the indexes costs
+// several times that.
 //
 // The rule is that of DuplicateStore::unique: another medium's file is a
 // copy when the checksums are equal, or, one of the two without checksum,

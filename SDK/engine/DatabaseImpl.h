@@ -9,6 +9,7 @@
 #include <vector>
 
 struct sqlite3;
+struct pg_conn;
 class QSqlQuery;
 
 namespace QuorvaneSDK {
@@ -87,6 +88,8 @@ struct DatabaseInternals {
     static void setStatementTimeout(Database& db, int seconds) { db.setStatementTimeout(seconds); }
     // The engine's own handle of an SQLite connection (nullptr for another engine).
     static sqlite3* sqliteHandle(const Database& db);
+    // The client library's handle of a PostgreSQL connection (nullptr for another engine).
+    static pg_conn* serverHandle(const Database& db);
     // Whether an SQLite connection holds no open transaction (false when
     // the connection is not SQLite's).
     static bool sqliteInAutocommit(const Database& db);

@@ -1,10 +1,13 @@
 // Database::readRows: a query's rows handed over one at a time. SQLite rows
 // are read on the engine's own handle (the driver would turn every column
 // of every row into a QVariant first); PostgreSQL rows through a
-// forward-only query, whose values the driver converts when asked.
+// forward-only query, whose values the driver converts when asked, or, for
+// reads of many rows, as COPY's text (PgCopyRows).
 #include "engine/Database.h"
 
 #include "engine/DatabaseImpl.h"
+#include "engine/ManyRows.h"
+#include "engine/PgCopyRows.h"
 #include "engine/RowValues.h"
 #include "engine/StoredDate.h"
 
@@ -146,41 +149,70 @@ bool sqliteRows(sqlite3* handle, const QString& sql,
     }
 }
 
-} // namespace
-
-bool Database::readRows(const QString& SqlString, const QString& RoutineCaller,
-                        const std::function<void(const RowValues&)>& row) {
+// The rows of a query through one statement run: SQLite rows on the
+// engine's own handle, server rows by `server` (a forward-only query or
+// COPY's text).
+bool readRowsBy(
+    Database& db, const QString& sql, const QString& routine,
+    const std::function<void(const RowValues&)>& row,
+    const std::function<bool(const StatementRun&, const std::function<void(const RowValues&)>&,
+                             QSqlError&)>& server) {
     StatementRun s;
-    s.sql = removeNul(SqlString);
-    s.routine = RoutineCaller;
+    s.sql = Database::removeNul(sql);
+    s.routine = routine;
     s.procedure = QStringLiteral("get_RecordSet");
     s.readsOnly = DatabaseInternals::readsOnly(s.sql);
     qint64 count = 0;
     s.rows = &count;
-    const auto counted = [&](const RowValues& values) {
+    const std::function<void(const RowValues&)> counted = [&](const RowValues& values) {
         ++count;
         row(values);
     };
-    return DatabaseInternals::run(*this, s,
+    return DatabaseInternals::run(db, s,
                                   [&](QSqlError& failure) {
-                                      if (sqlite3* handle = DatabaseInternals::sqliteHandle(*this))
+                                      if (sqlite3* handle = DatabaseInternals::sqliteHandle(db))
                                           return sqliteRows(handle, s.sql, counted, failure);
-                                      QSqlQuery q(connection());
-                                      q.setForwardOnly(true);
-                                      if (!q.exec(s.sql)) {
-                                          failure = q.lastError();
-                                          return false;
-                                      }
-                                      const QueryRow values(q);
-                                      while (q.next())
-                                          counted(values);
-                                      if (q.lastError().isValid()) {
-                                          failure = q.lastError();
-                                          return false;
-                                      }
-                                      return true;
+                                      return server(s, counted, failure);
                                   })
         .ok;
+}
+
+} // namespace
+
+bool Database::readRows(const QString& SqlString, const QString& RoutineCaller,
+                        const std::function<void(const RowValues&)>& row) {
+    return readRowsBy(*this, SqlString, RoutineCaller, row,
+                      [&](const StatementRun& s, const auto& each, QSqlError& failure) {
+                          QSqlQuery q(connection());
+                          q.setForwardOnly(true);
+                          if (!q.exec(s.sql)) {
+                              failure = q.lastError();
+                              return false;
+                          }
+                          const QueryRow values(q);
+                          while (q.next())
+                              each(values);
+                          if (q.lastError().isValid()) {
+                              failure = q.lastError();
+                              return false;
+                          }
+                          return true;
+                      });
+}
+
+bool readManyRows(Database& db, const QString& SqlString, const QString& RoutineCaller,
+                  const std::function<void(const RowValues&)>& row) {
+    return readRowsBy(db, SqlString, RoutineCaller, row,
+                      [&](const StatementRun& s, const auto& each, QSqlError& failure) {
+                          PGconn* conn = DatabaseInternals::serverHandle(db);
+                          if (!conn) {
+                              failure = QSqlError(QStringLiteral("Unable to read the rows"),
+                                                  QStringLiteral("No server connection"),
+                                                  QSqlError::ConnectionError);
+                              return false;
+                          }
+                          return pgCopyRows(conn, s.sql, each, failure);
+                      });
 }
 
 } // namespace QuorvaneSDK

@@ -16,6 +16,16 @@
 #include <algorithm>
 
 namespace QuorvaneSDK {
+
+PGconn* DatabaseInternals::serverHandle(const Database& db) {
+    const QVariant handle = DatabaseInternals::connection(db).driver()->handle();
+    // The type is named by the struct behind the typedef in some builds.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
 namespace {
 
 // A COPY ends (and the client waits for the server) at the latest after
@@ -27,15 +37,6 @@ constexpr qsizetype kMaxHeldBytes = 16 * 1024 * 1024;
 // block that starts at one key and doubles.
 constexpr int kBatchKeyBlock = 16384;
 constexpr int kMaxKeyBlock = 4096;
-
-PGconn* postgresHandle(const Database& db) {
-    const QVariant handle = DatabaseInternals::connection(db).driver()->handle();
-    // The type is named by the struct behind the typedef in some builds.
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(handle.constData());
-}
 
 struct ResultGuard {
     PGresult* result;
@@ -285,7 +286,7 @@ private:
 } // namespace
 
 std::unique_ptr<RowAppender::Writer> makePostgresRowWriter(Database& db, const RowTarget& target) {
-    PGconn* conn = postgresHandle(db);
+    PGconn* conn = DatabaseInternals::serverHandle(db);
     if (!conn)
         return nullptr;
     return std::make_unique<PostgresRowWriter>(db, conn, target);

@@ -12,6 +12,7 @@
 #include "ProgramState.h"
 #include "ProportionalResize.h"
 #include "catalogue/Main.h"
+#include "common/GridSortProxy.h"
 #include "common/GuiPresenter.h"
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <sys/resource.h>
 #include <thread>
 
@@ -293,6 +295,25 @@ void changingStep(const char* key, StallMeter& stall, const std::function<void()
     put(QByteArray(key).append("_stall_ms").constData(), stall.longestMs());
 }
 
+// The baseline of the sort's stall, same run: the same sort done on the
+// window's thread, as the grids sorted every list before.
+void sortAtOnce(MainWindow& window, int column) {
+    ReportGrid* grid = window.fileGrid();
+    GridSortProxy* proxy = grid->sortProxy();
+    grid->sortByColumn(-1, Qt::AscendingOrder); // back to the listing's order
+    settle(window);
+    const int backgroundFrom = proxy->backgroundFrom();
+    proxy->setBackgroundFrom(std::numeric_limits<int>::max());
+    StallMeter stall;
+    QElapsedTimer t;
+    t.start();
+    grid->sortByColumn(column, Qt::DescendingOrder);
+    settle(window);
+    put("sort_sync_ms", msSince(t));
+    put("sort_sync_stall_ms", stall.longestMs());
+    proxy->setBackgroundFrom(backgroundFrom);
+}
+
 // The steps that change the catalogue, on two media added for them (the
 // catalogue holds the same files afterwards): a folder of 30,000 files
 // emptied with "Delete all", a medium of 200,000 files deleted, and on
@@ -427,6 +448,7 @@ int runWindowSteps(const QStringList& a) {
     grid->scrollToBottom();
     settle(window);
     put("scroll_ms", msSince(t));
+    sortAtOnce(window, sizeColumn);
     put("peak_mb", peakMegabytes());
     put("peak_anon_mb", memory.peakAnonMb());
     put("peak_file_mb", memory.peakFileMb());

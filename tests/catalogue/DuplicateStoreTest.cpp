@@ -174,20 +174,68 @@ TEST_P(DuplicateStoreTest, UniqueFilesEdgeCases) {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80.txt");
     add(a, "/z/", emoji, 5, kThen);
     add(a, "/z/", privateUse, 5, kThen);
+    // An empty file of the medium holding the twins' checksum is not
+    // another medium's copy of them.
+    add(a, "/t/", "zero", 0, kThen, "77");
+    // Backslashes, which a server's text escapes, and its mark of NULL as
+    // a name.
+    add(a, "/w\\/", "b\\x.txt", 7, kThen);
+    add(b, "/", "b\\x.txt", 7, kThen);
+    add(a, "/w\\/", "\\N", 7, kThen);
+    add(b, "/", "\\N", 7, kLater);
     const qint32 none = addMedia("None");
     for (const auto& [method, name] : kUniqueMethods) {
         SCOPED_TRACE(name);
         const std::optional<UniqueFiles> u = DuplicateStore(db()).unique(a, method);
         ASSERT_TRUE(u.has_value());
         const QStringList names = pathsOf(u->Unique);
-        EXPECT_EQ(names, (QStringList{"/solo.txt", "/x.bin", "/r/café ü.txt", "/s/song.mp3",
-                                      "/t/dup-1.iso", "/t/twin-1.iso", "/t/twin-2.iso",
-                                      "/u/dup-1.iso", "/z/" + privateUse, "/z/" + emoji}));
-        EXPECT_EQ(u->FilesConsidered, 7 + 9);
+        EXPECT_EQ(names,
+                  (QStringList{"/solo.txt", "/x.bin", "/r/café ü.txt", "/s/song.mp3",
+                               "/t/dup-1.iso", "/t/twin-1.iso", "/t/twin-2.iso", "/u/dup-1.iso",
+                               "/w\\/\\N", "/z/" + privateUse, "/z/" + emoji}));
+        EXPECT_EQ(u->FilesConsidered, 7 + 9 + 2);
         const std::optional<UniqueFiles> empty = DuplicateStore(db()).unique(none, method);
         ASSERT_TRUE(empty.has_value());
         EXPECT_EQ(empty->FilesConsidered, 0);
         EXPECT_TRUE(empty->Unique.isEmpty());
+    }
+}
+
+// Many files sharing a few names, sizes, dates and checksums across the
+// media (and within one): every method finds the same unique files.
+TEST_P(DuplicateStoreTest, MethodsAgreeOnManyCollidingFiles) {
+    QStringList names{"n", "N", "b\\s", "ñ", "\\N"};
+    for (int i = 0; i < 35; ++i)
+        names << QStringLiteral("n%1").arg(i);
+    QStringList sums{"", "", ""};
+    for (int i = 0; i < 30; ++i)
+        sums << QStringLiteral("c%1").arg(i);
+    quint32 seed = 12345;
+    const auto next = [&seed](qsizetype n) {
+        seed = seed * 1103515245u + 12345u;
+        return qsizetype((seed >> 16) % quint32(n));
+    };
+    for (int i = 0; i < 300; ++i) {
+        const qint32 medium = QList<qint32>{a, b, c}.at(next(3));
+        add(medium, QStringLiteral("/f%1/").arg(next(4)), names.at(next(names.size())),
+            qint64(next(6)), next(2) ? kThen : kLater, sums.at(next(sums.size())));
+    }
+    for (const qint32 medium : {a, b, c}) {
+        const std::optional<UniqueFiles> query =
+            DuplicateStore(db()).unique(medium, UniqueMethod::Query);
+        const std::optional<UniqueFiles> passes =
+            DuplicateStore(db()).unique(medium, UniqueMethod::Passes);
+        ASSERT_TRUE(query && passes);
+        EXPECT_GT(query->FilesConsidered, 50);
+        EXPECT_EQ(passes->FilesConsidered, query->FilesConsidered);
+        EXPECT_EQ(passes->BytesConsidered, query->BytesConsidered);
+        QList<qint32> queryKeys, passesKeys;
+        for (const CopyRow& r : query->Unique)
+            queryKeys << r.IDFile;
+        for (const CopyRow& r : passes->Unique)
+            passesKeys << r.IDFile;
+        EXPECT_EQ(passesKeys, queryKeys) << label(medium).toStdString();
+        EXPECT_GT(queryKeys.size(), 0);
     }
 }
 

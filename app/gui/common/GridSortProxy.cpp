@@ -15,12 +15,12 @@ GridSortProxy::GridSortProxy(QObject* parent) : QAbstractProxyModel(parent) {
 }
 
 GridSortProxy::~GridSortProxy() {
-    dropPending();
+    dropPending(); // nothing told: the grid that listens may be half gone
 }
 
 void GridSortProxy::setSourceModel(QAbstractItemModel* source) {
     beginResetModel();
-    dropPending();
+    stopPending();
     for (const QMetaObject::Connection& c : std::as_const(m_sourceConnections))
         disconnect(c);
     m_sourceConnections.clear();
@@ -88,8 +88,23 @@ void GridSortProxy::dropPending() {
     watcher->deleteLater();
 }
 
-void GridSortProxy::requestOrder() {
+void GridSortProxy::stopPending() {
+    if (!isSorting())
+        return;
     dropPending();
+    emit sortingChanged(false);
+}
+
+void GridSortProxy::requestOrder() {
+    // A request that replaces a pending one is not told as an end.
+    const bool wasSorting = isSorting();
+    dropPending();
+    startOrder();
+    if (isSorting() != wasSorting)
+        emit sortingChanged(isSorting());
+}
+
+void GridSortProxy::startOrder() {
     const auto* model = qobject_cast<const RecordTableModel*>(sourceModel());
     if (!model || m_column < 0 || m_column >= model->columnCount()) {
         std::vector<int> rows(m_sourceRow.size());
@@ -113,6 +128,7 @@ void GridSortProxy::requestOrder() {
         QFuture<std::vector<int>> future = watcher->future();
         if (!future.isCanceled() && future.resultCount() > 0)
             applyOrder(future.takeResult());
+        emit sortingChanged(false);
     });
     watcher->setFuture(promise->future());
     promise->start();
@@ -149,7 +165,7 @@ void GridSortProxy::applyOrder(std::vector<int> rows) {
 }
 
 void GridSortProxy::beginSourceReset() {
-    dropPending();
+    stopPending();
     beginResetModel();
 }
 
@@ -176,7 +192,7 @@ void GridSortProxy::endSourceReset() {
 void GridSortProxy::rowsAboutToBeAdded(const QModelIndex& parent, int first, int last) {
     if (parent.isValid())
         return;
-    dropPending();
+    stopPending();
     const int shown = int(m_sourceRow.size());
     beginInsertRows({}, shown, shown + last - first);
 }

@@ -37,6 +37,7 @@ public:
     // Lists of at least this many rows are ordered on the pool thread;
     // shorter ones at once, which costs less than a frame.
     void setBackgroundFrom(int rows) { m_backgroundFrom = rows; }
+    int backgroundFrom() const { return m_backgroundFrom; }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -53,6 +54,8 @@ public:
 signals:
     // The rows now show the order last asked for.
     void sortApplied();
+    // An order began or stopped being worked out on the pool thread.
+    void sortingChanged(bool sorting);
 
 private:
     using Watcher = QFutureWatcher<std::vector<int>>;
@@ -60,7 +63,9 @@ private:
     void connectSource(QAbstractItemModel* source);
     void resetOrder();
     void requestOrder();
+    void startOrder();
     void dropPending();
+    void stopPending(); // dropPending, told
     void applyOrder(std::vector<int> rows);
     void rowsAboutToBeAdded(const QModelIndex& parent, int first, int last);
     void rowsAdded(const QModelIndex& parent, int first, int last);

@@ -57,6 +57,13 @@ ReportGrid::ReportGrid(GridKind kind, QWidget* parent)
     setUpView();
     connect(m_model, &RecordTableModel::cellEdited, this, &ReportGrid::cellEdited);
     connect(m_proxy, &GridSortProxy::sortApplied, this, &ReportGrid::sortApplied);
+    // A long list's rows wait for their order: the pointer says so.
+    connect(m_proxy, &GridSortProxy::sortingChanged, this, [this](bool sorting) {
+        if (sorting)
+            viewport()->setCursor(Qt::BusyCursor);
+        else
+            viewport()->unsetCursor();
+    });
     connect(m_chooseColumns, &QAction::triggered, this, &ReportGrid::showColumnChooser);
     resetLayout();
 }

@@ -219,3 +219,26 @@ TEST(BackgroundSort, ARowScrolledToWhileSortingStaysInView) {
     const QRect shown = grid.visualRect(grid.model()->index(499, 0));
     EXPECT_TRUE(grid.viewport()->rect().intersects(shown));
 }
+
+// The pointer over the rows is busy while they wait for their order,
+// through requests that replace each other, and only then.
+TEST(BackgroundSort, ThePointerIsBusyWhileTheRowsWaitForTheirOrder) {
+    BackgroundGrid grid;
+    const auto busy = [&] {
+        return grid.viewport()->testAttribute(Qt::WA_SetCursor) &&
+               grid.viewport()->cursor().shape() == Qt::BusyCursor;
+    };
+    grid.setFiles(mixedFiles());
+    EXPECT_FALSE(busy());
+    grid.sortByColumn(grid.column(ColumnId::Size), Qt::AscendingOrder);
+    EXPECT_TRUE(busy());
+    grid.sortByColumn(grid.column(ColumnId::Name), Qt::AscendingOrder);
+    grid.setFiles(mixedFiles());
+    EXPECT_TRUE(busy());
+    ASSERT_TRUE(sortedSoon(grid));
+    EXPECT_FALSE(busy());
+    grid.sortByColumn(grid.column(ColumnId::Size), Qt::AscendingOrder);
+    grid.sortByColumn(-1, Qt::AscendingOrder); // the model's order, at once
+    EXPECT_FALSE(grid.isSorting());
+    EXPECT_FALSE(busy());
+}
