@@ -359,10 +359,7 @@ std::optional<UniqueFiles> DuplicateStore::unique(qint32 IDMedia, UniqueMethod m
         method = pick(IDMedia);
     if (method == UniqueMethod::Query)
         return uniqueByQuery(IDMedia);
-    // The passes join only the medium's rows to their checksums: by key,
-    // which costs the server a third less than hashing every checksum.
-    ServerSettings settings(m_db, false);
-    settings.joinByLookups(true);
+    const ServerSettings settings(m_db, false);
     return uniqueByPasses(m_db, IDMedia);
 }
 

@@ -1,18 +1,15 @@
 #include "catalogue/HeldElsewhere.h"
 
 #include "catalogue/FolderRow.h"
+#include "catalogue/KeyIndex.h"
 #include "engine/Database.h"
 #include "engine/ManyRows.h"
 #include "engine/RowValues.h"
 
 #include <QHash>
 
-#include <algorithm>
-#include <bit>
-#include <cstring>
+#include <array>
 #include <numeric>
-#include <vector>
-#include <xxhash.h>
 
 namespace QuorvaneSDK {
 
@@ -20,19 +17,18 @@ namespace {
 
 // Each read scans a table in the order of its keys ("+" keeps SQLite from
 // walking an index of the medium, which reads the rows in another order,
-// one page at a time: three times slower here). The checksums are read
-// apart from the other media's files: a join of the two costs the server
-// more than reading both, and SQLite a lookup per file.
+// one page at a time: three times slower here), and none joins two tables:
+// the server spent more on joining the medium's files to their checksums
+// than on reading the files, and SQLite looks up each file's checksum.
 namespace Sql {
 
 // Every row of the medium: its empty files and folder rows are not
 // considered, but their keys tell the medium's own checksums from others'.
-// PostgreSQL finds them through the index of media, in a third of the time
-// a scan of the table takes there.
+// PostgreSQL finds them through the index of media, in half the time a
+// scan of the table takes there.
 QString ownFiles(qint32 IDMedia, bool server) {
     return QStringLiteral("SELECT f.IDFile, f.IDMedia, f.FolderName, f.FileName, f.FileSize, "
-                          "f.FileDateModified, c.Checksum FROM Files f LEFT JOIN FileChecksums c "
-                          "ON c.IDFile = f.IDFile WHERE %1f.IDMedia = %2")
+                          "f.FileDateModified FROM Files f WHERE %1f.IDMedia = %2")
         .arg(server ? QString() : QStringLiteral("+"))
         .arg(IDMedia);
 }
@@ -49,31 +45,6 @@ QString checksums() {
 
 } // namespace Sql
 
-// Bytes of the medium's rows kept in one block rather than a string each.
-struct Span {
-    qsizetype at = 0;
-    qsizetype size = -1; // -1: NULL
-    bool isNull() const { return size < 0; }
-};
-
-class Arena {
-public:
-    Span add(const RowValues& row, int column) {
-        if (row.isNull(column))
-            return {};
-        const QByteArrayView bytes = row.utf8(column);
-        const Span s{qsizetype(m_bytes.size()), bytes.size()};
-        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
-        return s;
-    }
-    QByteArrayView view(Span s) const {
-        return s.isNull() ? QByteArrayView() : QByteArrayView(m_bytes.data() + s.at, s.size);
-    }
-
-private:
-    std::vector<char> m_bytes;
-};
-
 struct OwnFile {
     qint32 IDFile = 0, IDMedia = 0;
     qint32 folder = 0; // in the medium's folder names
@@ -84,65 +55,104 @@ struct OwnFile {
     bool sameChecksum = false, sameName = false, sameNameWithoutChecksum = false;
 };
 
-bool sameBytes(QByteArrayView a, QByteArrayView b) {
-    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
-}
-
-// Both engines order text by its bytes (SQLite's BINARY, PostgreSQL's "C"),
-// which for UTF-8 is the order of code points.
-int byteCompare(QByteArrayView a, QByteArrayView b) {
-    const int c = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
-    return c != 0 ? c : a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
-quint64 checksumHash(QByteArrayView checksum) {
-    return XXH3_64bits(checksum.data(), size_t(checksum.size()));
-}
-
 // Size, modification time and name as stored.
 quint64 nameHash(qint64 size, QByteArrayView date, QByteArrayView name) {
-    return XXH3_64bits_withSeed(
-        name.data(), size_t(name.size()),
-        XXH3_64bits_withSeed(date.data(), size_t(date.size()), quint64(size)));
+    return bytesHash(name, bytesHash(date, quint64(size)));
 }
 
-// A file key spread over the 64 bits, for KeyIndex.
-quint64 keyHash(qint64 id) {
-    return quint64(id) * 0x9E3779B97F4A7C15ull;
-}
+// A checksum as the scans write it, 32 lower-case hexadecimal digits, as
+// its 16 bytes; false for any other text, which is compared as it stands.
+using Digest = std::array<quint64, 2>;
 
-// Values by the hash of their key: a bit per hash first, small enough to
-// stay in the processor's cache, which most probes miss; then the values
-// with that hash, whose keys the caller compares. Values sharing a hash
-// are all found.
-class KeyIndex {
-public:
-    void add(quint64 hash, qsizetype value) { m_entries.push_back({hash, value}); }
-    void seal() {
-        std::sort(m_entries.begin(), m_entries.end());
-        quint64 bits = 1 << 16;
-        while (bits < m_entries.size() * 16)
-            bits *= 2;
-        m_shift = 64 - std::countr_zero(bits);
-        m_bits.assign(bits / 64, 0);
-        for (const auto& [hash, value] : m_entries)
-            m_bits[(hash >> m_shift) / 64] |= quint64(1) << ((hash >> m_shift) % 64);
+// The value of each lower-case hexadecimal digit, 16 for any other byte.
+constexpr std::array<quint8, 256> kHexValues = [] {
+    std::array<quint8, 256> values{};
+    values.fill(16);
+    for (int c = '0'; c <= '9'; ++c)
+        values[size_t(c)] = quint8(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        values[size_t(c)] = quint8(c - 'a' + 10);
+    return values;
+}();
+
+bool toDigest(QByteArrayView text, Digest& out) {
+    if (text.size() != 32)
+        return false;
+    quint8 bad = 0;
+    for (size_t half = 0; half < 2; ++half) {
+        quint64 v = 0;
+        for (qsizetype i = 0; i < 16; ++i) {
+            const quint8 d = kHexValues[uchar(text[qsizetype(half) * 16 + i])];
+            bad |= d;
+            v = v << 4 | (d & 15);
+        }
+        out[half] = v;
     }
-    template <typename F>
-    void forEach(quint64 hash, F&& each) const {
-        const quint64 bit = hash >> m_shift;
-        if (!(m_bits[bit / 64] >> (bit % 64) & 1))
+    return (bad & 16) == 0;
+}
+
+quint64 digestHash(const Digest& d) {
+    return keyHash(qint64(d[0])) ^ d[1];
+}
+
+// The medium's rows by key: the index of the file considered, or
+// kNotConsidered (an empty file, a folder row), or kNotOwn.
+class OwnKeys {
+public:
+    static constexpr qint32 kNotOwn = -2, kNotConsidered = -1;
+
+    void add(qint32 id, qint32 file) { m_pairs.push_back({id, file}); }
+    // A slot for each key from the medium's first to its last when they
+    // are not too far apart (a medium's keys mostly follow each other),
+    // else the sorted keys are searched.
+    void seal() {
+        std::sort(m_pairs.begin(), m_pairs.end());
+        if (m_pairs.empty())
             return;
-        auto it = std::lower_bound(m_entries.begin(), m_entries.end(),
-                                   std::pair<quint64, qsizetype>{hash, 0});
-        for (; it != m_entries.end() && it->first == hash; ++it)
-            each(it->second);
+        const qint64 span = qint64(m_pairs.back().first) - m_pairs.front().first + 1;
+        if (span > 16 * qint64(m_pairs.size()) + 65536)
+            return;
+        m_first = m_pairs.front().first;
+        m_slots.assign(size_t(span), kNotOwn);
+        for (const auto& [id, file] : m_pairs)
+            m_slots[size_t(id - m_first)] = file;
+    }
+    qint32 find(qint32 id) const {
+        if (!m_slots.empty()) {
+            const qint64 at = qint64(id) - m_first;
+            return at >= 0 && at < qint64(m_slots.size()) ? m_slots[size_t(at)] : kNotOwn;
+        }
+        const auto it = std::lower_bound(m_pairs.begin(), m_pairs.end(),
+                                         std::pair<qint32, qint32>{id, kNotOwn});
+        return it != m_pairs.end() && it->first == id ? it->second : kNotOwn;
     }
 
 private:
-    std::vector<std::pair<quint64, qsizetype>> m_entries;
-    std::vector<quint64> m_bits;
-    int m_shift = 48;
+    std::vector<std::pair<qint32, qint32>> m_pairs;
+    std::vector<qint32> m_slots;
+    qint32 m_first = 0;
+};
+
+// The other media's checksums, kept until the medium's own are all read
+// (they come in the same pass, in no useful order): 16 bytes each as
+// digests, other texts as they stand.
+class OtherChecksums {
+public:
+    void add(QByteArrayView sum) {
+        Digest d;
+        if (toDigest(sum, d))
+            m_digests.push_back(d);
+        else
+            m_texts.push_back(m_bytes.add(sum));
+    }
+    const std::vector<Digest>& digests() const { return m_digests; }
+    const std::vector<Span>& texts() const { return m_texts; }
+    QByteArrayView view(Span s) const { return m_bytes.view(s); }
+
+private:
+    std::vector<Digest> m_digests;
+    ByteBlock m_bytes;
+    std::vector<Span> m_texts;
 };
 
 // The medium's folder names, each kept once.
@@ -159,6 +169,7 @@ public:
         m_last = it.value();
         return m_last;
     }
+    qsizetype size() const { return m_names.size(); }
     QByteArrayView bytes(qint32 i) const { return m_names.at(i); }
     // Rank of each folder in the catalogue's order.
     std::vector<qint32> ranks() const {
@@ -181,36 +192,17 @@ private:
 
 struct Own {
     std::vector<OwnFile> files; // the files considered
-    std::vector<qint32> keys;   // every row of the medium, sorted
-    Arena bytes;
+    OwnKeys keys;               // every row of the medium
+    ByteBlock bytes;
     Folders folders;
-    KeyIndex checksums, names;
+    KeyIndex names;
     // Another medium's file with the name, size and date of one of ours:
     // its key, and ours (a copy only while it has no checksum, or ours none).
     std::vector<std::pair<qint32, qsizetype>> sameNames;
     KeyIndex sameNameKeys;                 // their keys, to find them among the checksums
     std::vector<bool> sameNameHasChecksum; // by index in sameNames
+    OtherChecksums otherChecksums;
 
-    // A bit for each key from the medium's first to its last (a medium's
-    // keys mostly follow each other), else the sorted keys searched.
-    std::vector<bool> keyBits;
-    qint32 firstKey = 0;
-
-    void sealKeys() {
-        std::sort(keys.begin(), keys.end());
-        if (keys.empty() || qint64(keys.back()) - keys.front() > 64 * qint64(keys.size()) + 65536)
-            return;
-        firstKey = keys.front();
-        keyBits.assign(size_t(keys.back() - firstKey) + 1, false);
-        for (const qint32 id : keys)
-            keyBits[size_t(id - firstKey)] = true;
-    }
-    bool ownKey(qint32 id) const {
-        if (keyBits.empty())
-            return std::binary_search(keys.begin(), keys.end(), id);
-        return id >= firstKey && size_t(id - firstKey) < keyBits.size() &&
-               keyBits[size_t(id - firstKey)];
-    }
     QByteArrayView view(Span s) const { return bytes.view(s); }
 };
 
@@ -219,26 +211,27 @@ bool readOwn(Database& db, qint32 IDMedia, const QString& routine, Own& own) {
     const bool server = db.get_DBPredefinito() == SqlSyntax::SqlServer;
     const bool ok =
         readManyRows(db, Sql::ownFiles(IDMedia, server), routine, [&](const RowValues& row) {
-            own.keys.push_back(qint32(row.integer(0)));
-            if (row.integer(4) <= 0 || sameBytes(row.utf8(3), folderRow))
+            const qint32 id = qint32(row.integer(0));
+            if (row.integer(4) <= 0 || sameBytes(row.utf8(3), folderRow)) {
+                own.keys.add(id, OwnKeys::kNotConsidered);
                 return;
-            OwnFile f;
+            }
             const qsizetype at = qsizetype(own.files.size());
-            f.IDFile = own.keys.back();
+            own.keys.add(id, qint32(at));
+            OwnFile f;
+            f.IDFile = id;
             f.IDMedia = qint32(row.integer(1));
             f.folder = own.folders.index(row.utf8(2));
-            f.name = own.bytes.add(row, 3);
+            f.name = row.isNull(3) ? Span() : own.bytes.add(row.utf8(3));
             f.size = row.integer(4);
             f.modified = row.date(5);
-            f.date = own.bytes.add(row, 5);
-            f.checksum = own.bytes.add(row, 6);
+            f.date = row.isNull(5) ? Span() : own.bytes.add(row.utf8(5));
             own.files.push_back(f);
             if (!row.isNull(5) && !row.isNull(3))
                 own.names.add(nameHash(f.size, row.utf8(5), row.utf8(3)), at);
-            if (!row.isNull(6))
-                own.checksums.add(checksumHash(row.utf8(6)), at);
         });
-    own.sealKeys();
+    own.keys.seal();
+    own.names.seal();
     return ok;
 }
 
@@ -258,8 +251,8 @@ bool readOthers(Database& db, qint32 IDMedia, const QString& routine, Own& own) 
     });
 }
 
-// Every checksum: another medium's equal to one of ours, and which of the
-// other files found by name have one.
+// Every checksum: the medium's own to its files, the others kept, and
+// which of the other files found by name have one.
 bool readChecksums(Database& db, const QString& routine, Own& own) {
     for (qsizetype i = 0; i < qsizetype(own.sameNames.size()); ++i)
         own.sameNameKeys.add(keyHash(own.sameNames[size_t(i)].first), i);
@@ -267,18 +260,53 @@ bool readChecksums(Database& db, const QString& routine, Own& own) {
     own.sameNameHasChecksum.assign(own.sameNames.size(), false);
     return readManyRows(db, Sql::checksums(), routine, [&](const RowValues& row) {
         const qint32 id = qint32(row.integer(0));
-        if (own.ownKey(id))
+        const qint32 file = own.keys.find(id);
+        if (file >= 0) {
+            own.files[size_t(file)].checksum = own.bytes.add(row.utf8(1));
+            return;
+        }
+        if (file == OwnKeys::kNotConsidered)
             return;
         own.sameNameKeys.forEach(keyHash(id), [&](qsizetype i) {
             if (own.sameNames[size_t(i)].first == id)
                 own.sameNameHasChecksum[size_t(i)] = true;
         });
-        const QByteArrayView sum = row.utf8(1);
-        own.checksums.forEach(checksumHash(sum), [&](qsizetype i) {
-            OwnFile& f = own.files[size_t(i)];
-            f.sameChecksum = f.sameChecksum || sameBytes(own.view(f.checksum), sum);
-        });
+        own.otherChecksums.add(row.utf8(1));
     });
+}
+
+// The other media's checksums against the medium's.
+void matchChecksums(Own& own) {
+    KeyIndex digests, texts;
+    std::vector<Digest> ownDigests(own.files.size());
+    for (size_t i = 0; i < own.files.size(); ++i) {
+        const Span sum = own.files[i].checksum;
+        if (sum.isNull())
+            continue;
+        if (toDigest(own.view(sum), ownDigests[i]))
+            digests.add(digestHash(ownDigests[i]), qsizetype(i));
+        else
+            texts.add(bytesHash(own.view(sum)), qsizetype(i));
+    }
+    digests.seal();
+    texts.seal();
+    const OtherChecksums& others = own.otherChecksums;
+    if (!digests.isEmpty())
+        for (const Digest& d : others.digests())
+            digests.forEach(digestHash(d), [&](qsizetype i) {
+                own.files[size_t(i)].sameChecksum |= ownDigests[size_t(i)] == d;
+            });
+    if (!texts.isEmpty())
+        for (const Span s : others.texts())
+            texts.forEach(bytesHash(others.view(s)), [&](qsizetype i) {
+                own.files[size_t(i)].sameChecksum |=
+                    sameBytes(own.view(own.files[size_t(i)].checksum), others.view(s));
+            });
+    for (size_t i = 0; i < own.sameNames.size(); ++i) {
+        OwnFile& f = own.files[size_t(own.sameNames[i].second)];
+        f.sameName = true;
+        f.sameNameWithoutChecksum = f.sameNameWithoutChecksum || !own.sameNameHasChecksum[i];
+    }
 }
 
 bool heldElsewhere(const OwnFile& f) {
@@ -291,33 +319,53 @@ QString textOf(QByteArrayView bytes) {
     return bytes.isNull() ? QString() : QString::fromUtf8(bytes.data(), bytes.size());
 }
 
+// The first 8 bytes of a name as a number that orders as the bytes do
+// (names hold no NUL): most comparisons of the sort end there.
+quint64 prefixOf(QByteArrayView bytes) {
+    quint64 p = 0;
+    for (qsizetype i = 0; i < 8; ++i)
+        p = p << 8 | (i < bytes.size() ? uchar(bytes[i]) : 0);
+    return p;
+}
+
 // The files held nowhere else, by folder, name and key, as the catalogue
 // orders them.
 UniqueFiles collect(const Own& own) {
+    struct Place {
+        qint32 folderRank;
+        quint64 prefix;
+        const OwnFile* file;
+    };
     UniqueFiles out;
-    std::vector<const OwnFile*> unique;
+    const std::vector<qint32> rank = own.folders.ranks();
+    std::vector<Place> unique;
     for (const OwnFile& f : own.files) {
         ++out.FilesConsidered;
         out.BytesConsidered += f.size;
         if (!heldElsewhere(f))
-            unique.push_back(&f);
+            unique.push_back({rank[size_t(f.folder)], prefixOf(own.view(f.name)), &f});
     }
-    const std::vector<qint32> rank = own.folders.ranks();
-    std::sort(unique.begin(), unique.end(), [&](const OwnFile* a, const OwnFile* b) {
-        if (a->folder != b->folder)
-            return rank[size_t(a->folder)] < rank[size_t(b->folder)];
-        if (const int c = byteCompare(own.view(a->name), own.view(b->name)))
+    std::sort(unique.begin(), unique.end(), [&](const Place& a, const Place& b) {
+        if (a.folderRank != b.folderRank)
+            return a.folderRank < b.folderRank;
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        if (const int c = byteCompare(own.view(a.file->name), own.view(b.file->name)))
             return c < 0;
-        return a->IDFile < b->IDFile;
+        return a.file->IDFile < b.file->IDFile;
     });
-    QHash<qint32, QString> folderNames;
+    std::vector<QString> folderNames(size_t(own.folders.size()));
+    std::vector<bool> folderMade(folderNames.size(), false);
     out.Unique.reserve(qsizetype(unique.size()));
-    for (const OwnFile* f : unique) {
-        auto folder = folderNames.find(f->folder);
-        if (folder == folderNames.end())
-            folder = folderNames.insert(f->folder, textOf(own.folders.bytes(f->folder)));
-        out.Unique.append(CopyRow{f->IDFile, f->IDMedia, *folder, textOf(own.view(f->name)),
-                                  f->size, f->modified, textOf(own.view(f->checksum))});
+    for (const Place& p : unique) {
+        const OwnFile& f = *p.file;
+        if (!folderMade[size_t(f.folder)]) {
+            folderNames[size_t(f.folder)] = textOf(own.folders.bytes(f.folder));
+            folderMade[size_t(f.folder)] = true;
+        }
+        out.Unique.append(CopyRow{f.IDFile, f.IDMedia, folderNames[size_t(f.folder)],
+                                  textOf(own.view(f.name)), f.size, f.modified,
+                                  textOf(own.view(f.checksum))});
     }
     return out;
 }
@@ -327,19 +375,10 @@ UniqueFiles collect(const Own& own) {
 std::optional<UniqueFiles> uniqueByPasses(Database& db, qint32 IDMedia) {
     const QString routine = QStringLiteral("QuorvaneSDK.DuplicateStore.unique");
     Own own;
-    if (!readOwn(db, IDMedia, routine, own))
+    if (!readOwn(db, IDMedia, routine, own) || !readOthers(db, IDMedia, routine, own) ||
+        !readChecksums(db, routine, own))
         return std::nullopt;
-    own.checksums.seal();
-    own.names.seal();
-    if (!readOthers(db, IDMedia, routine, own))
-        return std::nullopt;
-    if (!readChecksums(db, routine, own))
-        return std::nullopt;
-    for (size_t i = 0; i < own.sameNames.size(); ++i) {
-        OwnFile& f = own.files[size_t(own.sameNames[i].second)];
-        f.sameName = true;
-        f.sameNameWithoutChecksum = f.sameNameWithoutChecksum || !own.sameNameHasChecksum[i];
-    }
+    matchChecksums(own);
     return collect(own);
 }
 

@@ -2,10 +2,11 @@
 // The files of a medium that another medium holds, worked out from passes
 // over the catalogue's rows in the order they are stored: the medium's own
 // rows first (their keys into hash sets), then the other media's names,
-// sizes and dates, then every checksum, each probed against those sets.
-// For a medium that holds a good part of the catalogue this reads every
-// row once, where a lookup of each file's keys in the indexes costs
-// several times that.
+// sizes and dates, each probed against those sets, then every checksum
+// (the medium's own to its files; the others kept, 16 bytes each, and
+// matched once the medium's are all read). For a medium that holds a good
+// part of the catalogue this reads every row once, where a lookup of each
+// file's keys in the indexes costs several times that.
 //
 // The rule is that of DuplicateStore::unique: another medium's file is a
 // copy when the checksums are equal, or, one of the two without checksum,

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 namespace QuorvaneSDK {
@@ -95,10 +96,10 @@ public:
         const char* const end = line + size;
         qsizetype column = 0;
         for (const char* start = line;; ++column) {
-            const char* stop = start;
-            bool escaped = false;
-            for (; stop < end && *stop != '\t'; ++stop)
-                escaped = escaped || *stop == '\\';
+            const auto* tab =
+                static_cast<const char*>(std::memchr(start, '\t', size_t(end - start)));
+            const char* stop = tab ? tab : end;
+            const bool escaped = std::memchr(start, '\\', size_t(stop - start)) != nullptr;
             set(column, start, stop, escaped);
             if (stop == end)
                 break;

@@ -45,6 +45,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -282,15 +283,22 @@ void measureQueries(const char* engine, Database& db) {
     const double s = timed([&] { u = *store.unique(large); });
     report(engine, "unique", s, g_baseline, 1,
            QStringLiteral("%1 of %2 files unique").arg(u.Unique.size()).arg(u.FilesConsidered));
-    // Each method on its own, for the ratio between them.
-    for (const auto& [method, name] :
-         {std::pair{UniqueMethod::Query, "u.query"}, std::pair{UniqueMethod::Passes, "u.passes"}}) {
+    // Each method on its own, for the ratio between them; then both on a
+    // medium of a hundredth of the files, where the store picks the query.
+    const qint32 small = Main(db).get_Media(QString(), QStringLiteral("m1"), 0, false).id;
+    for (const auto& [medium, method, name] :
+         {std::tuple{large, UniqueMethod::Query, "u.query"},
+          std::tuple{large, UniqueMethod::Passes, "u.passes"},
+          std::tuple{small, UniqueMethod::Query, "s.query"},
+          std::tuple{small, UniqueMethod::Passes, "s.passes"}}) {
         UniqueFiles v;
-        const double m = timed([&] { v = *store.unique(large, method); });
+        const double m = timed([&] { v = *store.unique(medium, method); });
+        const bool same = medium == small || v.Unique.size() == u.Unique.size();
         report(engine, name, m, g_baseline, 1,
-               QStringLiteral("%1 unique%2")
+               QStringLiteral("%1 of %2 files unique%3")
                    .arg(v.Unique.size())
-                   .arg(v.Unique.size() == u.Unique.size() ? "" : " (NOT the same count)"));
+                   .arg(v.FilesConsidered)
+                   .arg(same ? "" : " (NOT the same count)"));
     }
 }
 

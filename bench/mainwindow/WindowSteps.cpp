@@ -430,10 +430,7 @@ int runWindowSteps(const QStringList& a) {
     put("rss_listed_mb", residentMegabytes());
 
     ReportGrid* grid = window.fileGrid();
-    int sizeColumn = 0;
-    for (int c = 0; c < window.fileModel()->columnCount(); ++c)
-        if (window.fileModel()->columnDef(c).caption == QLatin1String("Size"))
-            sizeColumn = c;
+    const int sizeColumn = window.fileModel()->columnOf(ColumnId::Size);
     t.restart();
     memory.step("sort");
     stall.restart();
@@ -449,6 +446,14 @@ int runWindowSteps(const QStringList& a) {
     settle(window);
     put("scroll_ms", msSince(t));
     sortAtOnce(window, sizeColumn);
+    // Names: a text key per row, folded to one letter case, on the pool.
+    t.restart();
+    stall.restart();
+    grid->sortByColumn(window.fileModel()->columnOf(ColumnId::Name), Qt::AscendingOrder);
+    waitUntil([&] { return !grid->isSorting(); }, 600);
+    settle(window);
+    put("sort_name_ms", msSince(t));
+    put("sort_name_stall_ms", stall.longestMs());
     put("peak_mb", peakMegabytes());
     put("peak_anon_mb", memory.peakAnonMb());
     put("peak_file_mb", memory.peakFileMb());

@@ -89,6 +89,8 @@ void report(const char* engine, const Results& r, const CatalogueShape& shape) {
         {"  longest stall while it listed", "folder_stall_ms", nullptr, 50, "ms"},
         {"  longest stall while it sorted", "sort_stall_ms", "sort_sync_stall_ms", 50, "ms"},
         {"  sorted on the window's thread", "sort_sync_ms", nullptr, 0, "ms"},
+        {"that list sorted by name", "sort_name_ms", nullptr, 0, "ms"},
+        {"  longest stall while it sorted", "sort_name_stall_ms", nullptr, 50, "ms"},
         {"Delete all of 30,000 files", "delete_all_ms", nullptr, 3000, "ms"},
         {"  longest stall meanwhile", "delete_all_stall_ms", nullptr, 50, "ms"},
         {"medium of 200,000 files deleted", "delete_medium_ms", nullptr, 0, "ms"},

@@ -207,9 +207,14 @@ TEST_P(DuplicateStoreTest, MethodsAgreeOnManyCollidingFiles) {
     QStringList names{"n", "N", "b\\s", "ñ", "\\N"};
     for (int i = 0; i < 35; ++i)
         names << QStringLiteral("n%1").arg(i);
+    // Checksums in the scans' form (32 lower-case hexadecimal digits), the
+    // same digits in upper case (another text), and short texts.
     QStringList sums{"", "", ""};
-    for (int i = 0; i < 30; ++i)
-        sums << QStringLiteral("c%1").arg(i);
+    for (int i = 0; i < 10; ++i) {
+        const QString digits =
+            QStringLiteral("%1").arg(quint64(i) * 0x9E3779B97F4A7C15ull, 32, 16, QLatin1Char('0'));
+        sums << digits << digits.toUpper() << QStringLiteral("c%1").arg(i);
+    }
     quint32 seed = 12345;
     const auto next = [&seed](qsizetype n) {
         seed = seed * 1103515245u + 12345u;

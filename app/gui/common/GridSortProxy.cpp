@@ -219,8 +219,9 @@ void GridSortProxy::cellsChanged(const QModelIndex& topLeft, const QModelIndex& 
     if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent().isValid())
         return;
     if (topLeft.row() == bottomRight.row()) {
-        const int row = m_shownRow.at(size_t(topLeft.row()));
-        emit dataChanged(index(row, topLeft.column()), index(row, bottomRight.column()), roles);
+        const QModelIndex first = mapFromSource(topLeft);
+        if (first.isValid())
+            emit dataChanged(first, index(first.row(), bottomRight.column()), roles);
         return;
     }
     // Several rows are scattered over the order: tell them as one range.

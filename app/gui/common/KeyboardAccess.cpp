@@ -86,14 +86,18 @@ QLabel* labelFor(QWidget* control) {
         return nullptr;
     if (auto* form = qobject_cast<QFormLayout*>(layout))
         return qobject_cast<QLabel*>(form->labelForField(control));
+    QLabel* before = index > 0 ? asLabel(layout->itemAt(index - 1)) : nullptr;
+    // A picture before the control ("Type": the medium type's icon) names
+    // nothing; without this a box would be named by its current item, and
+    // have no name at all while its items are still being read.
+    const bool picture = before && plainLabelText(before->text()).isEmpty();
     // The first control of a row that holds several ("Group": box and picker).
-    if (index == 0)
+    if (index == 0 || (index == 1 && picture))
         if (auto* form = qobject_cast<QFormLayout*>(layout->parent()))
             if (QLabel* label = qobject_cast<QLabel*>(form->labelForField(layout)))
                 return label;
-    QLabel* before = index > 0 ? asLabel(layout->itemAt(index - 1)) : nullptr;
     // A label with a link is a control of its own, not a caption.
-    if (before && !isInteractiveControl(before))
+    if (before && !picture && !isInteractiveControl(before))
         return before;
     return nullptr;
 }

@@ -3,7 +3,9 @@
 
 #include "foundation/Records.h"
 
+#include <QAbstractItemModel>
 #include <QList>
+#include <QStringList>
 
 namespace GridSamples {
 
@@ -58,6 +60,14 @@ inline QList<QuorvaneSDK::FileQuorvane> someFiles() {
             file(4, QStringLiteral("route.gpx"), 100, Date::fromParts(2008, 12, 31)),
             file(5, QStringLiteral("video.avi"), 734003200, Date::fromParts(2009, 8, 20, 18, 30)),
             file(6, QStringLiteral("readme.txt"), 10, Date::fromParts(2009, 8, 1))};
+}
+
+// The first column's text of each row, in the order a view shows them.
+inline QStringList namesShown(const QAbstractItemModel& rows) {
+    QStringList names;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        names << rows.index(row, 0).data().toString();
+    return names;
 }
 
 } // namespace GridSamples

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QFormLayout>
@@ -16,6 +17,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -79,6 +81,30 @@ TEST(KeyboardAccess, TheFirstControlOfAFormRowWithSeveralIsNamedByTheRowLabel) {
     dialog.show();
     EXPECT_EQ(accessibleNameOf(group).toStdString(), "Group");
     EXPECT_EQ(accessibleNameOf(picker).toStdString(), "Pick a group");
+}
+
+TEST(KeyboardAccess, APictureBeforeABoxLeavesItToTheRowLabelEvenWhileTheBoxIsEmpty) {
+    // Drive info's "Type": the type's icon, then the list of types, which
+    // is filled once the medium is read.
+    QDialog dialog;
+    auto* form = new QFormLayout(&dialog);
+    auto* picture = new QLabel;
+    picture->setPixmap(QPixmap(16, 16));
+    auto* types = new QComboBox;
+    auto* row = new QHBoxLayout;
+    row->addWidget(picture);
+    row->addWidget(types, 1);
+    form->addRow(QStringLiteral("Type"), row);
+    applyWindowStyle(&dialog);
+    dialog.show();
+    EXPECT_EQ(accessibleNameOf(types).toStdString(), "Type");
+    // Filled, the box may be read by its current item; the row's label
+    // stays its name and its buddy.
+    types->addItem(QStringLiteral("CD"));
+    EXPECT_EQ(types->accessibleName().toStdString(), "Type");
+    auto* label = qobject_cast<QLabel*>(form->labelForField(row));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->buddy(), types);
 }
 
 TEST(KeyboardAccess, TabLeavesAMultiLineBoxInsteadOfTypingIntoIt) {

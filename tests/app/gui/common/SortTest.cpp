@@ -11,10 +11,7 @@ using QuorvaneSDK::Date;
 namespace {
 
 QStringList namesShown(const ReportGrid& grid) {
-    QStringList names;
-    for (int row = 0; row < grid.rowsShown(); ++row)
-        names << grid.model()->index(row, 0).data().toString();
-    return names;
+    return GridSamples::namesShown(*grid.model());
 }
 
 QList<QuorvaneSDK::FileQuorvane> sizedFiles() {

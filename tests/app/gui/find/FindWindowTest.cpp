@@ -3,6 +3,7 @@
 
 #include "catalogue/Main.h"
 #include "common/FieldsChooser.h"
+#include "common/GridSortProxy.h"
 #include "common/ReportGrid.h"
 #include "engine/SchemaUpgrade.h"
 #include "find/CollapsibleGroup.h"
@@ -394,6 +395,30 @@ TEST_P(FindWindowTest, DoubleClickChoosesTheFileAndCloses) {
     EXPECT_FALSE(find->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(find.isNull()); // closed and deleted
+}
+
+// The results sorted away from the window's thread (every list, however
+// short), asked before the search ran: they come in that order, and a
+// double click chooses the file of the row clicked.
+TEST_P(FindWindowTest, ResultsSortedOnThePoolChooseTheRowClicked) {
+    QPointer<Find> find = openFind();
+    ReportGrid* grid = find->results();
+    grid->sortProxy()->setBackgroundFrom(0);
+    grid->sortByColumn(grid->recordModel()->columnOf(ColumnId::Size), Qt::DescendingOrder);
+    child<QLineEdit>(find, "txtFileName")->setText("report");
+    ASSERT_TRUE(searchAndWait(find));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->isSorting(); }, 10000));
+    QStringList order;
+    for (int row = 0; row < grid->rowsShown(); ++row)
+        order << grid->model()->index(row, 0).data().toString();
+    EXPECT_EQ(order, (QStringList{"report old.doc", "report.mp3", "report 2024.txt"}));
+
+    QSignalSpy chosen(find.data(), &Find::fileChosen);
+    const QRect cell = grid->visualRect(grid->model()->index(2, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_TRUE(chosen.count() > 0 || chosen.wait(10000));
+    EXPECT_EQ(chosen.first().at(2).toInt(), m_report);
 }
 
 TEST_P(FindWindowTest, ChooseColumnsMenuAndLayoutSavedUnderTheWindowsName) {
