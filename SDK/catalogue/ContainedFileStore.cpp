@@ -121,7 +121,10 @@ void ContainedFileStore::set_FilesCompressed(
     row.setInt(12, static_cast<qint32>(c.CompressionType));
     row.setText(13, CleanSqlText(c.OptionalDescription));
     row.setInt(14, c.Flag);
-    m_lastKey.remember(database, static_cast<qint32>(row.append()));
+    // The key is known as the row is appended (a server may still hold
+    // the row back with its neighbours, to send them together).
+    FileQuorvaneCompressedToUpdate.id = static_cast<qint32>(row.append());
+    m_lastKey.remember(database, FileQuorvaneCompressedToUpdate.id);
 }
 
 qint32 ContainedFileStore::get_LastIDFileCompressed() {

@@ -206,6 +206,8 @@ ItemPreview PreviewStore::handle_Preview(ItemPreview& Preview) {
         }
     }
     GetPreview& get = Preview.Get;
+    if (get.IDFile > 0 || get.IDFileContained > 0)
+        sendKept();
     const std::pair<qint32, Targets> getKeys[] = {{get.IDFile, Targets::File},
                                                   {get.IDFileContained, Targets::FileContained}};
     bool read = false;
@@ -273,8 +275,35 @@ bool PreviewStore::replacesAtOnce() {
 
 bool PreviewStore::replaceAtOnce(qint32 key, Targets target, Preview type, const QString& value,
                                  const QString& older, const QString& routine) {
+    if (m_holding) {
+        HeldPreviews::Replacement replacement{target, key, type, value, older};
+        if (!m_held.takes(replacement))
+            sendKept();
+        m_held.add(std::move(replacement));
+        if (m_held.full())
+            sendKept();
+        return true;
+    }
     return m_db.execute_Sql(Sql::replaceWith(target, type, key, older, value), routine, false)
                .Number == 0;
+}
+
+void PreviewStore::sendHeld() {
+    sendKept();
+    m_holding = false;
+}
+
+void PreviewStore::sendKept() {
+    if (m_held.empty())
+        return;
+    const QString routine = QStringLiteral("QuorvaneSDK.handle_Preview");
+    const QString all = m_held.statement();
+    const std::vector<HeldPreviews::Replacement> held = m_held.take();
+    if (m_db.execute_Sql(all, routine, false).Number == 0)
+        return;
+    for (const HeldPreviews::Replacement& r : held)
+        m_db.execute_Sql(Sql::replaceWith(r.target, r.type, r.key, r.older, r.value), routine,
+                         false);
 }
 
 QString PreviewStore::previewText(const QString& TextFileName, qint16 TextMaxSizeKB,

@@ -4,6 +4,7 @@
 // preview write and read swallows its errors: a preview that cannot be
 // made, stored or read is simply absent.
 
+#include "catalogue/HeldPreviews.h"
 #include "catalogue/HotStatements.h"
 #include "foundation/Records.h"
 
@@ -38,6 +39,13 @@ public:
     // the work folder (ThumbinalFileName). When no thumbnail can be made,
     // ThumbinalFileName is the original file: never delete it then.
     JPG get_JPGDetails(const QString& JPGFileName);
+    // From holdReplacements() on, the replacements a server takes in one
+    // statement each are kept and sent many in one (a scan stores the
+    // previews of a group of files); sendHeld() sends what is kept and ends
+    // the holding. Reads send what is kept first.
+    void holdReplacements() { m_holding = true; }
+    void sendHeld();
+
     // What get_JPGDetails gives, without the store: safe on any thread (the
     // thumbnail's file name is reserved by creating it).
     static JPG thumbnailOf(const QString& JPGFileName);
@@ -63,10 +71,15 @@ private:
     bool replacesAtOnce();
     QString previewText(const QString& TextFileName, qint16 TextMaxSizeKB,
                         const QString& TextToParse);
+    // Sends the replacements kept (one statement; on failure one by one, so
+    // only the failing one is lost).
+    void sendKept();
 
     Database& m_db;
     std::function<NX_TextExtractor::Extractor&()> m_extractor;
     HotStatements m_statements;
+    bool m_holding = false;
+    HeldPreviews m_held;
 };
 
 // A picture decoded from bytes in memory, its size capped; null when the

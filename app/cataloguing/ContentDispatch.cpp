@@ -1,5 +1,7 @@
 #include "ContentDispatch.h"
 
+#include "ArchiveAhead.h"
+#include "ContentPrefetch.h"
 #include "ContentStores.h"
 #include "ScanText.h"
 #include "WorkFolder.h"
@@ -22,14 +24,9 @@ using NX_TextExtractor::TypesFile;
 namespace {
 // The file-access error the content analysis passes over.
 constexpr qint32 kFileAccessError = 75;
-
-// Worth opening as an archive: the file-type rules saw a ZIP or RAR head,
-// or the name has an archive's extension. The reader is then picked by the
-// content alone (ArchiveReader::open), which may find no archive at all.
-bool mayBeArchive(TypesFile type, const QString& path) {
-    return type == TypesFile::ZIPArchiveFile || type == TypesFile::RARArchiveFile ||
-           ArchiveReader::mayBeArchiveName(path);
-}
+// Entries of an archive made ahead whose rows are written before their
+// content: few enough that a stop waits for little.
+constexpr size_t kEntriesPerGroup = 64;
 } // namespace
 
 ContentDispatch::ContentDispatch(Main& main, const SetUp& settings, ContentStores* stores,
@@ -43,7 +40,9 @@ void ContentDispatch::dispatch(const QString& path,
     m_fileId = fileId;
     const NX_TextExtractor::FileType type = known ? *known : m_main.get_FileType(path);
     if (m_settings.ScanCompressedFiles && mayBeArchive(type.Type, path)) {
-        if (const std::unique_ptr<ArchiveReader> reader = ArchiveReader::open(path))
+        if (MadeArchive* made = m_ahead ? m_ahead->archive(path) : nullptr)
+            storeArchive(*made);
+        else if (const std::unique_ptr<ArchiveReader> reader = ArchiveReader::open(path))
             listArchive(*reader);
     }
     handleContent(path, Targets::File, type, mp3);
@@ -62,27 +61,64 @@ void ContentDispatch::listArchive(ArchiveReader& reader) {
             if (entry.IsFolder)
                 return true;
             encrypted += entry.IsEncrypted ? 1 : 0;
-            handleContained(containedRecord(entry, reader, parent), reader, entry);
+            handleContained(containedRecord(entry, reader.path(), reader.compressionType(), parent),
+                            reader, entry);
             return true;
         });
-        reportListing(reader, listed, encrypted);
+        reportListing(reader.path(), reader.lastError(), listed, encrypted);
     } catch (const CatalogueError&) {
         // The archive's own row stays; its entries could not be recorded.
     }
 }
 
-void ContentDispatch::reportListing(const ArchiveReader& reader, bool listed, int encrypted) {
+void ContentDispatch::storeArchive(MadeArchive& made) {
+    try {
+        const qint32 archiveId = rowId(Targets::File);
+        storeArchiveComment(made.comment, archiveId);
+        const FileQuorvane parent = m_main.get_File(archiveId);
+        int encrypted = 0;
+        bool listed = made.listed;
+        std::unique_ptr<ArchiveReader> reader; // for entries not extracted ahead
+        // The rows of a group of entries go first (on a server in one
+        // stream), then their content, each under the key its row was given.
+        std::vector<std::pair<qint32, MadeEntry*>> written;
+        for (MadeEntry& entry : made.entries) {
+            if (!m_owner.isScanning()) {
+                listed = true; // a stop is no fault of the archive
+                break;
+            }
+            encrypted += entry.entry.IsEncrypted ? 1 : 0;
+            FileQuorvaneCompressed record =
+                containedRecord(entry.entry, made.path, made.compression, parent);
+            try {
+                if (storeContained(record, entry.entry) && record.id > 0)
+                    written.emplace_back(record.id, &entry);
+            } catch (...) {
+                // One entry's failure ends its handling; the run goes on.
+            }
+            if (written.size() >= kEntriesPerGroup)
+                analyseMade(written, made.path, reader);
+        }
+        // Also after a stop: no row written stays without its content.
+        analyseMade(written, made.path, reader);
+        reportListing(made.path, made.lastError, listed, encrypted);
+    } catch (const CatalogueError&) {
+        // The archive's own row stays; its entries could not be recorded.
+    }
+}
+
+void ContentDispatch::reportListing(const QString& path, const QString& lastError, bool listed,
+                                    int encrypted) {
     if (encrypted > 0)
         writeLogLine(QStringLiteral("%1: %2 encrypted entries listed, not extracted")
-                         .arg(reader.path())
+                         .arg(path)
                          .arg(encrypted));
     if (!listed)
-        writeLogLine(QStringLiteral("%1: the archive cannot be read: %2")
-                         .arg(reader.path(), reader.lastError()));
-    else if (!reader.lastError().isEmpty() && m_owner.isScanning())
+        writeLogLine(QStringLiteral("%1: the archive cannot be read: %2").arg(path, lastError));
+    else if (!lastError.isEmpty() && m_owner.isScanning())
         writeLogLine(QStringLiteral("%1: the archive was read only in part (%2); the entries "
                                     "before that point were recorded")
-                         .arg(reader.path(), reader.lastError()));
+                         .arg(path, lastError));
 }
 
 void ContentDispatch::storeArchiveComment(const QString& comment, qint32 archiveId) {
@@ -104,7 +140,8 @@ void ContentDispatch::storeArchiveComment(const QString& comment, qint32 archive
 }
 
 FileQuorvaneCompressed ContentDispatch::containedRecord(const ArchiveEntry& entry,
-                                                        const ArchiveReader& reader,
+                                                        const QString& archivePath,
+                                                        CompressorType compression,
                                                         const FileQuorvane& parent) {
     FileQuorvaneCompressed record;
     record.ParentFile = parent;
@@ -122,41 +159,79 @@ FileQuorvaneCompressed ContentDispatch::containedRecord(const ArchiveEntry& entr
     record.DateCreated = entry.DateCreated;
     record.DateModified = entry.DateModified;
     record.DateLastAccessed = entry.DateLastAccessed;
-    record.ArchiveFileName = reader.path();
-    record.CompressionType = reader.compressionType();
+    record.ArchiveFileName = archivePath;
+    record.CompressionType = compression;
     return record;
+}
+
+bool ContentDispatch::storeContained(FileQuorvaneCompressed& record, const ArchiveEntry& entry) {
+    if (record.Name.isEmpty() || !m_owner.isScanning())
+        return false;
+    m_main.set_FilesCompressed(record);
+    m_owner.wroteRows(1);
+    m_owner.NewFileArchivedScanned(record.Name);
+    // Encrypted data is never unpacked (there is no password to ask for).
+    return !(double(m_settings.ScanCompressedFilesMaxSize) < record.Size / 1000.0) &&
+           !entry.IsEncrypted && m_work.isValid() && record.Name != QLatin1String(".") &&
+           record.Name != QLatin1String("..");
 }
 
 void ContentDispatch::handleContained(FileQuorvaneCompressed record, ArchiveReader& reader,
                                       const ArchiveEntry& entry) {
-    if (record.Name.isEmpty() || !m_owner.isScanning())
-        return;
     try {
-        m_main.set_FilesCompressed(record);
-        m_owner.wroteRows(1);
-        m_owner.NewFileArchivedScanned(record.Name);
-        if (double(m_settings.ScanCompressedFilesMaxSize) < record.Size / 1000.0)
-            return;
-        // Encrypted data is never unpacked (there is no password to ask for).
-        if (entry.IsEncrypted || !m_work.isValid() || record.Name == QLatin1String(".") ||
-            record.Name == QLatin1String(".."))
-            return;
-        // Asked for by its whole stored path, so that entries inside folders
-        // (and names the catalogue cleans) are analysed as well.
-        const qint64 limit = qint64(m_settings.ScanCompressedFilesMaxSize) * 1000;
-        const QString extracted = reader.extract(entry, m_work.path(), limit);
-        if (!extracted.isEmpty() && QFileInfo(extracted).isFile())
-            handle_FileContent(extracted, Targets::FileContained);
+        if (storeContained(record, entry)) {
+            m_entryId = record.id;
+            extractAndAnalyse(reader, entry);
+        }
     } catch (...) {
         // One entry's failure ends its handling; the run goes on.
     }
+    m_entryId = 0;
     m_work.empty();
+}
+
+void ContentDispatch::analyseMade(std::vector<std::pair<qint32, MadeEntry*>>& written,
+                                  const QString& archivePath,
+                                  std::unique_ptr<ArchiveReader>& reader) {
+    for (const auto& [id, made] : written) {
+        m_entryId = id;
+        try {
+            if (!made->analysed) {
+                if (!reader)
+                    reader = ArchiveReader::open(archivePath);
+                if (reader)
+                    extractAndAnalyse(*reader, made->entry);
+            } else if (!made->extracted.isEmpty()) {
+                // The words and thumbnail asked for are this entry's, made ahead.
+                struct Entered {
+                    ContentPrefetch* ahead;
+                    ~Entered() { ahead->enterEntry(nullptr); }
+                } entered{m_ahead};
+                m_ahead->enterEntry(made);
+                handleContent(made->extracted, Targets::FileContained, made->type, made->mp3);
+            }
+        } catch (...) {
+            // One entry's failure ends its handling; the run goes on.
+        }
+        m_work.empty();
+    }
+    m_entryId = 0;
+    written.clear();
+}
+
+void ContentDispatch::extractAndAnalyse(ArchiveReader& reader, const ArchiveEntry& entry) {
+    // Asked for by its whole stored path, so that entries inside folders
+    // (and names the catalogue cleans) are analysed as well.
+    const qint64 limit = qint64(m_settings.ScanCompressedFilesMaxSize) * 1000;
+    const QString extracted = reader.extract(entry, m_work.path(), limit);
+    if (!extracted.isEmpty() && QFileInfo(extracted).isFile())
+        handle_FileContent(extracted, Targets::FileContained);
 }
 
 qint32 ContentDispatch::rowId(Targets Target) {
     if (Target == Targets::File)
         return m_fileId > 0 ? m_fileId : m_main.get_LastIDFile();
-    return m_main.get_LastIDFileCompressed();
+    return m_entryId > 0 ? m_entryId : m_main.get_LastIDFileCompressed();
 }
 
 void ContentDispatch::handle_FileContent(const QString& FileName, Targets Target) {

@@ -9,7 +9,10 @@
 #include <NX_TextExtractor/Types.h>
 
 #include <QString>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace QuorvaneSDK {
 class ArchiveReader;
@@ -19,8 +22,11 @@ class Main;
 
 namespace QuorvaneCataloguing {
 
+class ContentPrefetch;
 class ContentStores;
 class WorkFolder;
+struct MadeArchive;
+struct MadeEntry;
 
 // The run as the dispatch sees it.
 class DispatchOwner {
@@ -53,20 +59,36 @@ public:
     void handle_FileContent(const QString& FileName, QuorvaneSDK::Targets Target);
     // MP3 tags are read unless a run turns them off (on by default).
     void setReadMp3Tags(bool read) { m_readMp3Tags = read; }
+    // Archives listed and their entries analysed ahead are taken from it.
+    void setPrefetch(ContentPrefetch* ahead) { m_ahead = ahead; }
 
 private:
     // Every entry of the archive the reader was picked for.
     void listArchive(QuorvaneSDK::ArchiveReader& reader);
+    // The same from a listing made ahead; entries not extracted there are
+    // extracted here.
+    void storeArchive(MadeArchive& made);
+    // The content of entries whose rows were written (key, entry).
+    void analyseMade(std::vector<std::pair<qint32, MadeEntry*>>& written,
+                     const QString& archivePath,
+                     std::unique_ptr<QuorvaneSDK::ArchiveReader>& reader);
+    // The writer's own extraction of a contained file and its analysis.
+    void extractAndAnalyse(QuorvaneSDK::ArchiveReader& reader,
+                           const QuorvaneSDK::ArchiveEntry& entry);
     // After a listing: encrypted entries (listed, never extracted) and the
     // fault of an archive read only in part, each noted in the log in one
     // line. The run passes over a damaged archive as over damaged content.
-    void reportListing(const QuorvaneSDK::ArchiveReader& reader, bool listed, int encrypted);
+    void reportListing(const QString& path, const QString& lastError, bool listed, int encrypted);
     // Words and text preview of an archive's comment, under the archive's row.
     void storeArchiveComment(const QString& comment, qint32 archiveId);
     static QuorvaneSDK::FileQuorvaneCompressed
-    containedRecord(const QuorvaneSDK::ArchiveEntry& entry,
-                    const QuorvaneSDK::ArchiveReader& reader,
+    containedRecord(const QuorvaneSDK::ArchiveEntry& entry, const QString& archivePath,
+                    QuorvaneSDK::CompressorType compression,
                     const QuorvaneSDK::FileQuorvane& parent);
+    // The row of a contained file is stored; false when the entry's
+    // content is not looked at (a stop, too large, encrypted).
+    bool storeContained(QuorvaneSDK::FileQuorvaneCompressed& record,
+                        const QuorvaneSDK::ArchiveEntry& entry);
     // One contained file, stored and (when small) extracted and analysed.
     void handleContained(QuorvaneSDK::FileQuorvaneCompressed record,
                          QuorvaneSDK::ArchiveReader& reader,
@@ -80,10 +102,12 @@ private:
     QuorvaneSDK::Main& m_main;
     const QuorvaneSDK::SetUp& m_settings;
     ContentStores* m_stores;
+    ContentPrefetch* m_ahead = nullptr;
     WorkFolder& m_work;
     DispatchOwner& m_owner;
     bool m_readMp3Tags = true;
-    qint32 m_fileId = 0; // the row of the file being dispatched; 0: the one appended last
+    qint32 m_fileId = 0;  // the row of the file being dispatched; 0: the one appended last
+    qint32 m_entryId = 0; // the same for the contained file being analysed
 };
 
 } // namespace QuorvaneCataloguing

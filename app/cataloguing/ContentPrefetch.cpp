@@ -5,6 +5,7 @@
 
 #include <NX_TextExtractor/Extractor.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,9 +30,17 @@ int ContentPrefetch::defaultWorkers() {
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
-ContentPrefetch::ContentPrefetch(const SetUp& settings, int workers)
+ContentPrefetch::ContentPrefetch(const SetUp& settings, int workers, const QString& workFolder)
     : m_words(settings.CreateWordIndex), m_onlyTypes(settings.ExtractTextOnly),
       m_types(settings.ExtractTextOnlyFrom), m_thumbnails(settings.ImportPreviewImage),
+      m_archives(settings.ScanCompressedFiles && !workFolder.isEmpty()),
+      m_archiveSettings{settings.ScanCompressedFilesMaxSize,
+                        settings.CreateWordIndex,
+                        settings.ExtractTextOnly,
+                        settings.ExtractTextOnlyFrom,
+                        settings.ImportPreviewImage,
+                        settings.ImportPreviewText,
+                        workFolder},
       m_ahead(size_t(std::max(1, workers)) * kAheadPerWorker) {
     for (int i = 0; i < std::max(1, workers); ++i)
         m_workers.emplace_back([this] { work(); });
@@ -58,7 +67,7 @@ bool ContentPrefetch::wantsMore() const {
 
 void ContentPrefetch::offer(const QString& path,
                             const std::optional<NX_TextExtractor::FileType>& type) {
-    if (!m_words && !m_thumbnails)
+    if (!m_words && !m_thumbnails && !m_archives)
         return;
     auto job = std::make_shared<Job>();
     job->path = path;
@@ -75,42 +84,65 @@ void ContentPrefetch::work() {
     NX_TextExtractor::Extractor extractor;
     for (;;) {
         std::shared_ptr<Job> job;
+        Job result;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || m_next < m_jobs.size(); });
             if (m_stopping)
                 return;
             job = m_jobs[m_next++];
+            result.path = job->path;
+            result.type = job->type;
+            // Each archive's entries go to a folder of its own.
+            if (m_archives)
+                result.archive.emplace().folder = m_archiveSettings.folder +
+                                                  QStringLiteral("/ahead-") +
+                                                  QString::number(++m_archiveCount);
         }
-        Job result;
-        result.path = job->path;
-        result.type = job->type;
-        try {
-            const NX_TextExtractor::FileType type =
-                result.type ? *result.type : extractor.get_FileType(result.path);
-            if (m_words && type.isText)
-                result.words = WordIndex::wordsOf(extractor, result.path, 3, 20, QString(),
-                                                  m_onlyTypes, m_types)
-                                   .value_or(QStringList());
-            if (m_thumbnails && type.isImage) {
-                // Only the name is used; the pictures would only hold memory.
-                JPG slim;
-                slim.ThumbinalFileName = PreviewStore::thumbnailOf(result.path).ThumbinalFileName;
-                result.thumbnail = slim;
-            }
-        } catch (...) {
-            // The writer does this file's work itself and meets the fault there.
-            drop(result);
-            result.words.reset();
-            result.thumbnail.reset();
-        }
+        perform(result, extractor);
         {
             std::lock_guard lock(m_mutex);
             job->words = std::move(result.words);
             job->thumbnail = std::move(result.thumbnail);
+            job->archive = std::move(result.archive);
             job->done = true;
         }
         m_done.notify_all();
+    }
+}
+
+void ContentPrefetch::perform(Job& result, NX_TextExtractor::Extractor& extractor) {
+    const QString folder = result.archive ? result.archive->folder : QString();
+    result.archive.reset();
+    try {
+        const NX_TextExtractor::FileType type =
+            result.type ? *result.type : extractor.get_FileType(result.path);
+        if (!folder.isEmpty() && mayBeArchive(type.Type, result.path)) {
+            ArchiveAheadSettings settings = m_archiveSettings;
+            settings.folder = folder;
+            result.archive = ArchiveAhead::make(result.path, settings, extractor, [this] {
+                std::lock_guard lock(m_mutex);
+                return m_stopping;
+            });
+        }
+        if (m_words && type.isText)
+            result.words =
+                WordIndex::wordsOf(extractor, result.path, 3, 20, QString(), m_onlyTypes, m_types)
+                    .value_or(QStringList());
+        if (m_thumbnails && type.isImage) {
+            // Only the name is used; the pictures would only hold memory.
+            JPG slim;
+            slim.ThumbinalFileName = PreviewStore::thumbnailOf(result.path).ThumbinalFileName;
+            result.thumbnail = slim;
+        }
+    } catch (...) {
+        // The writer does this file's work itself and meets the fault there.
+        drop(result);
+        result.words.reset();
+        result.thumbnail.reset();
+        result.archive.reset();
+        if (!folder.isEmpty())
+            QDir(folder).removeRecursively();
     }
 }
 
@@ -145,6 +177,11 @@ void ContentPrefetch::start(const QString& path) {
 std::optional<QStringList> ContentPrefetch::words(const QString& TextFile,
                                                   bool AllowedOnlyFileTypes,
                                                   const QString& AllowedFileTypes) {
+    if (m_entry)
+        return TextFile == m_entry->extracted && AllowedOnlyFileTypes == m_onlyTypes &&
+                       AllowedFileTypes == m_types
+                   ? std::exchange(m_entry->words, std::nullopt)
+                   : std::nullopt;
     if (!m_current || !m_current->words || TextFile != m_current->path ||
         AllowedOnlyFileTypes != m_onlyTypes || AllowedFileTypes != m_types)
         return std::nullopt;
@@ -152,19 +189,31 @@ std::optional<QStringList> ContentPrefetch::words(const QString& TextFile,
 }
 
 std::optional<JPG> ContentPrefetch::thumbnail(const QString& FileName) {
+    if (m_entry)
+        return FileName == m_entry->extracted ? std::exchange(m_entry->thumbnail, std::nullopt)
+                                              : std::nullopt;
     if (!m_current || !m_current->thumbnail || FileName != m_current->path)
         return std::nullopt;
     return std::exchange(m_current->thumbnail, std::nullopt);
 }
 
+MadeArchive* ContentPrefetch::archive(const QString& path) {
+    if (!m_current || !m_current->archive || m_current->path != path)
+        return nullptr;
+    return &*m_current->archive;
+}
+
 void ContentPrefetch::finish() {
+    m_entry = nullptr;
     if (!m_current)
         return;
     drop(*m_current);
     m_current.reset();
 }
 
-void ContentPrefetch::drop(const Job& job) {
+void ContentPrefetch::drop(Job& job) {
+    if (job.archive)
+        ArchiveAhead::drop(*job.archive);
     if (!job.thumbnail)
         return;
     // A thumbnail made aside is removed, never the picture itself.

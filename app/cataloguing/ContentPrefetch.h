@@ -1,6 +1,8 @@
 #pragma once
 // The per-file work of content analysis (the words of a text, the thumbnail
-// of a picture) done ahead of the writer on a pool of threads, one per core.
+// of a picture, the listing of an archive and the analysis of its entries,
+// see ArchiveAhead) done ahead of the writer on a pool of threads, one per
+// core.
 // The writer still handles files one by one, in walk order, and writes
 // every row itself as before: it asks for a file's words or thumbnail and
 // gets them from here, made while it wrote the rows of the files before.
@@ -16,6 +18,8 @@
 //     ahead.start(path);               // when the writer comes to the file
 //     stores.get_Words(path, ...);     // answered from ahead.words(...)
 //     ahead.finish();                  // the file is done
+
+#include "ArchiveAhead.h"
 
 #include "foundation/Records.h"
 
@@ -39,7 +43,9 @@ public:
     // set (1: no pool, the writer does everything itself).
     static int defaultWorkers();
 
-    ContentPrefetch(const QuorvaneSDK::SetUp& settings, int workers);
+    // Archive entries are extracted below `workFolder` (none: archives are
+    // left to the writer).
+    ContentPrefetch(const QuorvaneSDK::SetUp& settings, int workers, const QString& workFolder);
     // Stops the workers after the file each is on; drops what is left.
     ~ContentPrefetch();
     ContentPrefetch(const ContentPrefetch&) = delete;
@@ -59,6 +65,11 @@ public:
                                      const QString& AllowedFileTypes);
     // The current file's thumbnail, when it was made ahead.
     std::optional<QuorvaneSDK::JPG> thumbnail(const QString& FileName);
+    // The current file's archive listing, when it was made ahead.
+    MadeArchive* archive(const QString& path);
+    // words() and thumbnail() answer for this entry of the current archive
+    // (nullptr: for the file again).
+    void enterEntry(MadeEntry* entry) { m_entry = entry; }
     // The current file is done: what it did not take is dropped.
     void finish();
 
@@ -69,15 +80,18 @@ private:
         bool done = false;
         std::optional<QStringList> words;
         std::optional<QuorvaneSDK::JPG> thumbnail;
+        std::optional<MadeArchive> archive;
     };
     void work();
-    void perform(Job& job) const;
-    static void drop(const Job& job);
+    void perform(Job& job, NX_TextExtractor::Extractor& extractor);
+    static void drop(Job& job);
 
     const bool m_words;
     const bool m_onlyTypes;
     const QString m_types;
     const bool m_thumbnails;
+    const bool m_archives;
+    const ArchiveAheadSettings m_archiveSettings; // its folder holds each archive's own
     const size_t m_ahead;
 
     mutable std::mutex m_mutex;
@@ -87,7 +101,9 @@ private:
     size_t m_next = 0;                       // first job no worker took
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
+    size_t m_archiveCount = 0; // names each archive's folder
     std::shared_ptr<Job> m_current;
+    MadeEntry* m_entry = nullptr; // of m_current's archive
 };
 
 } // namespace QuorvaneCataloguing

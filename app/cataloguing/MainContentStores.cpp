@@ -3,6 +3,7 @@
 #include "ContentPrefetch.h"
 
 #include "catalogue/Main.h"
+#include "catalogue/PreviewStore.h"
 
 #include <NX_TextExtractor/Extractor.h>
 
@@ -15,17 +16,29 @@ MainContentStores::MainContentStores(Main& main) : m_main(main) {
 
 MainContentStores::~MainContentStores() = default;
 
-void MainContentStores::writeHeldWords() {
+NX_TextExtractor::Extractor& MainContentStores::extractor() {
+    if (!m_extractor)
+        m_extractor = std::make_unique<NX_TextExtractor::Extractor>();
+    return *m_extractor;
+}
+
+void MainContentStores::hold() {
+    m_holding = true;
+    if (!m_previews)
+        m_previews = std::make_unique<PreviewStore>(
+            m_main.database(), [this]() -> auto& { return extractor(); });
+    m_previews->holdReplacements();
+}
+
+void MainContentStores::writeHeld() {
     m_holding = false;
+    if (m_previews)
+        m_previews->sendHeld();
     if (m_held.empty())
         return;
     if (!m_words)
         m_words = std::make_unique<WordIndex>(
-            m_main.database(), [this]() -> auto& {
-                if (!m_extractor)
-                    m_extractor = std::make_unique<NX_TextExtractor::Extractor>();
-                return *m_extractor;
-            });
+            m_main.database(), [this]() -> auto& { return extractor(); });
     std::vector<WordIndex::OwnerWords> held;
     held.swap(m_held);
     m_words->set_WordsOfMany(held);
@@ -56,6 +69,10 @@ void MainContentStores::set_Words(const QStringList& Words, qint32 IDFile, Targe
 }
 
 void MainContentStores::handle_Preview(ItemPreview& Item) {
+    if (m_holding && m_previews) {
+        m_previews->handle_Preview(Item);
+        return;
+    }
     m_main.handle_Preview(Item);
 }
 

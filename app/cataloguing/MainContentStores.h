@@ -15,7 +15,8 @@ class Extractor;
 
 namespace QuorvaneSDK {
 class Main;
-}
+class PreviewStore;
+} // namespace QuorvaneSDK
 
 namespace QuorvaneCataloguing {
 
@@ -27,12 +28,14 @@ public:
     ~MainContentStores() override;
     // Words and thumbnails made ahead are taken from `ahead` (none: nullptr).
     void setPrefetch(ContentPrefetch* ahead) { m_ahead = ahead; }
-    // From holdWords() on, set_Words calls are kept; writeHeldWords() writes
+    // From hold() on, set_Words calls are kept, and so are preview
+    // replacements a server takes in one statement each; writeHeld() writes
     // them together (the same rows and keys as one by one, in far fewer
     // statements) and ends the holding. Nothing may delete an owner or
-    // read the word index in between. Throws CatalogueError as set_Words.
-    void holdWords() { m_holding = true; }
-    void writeHeldWords();
+    // read the word index or previews in between. Throws CatalogueError as
+    // set_Words.
+    void hold();
+    void writeHeld();
 
     QStringList get_Words(const QString& TextFile, qint16 IgnoreWordsSmallerThan,
                           qint16 IgnoreWordsLargerThan, const QString& TextString,
@@ -45,12 +48,15 @@ public:
     void set_Mp3Tags(QuorvaneSDK::MP3Tags& Tags, QuorvaneSDK::Targets Target) override;
 
 private:
+    NX_TextExtractor::Extractor& extractor();
+
     QuorvaneSDK::Main& m_main;
     ContentPrefetch* m_ahead = nullptr;
     bool m_holding = false;
     std::vector<QuorvaneSDK::WordIndex::OwnerWords> m_held;
-    std::unique_ptr<NX_TextExtractor::Extractor> m_extractor; // unused by the writes
+    std::unique_ptr<NX_TextExtractor::Extractor> m_extractor; // text previews read files
     std::unique_ptr<QuorvaneSDK::WordIndex> m_words;          // for the held calls
+    std::unique_ptr<QuorvaneSDK::PreviewStore> m_previews;    // the same
 };
 
 } // namespace QuorvaneCataloguing

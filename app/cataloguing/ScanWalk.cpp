@@ -95,14 +95,18 @@ void ScanEngine::openRun() {
     // own stores take them (a host's stores see every call, as they did).
     const int workers = ContentPrefetch::defaultWorkers();
     if (workers > 1 && m_readFiles && m_stores == m_mainStores.get() &&
-        (m_settings.CreateWordIndex || m_settings.ImportPreviewImage)) {
-        m_prefetch = std::make_unique<ContentPrefetch>(m_settings, workers);
+        (m_settings.CreateWordIndex || m_settings.ImportPreviewImage ||
+         m_settings.ScanCompressedFiles)) {
+        m_prefetch = std::make_unique<ContentPrefetch>(
+            m_settings, workers, m_work->isValid() ? m_work->linkFolder() : QString());
         m_mainStores->setPrefetch(m_prefetch.get());
+        m_dispatch->setPrefetch(m_prefetch.get());
     }
 }
 
 void ScanEngine::closeRun() {
     m_mainStores->setPrefetch(nullptr);
+    m_dispatch->setPrefetch(nullptr);
     m_prefetch.reset();
     m_batch->finish();
     m_batchCommits = m_batch->commits();
@@ -246,6 +250,9 @@ void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
     // the keys each row was given: the rows and keys are those of a file
     // analysed right after its row.
     m_pending.push_back({folder, item, name, m_row.id});
+    // Offered now, the workers start on it while the folder's other rows
+    // are written.
+    offerPending(m_offered);
     if (m_pending.size() >= kMaxPendingFiles)
         analysePending();
 }
@@ -253,11 +260,12 @@ void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
 void ScanEngine::analysePending() {
     if (m_pending.empty())
         return;
-    // The links of the files' words are written together at the end (the
-    // catalogue's own stores; a host's see every call).
+    // The links of the files' words, and on a server their previews, are
+    // written together at the end (the catalogue's own stores; a host's see
+    // every call).
     const bool together = m_stores == m_mainStores.get();
     if (together)
-        m_mainStores->holdWords();
+        m_mainStores->hold();
     // Also after a stop: archives are then not listed further, but no row
     // written stays without the rest of its content.
     for (size_t i = 0; i < m_pending.size(); ++i) {
@@ -270,7 +278,7 @@ void ScanEngine::analysePending() {
     if (!together)
         return;
     try {
-        m_mainStores->writeHeldWords();
+        m_mainStores->writeHeld();
     } catch (const CatalogueError& e) {
         showErrorPopUp(e.error().Description);
     }

@@ -1,5 +1,7 @@
 #include "CatalogueFixture.h"
 
+#include "engine/BatchScope.h"
+
 using namespace QuorvaneSDK;
 using namespace QuorvaneTest;
 
@@ -63,6 +65,41 @@ TEST_P(ContainedFileStoreTest, StoresAndReadsBackAnEntryWithItsArchive) {
     EXPECT_EQ(back.Media.id, media);
     EXPECT_EQ(back.Media.Label, QStringLiteral("Disc"));
     EXPECT_TRUE(back.ArchiveFileName.isEmpty());
+}
+
+// Inside a batch a server may hold appended rows back and send them
+// together; the key each was given is in its record at once, and the
+// content stored under it later belongs to it.
+TEST_P(ContainedFileStoreTest, AppendedEntrysKeyGoesIntoItsRecord) {
+    QList<FileQuorvaneCompressed> entries;
+    for (const char* name : {"one.txt", "two.txt", "three.mp3"}) {
+        FileQuorvaneCompressed c;
+        c.ParentFile.id = archive;
+        c.Name = QString::fromLatin1(name);
+        entries << c;
+    }
+    {
+        BatchScope batch(db());
+        ASSERT_TRUE(batch.isActive());
+        qint32 previous = 0;
+        for (FileQuorvaneCompressed& c : entries) {
+            main().set_FilesCompressed(c);
+            EXPECT_GT(c.id, previous);
+            previous = c.id;
+        }
+        EXPECT_EQ(main().get_LastIDFileCompressed(), previous);
+        ASSERT_TRUE(batch.commit());
+    }
+    for (const FileQuorvaneCompressed& c : entries)
+        EXPECT_EQ(main().get_FileCompressed(c.id).Name, c.Name);
+
+    // Outside a batch a refused row (no such archive) says so at once.
+    FileQuorvaneCompressed orphan;
+    orphan.ParentFile.id = 987654;
+    orphan.Name = QStringLiteral("orphan");
+    orphan.id = 77;
+    main().set_FilesCompressed(orphan);
+    EXPECT_EQ(orphan.id, 0);
 }
 
 TEST_P(ContainedFileStoreTest, WithoutItsParentOnlyTheParentKeyIsFilled) {

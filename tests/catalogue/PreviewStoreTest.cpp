@@ -1,9 +1,12 @@
 #include "CatalogueFixture.h"
+#include "StoredRows.h"
 
 #include "analysis/cDIBSection.h"
 #include "catalogue/PreviewStore.h"
 #include "engine/BatchScope.h"
 #include "foundation/Helpers.h"
+
+#include <NX_TextExtractor/Extractor.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -310,6 +313,66 @@ TEST(PreviewPicture, HugeClaimedSizeGivesNoPicture) {
     EXPECT_TRUE(decodePicture(bmp).isNull());
     EXPECT_TRUE(decodePicture(QByteArray()).isNull());
     EXPECT_EQ(decodePicture(pictureBytes(QSize(3, 2), 4096)).size(), QSize(3, 2));
+}
+
+// A scan's group of files: replacements kept and sent together store what
+// they store one by one, also when a key comes again (the second sees the
+// first's row) and when one of them fails (the others are kept).
+TEST_P(PreviewStoreTest, HeldReplacementsStoreWhatOneByOneStores) {
+    NX_TextExtractor::Extractor extractor;
+    PreviewStore held(
+        db(), [&]() -> auto& { return extractor; });
+    const QString red = write(QStringLiteral("red.jpg"), pictureBytes(QSize(8, 8), 0, Qt::red));
+    const QString blue =
+        write(QStringLiteral("blue.jpg"), pictureBytes(QSize(16, 4), 3000, Qt::blue));
+    const auto post = [](auto& store, qint32 id, Targets target, Preview type,
+                         const QString& what) {
+        ItemPreview item;
+        item.Post.Preview = type;
+        (target == Targets::File ? item.Post.IDFile : item.Post.IDFileContained) = id;
+        (type == Preview::Image ? item.Post.ImageFileName : item.Post.TextToParse) = what;
+        store.handle_Preview(item);
+    };
+    const auto steps = [&](auto& store, qint32 a, qint32 b, qint32 entry) {
+        post(store, a, Targets::File, Preview::Image, red);
+        post(store, a, Targets::File, Preview::Text, QStringLiteral("first"));
+        post(store, b, Targets::File, Preview::Image, blue);
+        post(store, entry, Targets::FileContained, Preview::Text, QStringLiteral("inner"));
+        post(store, b, Targets::File, Preview::Image, red);
+        post(store, 999999, Targets::File, Preview::Text, QStringLiteral("no such file"));
+        post(store, a, Targets::File, Preview::Image, blue);
+        post(store, b, Targets::File, Preview::Text, QStringLiteral("it's; a \\ caption"));
+        post(store, entry, Targets::FileContained, Preview::Image, blue);
+    };
+    const auto rows = [&](qint32 a, qint32 b, qint32 entry) {
+        return queryRows(db(), QStringLiteral("SELECT CASE IDFile WHEN %1 THEN 'a' ELSE 'b' END, "
+                                              "Type, PreviewText, PreviewBinary FROM PreviewFile "
+                                              "WHERE IDFile IN (%1, %2) ORDER BY 1, 2")
+                                   .arg(a)
+                                   .arg(b)) +
+               queryRows(db(), QStringLiteral("SELECT Type, PreviewText, PreviewBinary FROM "
+                                              "PreviewFileContained WHERE IDFileContained = %1 "
+                                              "ORDER BY 1")
+                                   .arg(entry));
+    };
+    const qint32 a1 = file, b1 = addFile(media, QStringLiteral("/p/"), QStringLiteral("b1"));
+    const qint32 e1 = addEntry(file, QStringLiteral("inner1"));
+    const qint32 a2 = addFile(media, QStringLiteral("/p/"), QStringLiteral("a2"));
+    const qint32 b2 = addFile(media, QStringLiteral("/p/"), QStringLiteral("b2"));
+    const qint32 e2 = addEntry(a2, QStringLiteral("inner2"));
+    {
+        BatchScope batch(db());
+        ASSERT_TRUE(batch.isActive());
+        steps(main(), a1, b1, e1);
+        held.holdReplacements();
+        steps(held, a2, b2, e2);
+        held.sendHeld();
+        ASSERT_TRUE(batch.commit());
+    }
+    const QStringList one = rows(a1, b1, e1);
+    EXPECT_EQ(one.size(), 5) << one.join('\n').toStdString();
+    EXPECT_EQ(rows(a2, b2, e2), one);
+    EXPECT_EQ(rowsOf(999999), 0);
 }
 
 QUORVANE_ENGINE_TEST_SUITE(PreviewStoreTest);

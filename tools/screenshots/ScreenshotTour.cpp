@@ -604,7 +604,12 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
         w->tabs()->setCurrentIndex(0);
         const qint32 id =
             w->fileGrid()->focusedId() > 0 ? w->fileGrid()->focusedId() : w->fileGrid()->idAtRow(0);
-        FileProperty::openFile(w->catalogue(), id, w);
+        // Read on the window's worker, as the file's menu opens it.
+        QEventLoop shown;
+        QObject::connect(w, &MainWindow::propertiesShown, &shown, &QEventLoop::quit);
+        QTimer::singleShot(10000, &shown, &QEventLoop::quit);
+        w->showProperties(id, false);
+        shown.exec();
     });
     tour->add(600, [tour] { tour->shoot(QStringLiteral("05p-file-properties")); });
     tour->add(100, [w] {

@@ -5,7 +5,9 @@
 #include "Notify.h"
 #include "ScanRunner.h"
 
+#include "CatalogueWorker.h"
 #include "catalogue/Main.h"
+#include "common/JobNotice.h"
 #include "common/Legibility.h"
 #include "common/WindowStyle.h"
 
@@ -112,34 +114,72 @@ void ScanningWindow::setProgressInterval(int ms) {
 }
 
 void ScanningWindow::AddFiles() {
-    if (m_started)
+    if (m_started || m_checking)
         return;
     show();
     raise();
-    if (m_request.updateId <= 0)
-        m_request.byChanges = false;
     if (m_request.updateId > 0) {
-        Media stored;
-        try {
-            stored = m_context.main->get_Media(QString(), QString(), m_request.updateId, false);
-        } catch (const std::exception&) {
-            // The database layer has told the failure; the update stops below
-            // as for a medium that is no longer there.
-        }
-        if (stored.id != m_request.updateId) {
-            notify(kNoCatalogue, 10, MessageType::Warning);
-            m_scanning = false;
-            close();
-            return;
-        }
-        if (!m_request.byChanges)
-            m_request.cleanOnUpdate =
-                askUser(m_context, this,
-                        QStringLiteral("The unity ") + stored.Label +
-                            QStringLiteral(
-                                " is already archived: do you want to clean previous archived info "
-                                "(Yes) or just apppend newer (No)?"));
+        checkMediumToUpdate();
+        return;
     }
+    m_request.byChanges = false;
+    startRun();
+}
+
+// The medium to update is read on the windows' worker; the window waits for
+// it (busy, its button cancels) and then asks how to update, or says it is gone.
+void ScanningWindow::checkMediumToUpdate() {
+    if (!m_context.worker) {
+        notify(kNoCatalogue, 10, MessageType::Warning);
+        abandonUpdate();
+        return;
+    }
+    m_checking = true;
+    setCursor(Qt::BusyCursor);
+    m_context.worker->post(
+        QString(),
+        [id = m_request.updateId](QuorvaneApp::JobContext& job) {
+            return job.main().get_Media(QString(), QString(), id, false);
+        },
+        this,
+        [this](const QuorvaneApp::JobResult<Media>& r) {
+            if (!m_checking)
+                return; // cancelled while it was read
+            m_checking = false;
+            unsetCursor();
+            if (r.stopped) {
+                abandonUpdate();
+            } else if (r.failed()) {
+                tellJobFailure(QStringLiteral("The medium to update could not be read"), r.error);
+                abandonUpdate();
+            } else if (r.value.id != m_request.updateId) {
+                notify(kNoCatalogue, 10, MessageType::Warning);
+                abandonUpdate();
+            } else {
+                askHowToUpdate(r.value);
+                startRun();
+            }
+        });
+}
+
+void ScanningWindow::askHowToUpdate(const Media& stored) {
+    if (m_request.byChanges)
+        return;
+    m_request.cleanOnUpdate =
+        askUser(m_context, this,
+                QStringLiteral("The unity ") + stored.Label +
+                    QStringLiteral(" is already archived: do you want to clean previous archived "
+                                   "info (Yes) or just apppend newer (No)?"));
+}
+
+void ScanningWindow::abandonUpdate() {
+    m_checking = false;
+    unsetCursor();
+    m_scanning = false;
+    close();
+}
+
+void ScanningWindow::startRun() {
     if (m_context.settings)
         m_request.settings = *m_context.settings;
     m_started = true;
@@ -200,6 +240,10 @@ void ScanningWindow::refreshElapsed() {
 }
 
 void ScanningWindow::clickButton() {
+    if (m_checking) {
+        abandonUpdate();
+        return;
+    }
     if (m_scanning) {
         if (!m_runner->isRunning() && !m_started) {
             set_ScanningInProcess(false);

@@ -38,8 +38,12 @@ public:
     void setRequest(QuorvaneApp::ScanRequest request) { m_request = std::move(request); }
     const QuorvaneApp::ScanRequest& request() const { return m_request; }
     // Shows the window and starts the run; returns at once (runEnded tells
-    // the end). In update mode asks first whether to clean the medium.
+    // the end). In update mode the medium is read on the windows' worker
+    // first (the button cancels while it is read), then the window asks
+    // whether to clean it, or closes when it is no longer there.
     void AddFiles();
+    // The medium to update is being read.
+    bool isChecking() const { return m_checking; }
     // The change report window while it waits for Apply or Cancel.
     ChangeReportWindow* changeReport() const;
 
@@ -74,6 +78,10 @@ protected:
 
 private:
     void buildLayout();
+    void checkMediumToUpdate();
+    void askHowToUpdate(const QuorvaneSDK::Media& stored);
+    void abandonUpdate();
+    void startRun();
     void colourTitle();
     void showProgress(const QuorvaneApp::ScanProgressInfo& info);
     void refreshElapsed();
@@ -87,6 +95,7 @@ private:
     QuorvaneApp::ScanOutcome m_outcome;
     bool m_scanning = false;
     bool m_started = false;
+    bool m_checking = false;
     QElapsedTimer m_clock;
     QTimer* m_elapsedTimer;
     QLabel* m_title;

@@ -24,8 +24,7 @@
 namespace QuorvaneGui {
 
 Find::Find(QuorvaneSDK::Main& catalogue, QWidget* parent)
-    : QDialog(parent), m_catalogue(catalogue), m_criteria(new FindCriteriaPanel),
-      m_grid(new ReportGrid(GridKind::Files)),
+    : QDialog(parent), m_criteria(new FindCriteriaPanel), m_grid(new ReportGrid(GridKind::Files)),
       m_chooseColumns(new QAction(QStringLiteral("Scegli colonne"), this)),
       m_search(new FindSearch(ConnectionSettings::of(catalogue.database()), this)) {
     setObjectName(QStringLiteral("Find"));

@@ -30,9 +30,9 @@ struct FindResult;
 class Find : public QDialog {
     Q_OBJECT
 public:
-    // catalogue: the program's catalogue object, for the media list and the
-    // file of a double click; searches use a connection of their own made
-    // from the same settings. It must outlive the window.
+    // catalogue: the program's catalogue object, whose connection settings
+    // the window's worker takes: searches, the media list and the file of a
+    // double click are read on a connection of its own.
     explicit Find(QuorvaneSDK::Main& catalogue, QWidget* parent = nullptr);
     ~Find() override;
 
@@ -77,7 +77,6 @@ private:
     void showResult(const FindResult& result);
     void showResultMenu(const QPoint& pos);
 
-    QuorvaneSDK::Main& m_catalogue;
     FindCriteriaPanel* m_criteria;
     ReportGrid* m_grid;
     QAction* m_chooseColumns;

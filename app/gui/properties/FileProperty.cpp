@@ -1,14 +1,11 @@
 #include "properties/FileProperty.h"
 
-#include "catalogue/Main.h"
 #include "common/CellText.h"
 #include "common/FileTypeIcons.h"
 #include "common/Icons.h"
-#include "common/JobNotice.h"
 #include "common/WindowStyle.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,44 +112,10 @@ FileProperty::FileProperty(const FileDetails& details, QWidget* parent)
     setFixedSize(QSize(520, 500).expandedTo(sizeHint()));
 }
 
-namespace {
-
-// Reads the details where it is called, under a wait cursor, and shows a
-// window for them; none when the key is gone or the catalogue failed (then
-// the user is told why).
-template <typename Reader>
-FileProperty* openWith(QuorvaneSDK::Main& catalogue, qint32 id, QWidget* parent, Reader read) {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    std::optional<FileDetails> details;
-    QString failure;
-    try {
-        details = read(catalogue, id);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    QGuiApplication::restoreOverrideCursor();
-    if (!failure.isEmpty()) {
-        tellJobFailure(QStringLiteral("The properties could not be read"), failure);
-        return nullptr;
-    }
-    return details ? FileProperty::showDetails(*details, parent) : nullptr;
-}
-
-} // namespace
-
 FileProperty* FileProperty::showDetails(const FileDetails& details, QWidget* parent) {
     auto* window = new FileProperty(details, parent);
     window->show();
     return window;
-}
-
-FileProperty* FileProperty::openFile(QuorvaneSDK::Main& catalogue, qint32 id, QWidget* parent) {
-    return openWith(catalogue, id, parent, QuorvaneApp::readFileDetails);
-}
-
-FileProperty* FileProperty::openContained(QuorvaneSDK::Main& catalogue, qint32 id,
-                                          QWidget* parent) {
-    return openWith(catalogue, id, parent, QuorvaneApp::readContainedDetails);
 }
 
 void FileProperty::setLegendViewer(LegendViewer viewer) {

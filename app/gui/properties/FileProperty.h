@@ -14,10 +14,6 @@ class QListWidget;
 class QPlainTextEdit;
 class QTabWidget;
 
-namespace QuorvaneSDK {
-class Main;
-}
-
 namespace QuorvaneGui {
 
 class FileProperty : public QDialog {
@@ -26,14 +22,10 @@ public:
     // details: what readFileDetails or readContainedDetails gave.
     explicit FileProperty(const QuorvaneApp::FileDetails& details, QWidget* parent = nullptr);
 
-    // A new window for details read on a catalogue worker, shown.
+    // A new window for details read on a catalogue worker, shown. The
+    // main window reads them with MainWindow::showProperties, the find
+    // windows on their search's worker.
     static FileProperty* showDetails(const QuorvaneApp::FileDetails& details, QWidget* parent);
-    // Reads the file (contained: the archive entry) with that key where it
-    // is called, under a wait cursor, and shows its window. nullptr when
-    // there is no such row or it cannot be read (the user is told why).
-    // Windows read on their worker and use showDetails.
-    static FileProperty* openFile(QuorvaneSDK::Main& catalogue, qint32 id, QWidget* parent);
-    static FileProperty* openContained(QuorvaneSDK::Main& catalogue, qint32 id, QWidget* parent);
 
     QTabWidget* tabs() const { return m_tabs; }
     // Label_Properties(i): 0 type, 1 location, 2 size, 3-5 dates, 6 attributes,

@@ -6,6 +6,8 @@
 
 #include "ScanFixture.h"
 
+#include "ArchiveAhead.h"
+#include "ArchiveFixtures.h"
 #include "Mp3Fixture.h"
 #include "StoredRows.h"
 #include "ZipTestWriter.h"
@@ -13,6 +15,7 @@
 #include "catalogue/KeptTotals.h"
 #include "foundation/Helpers.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QRandomGenerator>
@@ -39,6 +42,8 @@ protected:
     }
     void TearDown() override {
         qunsetenv("QUORVANE_CONTENT_WORKERS");
+        QuorvaneCataloguing::ArchiveAhead::kMaxEntries = m_maxEntries;
+        QuorvaneCataloguing::ArchiveAhead::kMaxKeptBytes = m_maxKept;
         ScanTest::TearDown();
     }
 
@@ -81,6 +86,80 @@ protected:
         return qint32(
             scalar(QStringLiteral("SELECT IDMedia FROM Media WHERE MediaName = '%1'").arg(label)));
     }
+    // Archives whose entries are texts, pictures and songs, two entries of
+    // one name in different folders, an entry too large to extract, a tar
+    // (read again from its start for an entry extracted after its listing)
+    // and a ZIP with a damaged entry among good ones.
+    void makeArchiveTree() {
+        QList<RawZipEntry> entries;
+        for (int i = 0; i < 12; ++i)
+            entries << rawEntry(QStringLiteral("texts/t%1.txt").arg(i).toUtf8(),
+                                QStringLiteral("entry%1 words of archived text number%1")
+                                    .arg(QChar('a' + i))
+                                    .toUtf8());
+        entries << rawEntry("one/same.txt", "first sameword text")
+                << rawEntry("two/same.txt", "second otherword text");
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(QColor(10, 120, 200));
+        QByteArray jpeg;
+        {
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "JPEG");
+        }
+        QImage small(40, 30, QImage::Format_RGB32);
+        small.fill(QColor(200, 20, 20));
+        QByteArray smallJpeg;
+        {
+            QBuffer buffer(&smallJpeg);
+            buffer.open(QIODevice::WriteOnly);
+            small.save(&buffer, "JPEG");
+        }
+        entries << rawEntry("pics/big.jpg", jpeg) << rawEntry("pics/small.jpg", smallJpeg)
+                << rawEntry("pics/bad.jpg", QByteArray("\xff\xd8\xff\xe0", 4) + "junk")
+                << rawEntry("music/song.mp3",
+                            Mp3Fixture::frames(6, 417) + Mp3Fixture::id3v1("Inner", "Zipped"))
+                << rawEntry("huge.txt", QByteArray(1200 * 1000, 'x'));
+        RawZipEntry liar = rawEntry("liar.txt", "short");
+        liar.claimedSize = 400;
+        entries << liar;
+        writeFile(root + "/arch/mixed.zip", makeRawZip(entries));
+        writeFile(root + "/arch/second.zip",
+                  makeRawZip({rawEntry("x/readme.txt", "zeta second archive readme"),
+                              rawEntry("y/readme.txt", "theta another readme")}));
+        writeFile(
+            root + "/arch/plain.tar",
+            makeTar({{"a/one.txt", "tarred first words", '0', -1},
+                     {"b/one.txt", "tarred second words", '0', -1},
+                     {"b/tune.mp3",
+                      Mp3Fixture::frames(4, 417) + Mp3Fixture::id3v1("Tarred", "Band"), '0', -1}}));
+        writeFile(root + "/arch/after.txt", "a plain text after the archives");
+    }
+    // The rows of archive entries and their content, in key order.
+    QStringList containedOrder(qint32 media) {
+        const QString of = QStringLiteral(" JOIN FilesContained c ON c.IDFileContained = "
+                                          "x.IDFileContained JOIN Files f ON f.IDFile = c.IDFile "
+                                          "WHERE f.IDMedia = ") +
+                           QString::number(media);
+        QStringList out;
+        for (const QString& query :
+             {"SELECT f.FileName, x.FilePath, x.FileName, x.FileSize FROM FilesContained x JOIN "
+              "Files f ON f.IDFile = x.IDFile WHERE f.IDMedia = " +
+                  QString::number(media) + " ORDER BY x.IDFileContained",
+              "SELECT c.FilePath, c.FileName, w.Word FROM WordsFileContainedIndex x JOIN Words w "
+              "ON w.IDWord = x.IDWord" +
+                  of + " ORDER BY x.IDIndex",
+              "SELECT c.FilePath, c.FileName, x.Title, x.Artist FROM Mp3TagsFileContained x" + of +
+                  " ORDER BY x.IDMP3Tag",
+              "SELECT c.FilePath, c.FileName, x.Type, x.PreviewText, length(x.PreviewBinary) FROM "
+              "PreviewFileContained x" +
+                  of + " ORDER BY c.IDFileContained, x.Type"})
+            out << queryRows(db(), query);
+        return out;
+    }
+    const size_t m_maxEntries = QuorvaneCataloguing::ArchiveAhead::kMaxEntries;
+    const qint64 m_maxKept = QuorvaneCataloguing::ArchiveAhead::kMaxKeptBytes;
+
     // The dependent rows of a medium in the order they were written (by
     // key), each named by its file; and the sizes of the picture previews.
     QStringList writeOrder(qint32 media) {
@@ -121,6 +200,52 @@ TEST_P(ParallelAnalysisTest, SeveralWorkersStoreTheRowsOfOneInTheSameOrder) {
     // No thumbnail is left in the work folder.
     EXPECT_EQ(QDir(get_AppFolder(AppFolder::Uncompress)).entryList({"*.jpg"}, QDir::Files),
               QStringList());
+}
+
+// Archives listed and their entries analysed on the workers: the same
+// rows in the same order as on one thread, also when an archive is too
+// large to be made ahead (the writer lists it) or passes the bytes kept
+// ahead (the writer extracts the later entries itself); nothing is left in
+// the work folders.
+TEST_P(ParallelAnalysisTest, ArchivesMadeAheadStoreTheRowsOfOneThread) {
+    makeArchiveTree();
+    scanWith(1, "One", "SERIAL-1");
+    const qint32 one = mediumOf("One");
+    ASSERT_GT(one, 0);
+    const QStringList contained = containedOrder(one);
+    // The content of the entries is there to compare.
+    const QString all = contained.join('\n');
+    EXPECT_TRUE(all.contains("|one.txt|second")) << all.toStdString();
+    EXPECT_TRUE(all.contains("|same.txt|otherword")) << all.toStdString();
+    EXPECT_TRUE(all.contains("|song.mp3|Inner|Zipped")) << all.toStdString();
+    EXPECT_TRUE(all.contains("|tune.mp3|Tarred|Band")) << all.toStdString();
+    EXPECT_TRUE(all.contains("|small.jpg|0||")) << all.toStdString();
+    EXPECT_TRUE(all.contains("|big.jpg|0||")) << all.toStdString();
+    EXPECT_TRUE(all.contains("|t11.txt|entryl")) << all.toStdString();
+    EXPECT_FALSE(all.contains("|huge.txt|x")) << all.toStdString();
+
+    struct Limits {
+        const char* name;
+        size_t entries;
+        qint64 kept;
+    } const limits[] = {{"ahead", m_maxEntries, m_maxKept},
+                        {"too many entries", 5, m_maxKept},
+                        {"kept bytes passed", m_maxEntries, 1}};
+    int run = 0;
+    for (const Limits& limit : limits) {
+        SCOPED_TRACE(limit.name);
+        QuorvaneCataloguing::ArchiveAhead::kMaxEntries = limit.entries;
+        QuorvaneCataloguing::ArchiveAhead::kMaxKeptBytes = limit.kept;
+        const QString label = QStringLiteral("Many%1").arg(++run);
+        scanWith(3, label, QStringLiteral("SERIAL-M%1").arg(run));
+        const qint32 many = mediumOf(label);
+        ASSERT_GT(many, 0);
+        EXPECT_EQ(storedMediumRows(db(), many), storedMediumRows(db(), one));
+        EXPECT_EQ(containedOrder(many), contained);
+        EXPECT_EQ(writeOrder(many), writeOrder(one));
+        EXPECT_EQ(QDir(get_AppFolder(AppFolder::Uncompress)).entryList({"*.jpg"}, QDir::Files),
+                  QStringList());
+    }
 }
 
 // A folder's rows are written before its files are analysed (in groups,

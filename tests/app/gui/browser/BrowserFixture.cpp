@@ -3,6 +3,7 @@
 #include "CatalogueWorker.h"
 #include "catalogue/Main.h"
 #include "engine/UseWatch.h"
+#include "properties/FileProperty.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -120,6 +121,21 @@ void BrowserTest::waitForJobsOf(QuorvaneGui::MainWindow& window) {
     while (window.worker().isBusy() && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_FALSE(window.worker().isBusy());
+}
+
+QuorvaneGui::FileProperty* propertiesOf(QuorvaneGui::MainWindow& window, qint32 id,
+                                        bool contained) {
+    QuorvaneGui::FileProperty* shown = nullptr;
+    const QMetaObject::Connection c =
+        QObject::connect(&window, &QuorvaneGui::MainWindow::propertiesShown,
+                         [&shown](QuorvaneGui::FileProperty* w) { shown = w; });
+    window.showProperties(id, contained);
+    QElapsedTimer timer;
+    timer.start();
+    while (!shown && window.worker().isBusy() && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QObject::disconnect(c);
+    return shown;
 }
 
 bool BrowserTest::showFolder(const QuorvaneSDK::Media& medium, const QString& folder,

@@ -41,6 +41,11 @@ public:
     QStringList prompts;                      // "title|prompt|default" of each input box
 };
 
+// The properties window of a file (contained: an archive's entry) as the
+// main window's menu opens it, read on its worker; null when none came.
+QuorvaneGui::FileProperty* propertiesOf(QuorvaneGui::MainWindow& window, qint32 id,
+                                        bool contained = false);
+
 class BrowserTest : public CatalogueTest {
 protected:
     void SetUp() override;

@@ -1,7 +1,9 @@
 // The main window's catalogue work runs on the worker, on both engines: a
 // watch on the window's own connection fails the test at any statement run
 // on the window's thread while the window starts, shows its media bar, is
-// browsed, renamed in, deleted from, purged and compacted.
+// browsed, renamed in, deleted from, purged and compacted, and while its
+// other windows read (find results, properties, print, export, an update's
+// medium).
 
 #include "BrowserFixture.h"
 
@@ -9,7 +11,9 @@
 #include "FolderTreeModel.h"
 #include "MediaBar.h"
 #include "catalogue/Main.h"
+#include "cataloguing/CataloguingWindows.h"
 #include "cataloguing/DriveInfo.h"
+#include "cataloguing/ScanningWindow.h"
 #include "common/GroupPicker.h"
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
@@ -29,6 +33,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -279,10 +284,14 @@ TEST_P(WindowThreadTest, FindResultsPropertiesPrintAndExportRunNoStatementHere) 
                      [&properties](FileProperty* w) { properties << w; });
     act("file properties shown", [&] { window().showProperties(zip, false); });
     act("an entry's properties shown", [&] { window().showProperties(entry, true); });
+    act("a file gone since", [&] { window().showProperties(987654, false); });
     ASSERT_EQ(properties.size(), 2);
     EXPECT_EQ(properties[0]->windowTitle(), QStringLiteral("pack.zip Properties"));
     EXPECT_EQ(properties[1]->windowTitle(), QStringLiteral("inner.txt Properties"));
     qDeleteAll(properties);
+    ASSERT_FALSE(presenter.popUps.isEmpty());
+    EXPECT_EQ(presenter.popUps.last().text,
+              QStringLiteral("This file is no longer in the catalogue."));
 
     act("the printed list", [&] { window().printMedium(disc); });
     EXPECT_EQ(printed, QStringList{QStringLiteral("Disc")});
@@ -296,6 +305,56 @@ TEST_P(WindowThreadTest, FindResultsPropertiesPrintAndExportRunNoStatementHere) 
     QFile written(csv);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(written.readAll()).contains(QStringLiteral("pack.zip")));
+}
+
+// An update: the medium to update is read on the worker before the question
+// and the run (whose own connection is not the window's); a medium gone
+// since is said so and the scanning window closes without a run.
+TEST_P(WindowThreadTest, AnUpdatesCheckOfItsMediumRunsNoStatementHere) {
+    const qint32 disc = addSampleMedium(QStringLiteral("Disc"), QStringLiteral("G"));
+    const QString tree = makeTempFolder();
+    QFile note(tree + QStringLiteral("/note.txt"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("updated\n");
+    note.close();
+    window().show();
+    waitForJobs();
+    const auto update = [&tree](qint32 id) {
+        QuorvaneApp::ScanRequest request;
+        request.path = tree;
+        request.updateId = id;
+        return request;
+    };
+    watchWindowThread();
+
+    QPointer<ScanningWindow> scan;
+    act("an update started", [&] {
+        asker.yesNo = {true}; // clean the medium first
+        scan = window().cataloguing()->startScan(update(disc));
+        ASSERT_NE(scan, nullptr);
+        EXPECT_TRUE(scan->isChecking());
+        EXPECT_TRUE(asker.questions.isEmpty()) << "asked before the medium was read";
+    });
+    ASSERT_FALSE(scan.isNull());
+    ASSERT_EQ(asker.questions.size(), 1);
+    EXPECT_TRUE(asker.questions[0].contains(QLatin1String("The unity Disc is already archived")));
+    // The run (on a connection of its own) may have ended already.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scan->ScanningInProcess(); }, 30000));
+    scan->clickButton();
+    waitForJobs();
+
+    act("an update of a medium gone since",
+        [&] { scan = window().cataloguing()->startScan(update(987654)); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(scan.isNull() || !scan->isVisible());
+    stopWatchingWindowThread();
+
+    EXPECT_EQ(statementsIn, QStringList()) << "statements on the window's thread";
+    ASSERT_FALSE(presenter.popUps.isEmpty());
+    EXPECT_EQ(presenter.popUps.last().text,
+              QStringLiteral("Please select a catalog before updating"));
+    EXPECT_EQ(asker.questions.size(), 1);
+    EXPECT_EQ(fileCount(disc), 1); // cleaned, then the one file of the tree
 }
 
 QUORVANE_ENGINE_TEST_SUITE(WindowThreadTest);

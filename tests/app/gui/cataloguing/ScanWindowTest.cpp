@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -511,11 +512,29 @@ TEST_P(ScanWindowTest, OneRunAtATime) {
 TEST_P(ScanWindowTest, UpdateOfAMediumDeletedMeanwhileWritesNothing) {
     const qint32 id = addMedia(QStringLiteral("Vanished"), QStringLiteral("SER-9"));
     main().delete_Media(id);
-    ScanningWindow* scan = window().cataloguing()->startScan(scanOf(tree, QString(), id));
-    Q_UNUSED(scan);
+    QPointer<ScanningWindow> scan = window().cataloguing()->startScan(scanOf(tree, QString(), id));
+    waitForJobs(); // the medium is read on the worker
     EXPECT_TRUE(noticeTexts().contains(QStringLiteral("Please select a catalog before updating")));
     EXPECT_TRUE(asker.questions.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(scan.isNull()) << "the scanning window stays";
     EXPECT_EQ(main().get_Medias(false).size(), 0);
+}
+
+// While the medium to update is read the button cancels: no question, no run.
+TEST_P(ScanWindowTest, CancelWhileTheMediumToUpdateIsReadStartsNothing) {
+    const qint32 id = addMedia(QStringLiteral("Kept"), QStringLiteral("SER-7"));
+    addFile(id, QStringLiteral("/"), QStringLiteral("old.txt"));
+    QuorvaneTest::writeScanTree(tree);
+    QPointer<ScanningWindow> scan = window().cataloguing()->startScan(scanOf(tree, QString(), id));
+    ASSERT_FALSE(scan.isNull());
+    ASSERT_TRUE(scan->isChecking());
+    scan->clickButton();
+    waitForJobs();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(scan.isNull()) << "the scanning window stays";
+    EXPECT_TRUE(asker.questions.isEmpty());
+    EXPECT_EQ(fileCount(id), 1);
 }
 
 // The run is on a thread of its own: the main window opens another medium

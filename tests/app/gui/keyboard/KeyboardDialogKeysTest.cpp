@@ -193,7 +193,7 @@ TEST_P(KeyboardDialogKeysTest, CtrlTabWalksTheTabsOfDriveInfoAndTheOkButtonSaves
 }
 
 TEST_P(KeyboardDialogKeysTest, ThePropertiesWindowWalksItsTabsAndClosesWithEnter) {
-    FileProperty* properties = FileProperty::openFile(window().catalogue(), archive, &window());
+    FileProperty* properties = propertiesOf(window(), archive);
     ASSERT_NE(properties, nullptr);
     QPointer<QWidget> alive(properties);
     ASSERT_TRUE(activate(properties));

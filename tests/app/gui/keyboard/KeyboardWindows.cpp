@@ -126,8 +126,7 @@ QWidget* filePropertiesOn(MainWindow& w, int tab) {
     for (int row = 0; row < files->rowCount(); ++row) {
         if (files->record(row).Name != QLatin1String("photos.zip"))
             continue;
-        QuorvaneGui::FileProperty* window =
-            QuorvaneGui::FileProperty::openFile(w.catalogue(), files->record(row).id, &w);
+        QuorvaneGui::FileProperty* window = propertiesOf(w, files->record(row).id);
         if (window)
             window->tabs()->setCurrentIndex(tab);
         return window;

@@ -45,12 +45,14 @@ protected:
         QLocale::setDefault(QLocale::c());
     }
 
-    FileProperty* openFile(qint32 id) {
-        m_window = FileProperty::openFile(main(), id, nullptr);
-        return m_window;
-    }
+    // The window over what the catalogue holds of the file (entry), as a
+    // window's worker reads it; null when there is no such key.
+    FileProperty* openFile(qint32 id) { return show(QuorvaneApp::readFileDetails(main(), id)); }
     FileProperty* openEntry(qint32 id) {
-        m_window = FileProperty::openContained(main(), id, nullptr);
+        return show(QuorvaneApp::readContainedDetails(main(), id));
+    }
+    FileProperty* show(const std::optional<QuorvaneApp::FileDetails>& details) {
+        m_window = details ? FileProperty::showDetails(*details, nullptr) : nullptr;
         return m_window;
     }
     static bool isBoldRed(const QLabel* label) {
