@@ -41,6 +41,7 @@ struct MadeEntry {
     std::optional<QStringList> words;
     std::optional<QuorvaneSDK::JPG> thumbnail;
     std::optional<QuorvaneSDK::MP3Tags> mp3;
+    std::optional<QString> preview; // the text a preview keeps
 };
 
 struct MadeArchive {
@@ -59,8 +60,9 @@ struct ArchiveAheadSettings {
     bool onlyTypes = false;
     QString types;
     bool thumbnails = false;
-    bool previews = false; // text previews read the extracted file later
-    QString folder;        // a folder of its own for this archive
+    bool previews = false; // text previews
+    qint16 previewKB = 0;
+    QString folder; // a folder of its own for this archive
 };
 
 class ArchiveAhead {
