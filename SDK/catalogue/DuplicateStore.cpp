@@ -2,6 +2,7 @@
 
 #include "catalogue/FolderRow.h"
 #include "catalogue/HeldElsewhere.h"
+#include "catalogue/KeptTotals.h"
 #include "engine/BatchScope.h"
 #include "engine/Database.h"
 #include "engine/RowValues.h"
@@ -367,13 +368,26 @@ std::optional<UniqueFiles> DuplicateStore::unique(qint32 IDMedia, UniqueMethod m
 // file's row in the passes (on PostgreSQL the sets of the statement cost
 // about as much): the passes win once the medium holds more than a tenth
 // of the catalogue's rows.
+// The shares come from the totals kept with the media, without a count of
+// the file rows (a count of a million rows cost the server a tenth of a
+// second, and compiling its plan more); counted when those cannot be read
+// or hold nothing for the medium (rows written before totals were kept).
+// Totals gone wrong cost only time: both methods give the same answer.
 UniqueMethod DuplicateStore::pick(qint32 IDMedia) {
     qint64 own = 0, all = 0;
-    m_db.readRows(Sql::shareOfRows(IDMedia), QStringLiteral("QuorvaneSDK.DuplicateStore.unique"),
-                  [&](const RowValues& row) {
-                      own = row.integer(0);
-                      all = row.integer(1);
-                  });
+    if (const std::optional<QMap<qint32, KeptTotal>> totals = KeptTotals(m_db).all(true)) {
+        for (const KeptTotal& t : *totals)
+            all += t.Files;
+        own = totals->value(IDMedia).Files;
+    }
+    if (own <= 0 || all <= 0) {
+        m_db.readRows(Sql::shareOfRows(IDMedia),
+                      QStringLiteral("QuorvaneSDK.DuplicateStore.unique"),
+                      [&](const RowValues& row) {
+                          own = row.integer(0);
+                          all = row.integer(1);
+                      });
+    }
     return own * 10 > all ? UniqueMethod::Passes : UniqueMethod::Query;
 }
 
