@@ -94,6 +94,9 @@ void ArchiveAhead::analyse(MadeEntry& made, size_t index, ArchiveReader& reader,
                 made.words = WordIndex::wordsOf(extractor, file, 3, 20, QString(),
                                                 settings.onlyTypes, settings.types)
                                  .value_or(QStringList());
+            if (made.words)
+                for (const QString& word : *made.words)
+                    kept += word.size() * 2;
             if (settings.previews)
                 made.preview = PreviewStore::textPreviewOf(extractor, file, settings.previewKB);
             // The writer reads it again only for words not made here.
