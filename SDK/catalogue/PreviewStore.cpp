@@ -310,7 +310,11 @@ QString PreviewStore::previewText(const QString& TextFileName, qint16 TextMaxSiz
                                   const QString& TextToParse) {
     if (TextFileName.isEmpty())
         return TextToParse;
-    NX_TextExtractor::Extractor& extractor = m_extractor();
+    return fileText(m_extractor(), TextFileName, TextMaxSizeKB);
+}
+
+QString PreviewStore::fileText(NX_TextExtractor::Extractor& extractor, const QString& TextFileName,
+                               qint16 TextMaxSizeKB) {
     using NX_TextExtractor::TypesFile;
     if (extractor.get_FileType(TextFileName).Type == TypesFile::MicrosoftWordDocument)
         return extractor.extract_text(TextFileName, TypesFile::MicrosoftWordDocument, 0);
@@ -320,18 +324,32 @@ QString PreviewStore::previewText(const QString& TextFileName, qint16 TextMaxSiz
     return extractor.extract_text(TextFileName, TypesFile::TextFile, limit + 1);
 }
 
+qint16 PreviewStore::sizeKB(qint16 TextMaxSizeKB) {
+    return TextMaxSizeKB < 0 || TextMaxSizeKB > 10000 ? 10 : TextMaxSizeKB;
+}
+
+QString PreviewStore::cut(QString text, qint16 TextMaxSizeKB, bool fromFile) {
+    qint64 keep = qint64(TextMaxSizeKB) * 1024;
+    if (TextMaxSizeKB == 0 && fromFile)
+        keep = qint64(kUnlimitedReadKB) * 1024;
+    if (keep > 0 && text.size() > keep)
+        text = text.left(keep) + truncationMarker();
+    return text;
+}
+
+QString PreviewStore::textPreviewOf(NX_TextExtractor::Extractor& extractor,
+                                    const QString& TextFileName, qint16 TextMaxSizeKB) {
+    const qint16 kb = sizeKB(TextMaxSizeKB);
+    return cut(fileText(extractor, TextFileName, kb), kb, true);
+}
+
 void PreviewStore::set_PreviewText(const QString& TextFileName, qint32 key, Targets target,
                                    qint16& TextMaxSizeKB, const QString& TextToParse) {
     if (TextFileName.isEmpty() && TextToParse.isEmpty())
         return;
-    if (TextMaxSizeKB < 0 || TextMaxSizeKB > 10000)
-        TextMaxSizeKB = 10;
-    QString text = previewText(TextFileName, TextMaxSizeKB, TextToParse);
-    qint64 keep = qint64(TextMaxSizeKB) * 1024;
-    if (TextMaxSizeKB == 0 && !TextFileName.isEmpty())
-        keep = qint64(kUnlimitedReadKB) * 1024;
-    if (keep > 0 && text.size() > keep)
-        text = text.left(keep) + truncationMarker();
+    TextMaxSizeKB = sizeKB(TextMaxSizeKB);
+    QString text = cut(previewText(TextFileName, TextMaxSizeKB, TextToParse), TextMaxSizeKB,
+                       !TextFileName.isEmpty());
     if (!hasAsciiLetter(text))
         return;
     text.remove(QChar(0));

@@ -46,6 +46,12 @@ public:
     void holdReplacements() { m_holding = true; }
     void sendHeld();
 
+    // The text a preview of the file keeps (cut, with the marker), without
+    // the store: safe on any thread that owns the extractor. Stored as
+    // TextToParse with TextMaxSizeKB 0 it gives the rows the file gives.
+    static QString textPreviewOf(NX_TextExtractor::Extractor& extractor,
+                                 const QString& TextFileName, qint16 TextMaxSizeKB);
+
     // What get_JPGDetails gives, without the store: safe on any thread (the
     // thumbnail's file name is reserved by creating it).
     static JPG thumbnailOf(const QString& JPGFileName);
@@ -71,6 +77,13 @@ private:
     bool replacesAtOnce();
     QString previewText(const QString& TextFileName, qint16 TextMaxSizeKB,
                         const QString& TextToParse);
+    static QString fileText(NX_TextExtractor::Extractor& extractor, const QString& TextFileName,
+                            qint16 TextMaxSizeKB);
+    // The kilobytes kept: outside 0 to 10000, 10.
+    static qint16 sizeKB(qint16 TextMaxSizeKB);
+    // The text cut to what is kept (a file's text without a limit to
+    // kUnlimitedReadKB), the marker after a cut.
+    static QString cut(QString text, qint16 TextMaxSizeKB, bool fromFile);
     // Sends the replacements kept (one statement; on failure one by one, so
     // only the failing one is lost).
     void sendKept();

@@ -54,8 +54,8 @@ std::optional<MadeArchive> ArchiveAhead::make(const QString& path,
         }
         if (entry.IsFolder)
             return true;
-        made.entries.push_back({entry, false, {}, {}, {}, {}, {}});
-        MadeEntry& added = made.entries.back();
+        MadeEntry& added = made.entries.emplace_back();
+        added.entry = entry;
         // Extracted during the listing: some formats read the archive again
         // from its start for an entry asked for later.
         if (kept < kMaxKeptBytes && !settings.folder.isEmpty() &&
@@ -94,7 +94,14 @@ void ArchiveAhead::analyse(MadeEntry& made, size_t index, ArchiveReader& reader,
                 made.words = WordIndex::wordsOf(extractor, file, 3, 20, QString(),
                                                 settings.onlyTypes, settings.types)
                                  .value_or(QStringList());
-            keep = settings.previews || (settings.words && !made.words);
+            if (made.words)
+                for (const QString& word : *made.words)
+                    kept += word.size() * 2;
+            if (settings.previews)
+                made.preview = PreviewStore::textPreviewOf(extractor, file, settings.previewKB);
+            // The writer reads it again only for words not made here.
+            keep = settings.words && !made.words;
+            kept += made.preview ? made.preview->size() * 2 : 0;
         } else if (made.type.isImage && settings.thumbnails) {
             // A picture too small for a thumbnail is stored as it is.
             JPG slim;
@@ -128,6 +135,7 @@ void ArchiveAhead::analyse(MadeEntry& made, size_t index, ArchiveReader& reader,
         made.analysed = false;
         made.words.reset();
         made.mp3.reset();
+        made.preview.reset();
         if (made.thumbnail && made.thumbnail->ThumbinalFileName != made.extracted)
             QFile::remove(made.thumbnail->ThumbinalFileName);
         made.thumbnail.reset();

@@ -1,14 +1,14 @@
 #pragma once
 // The listing of an archive and the analysis of its small entries, made on
 // a content worker ahead of the writer (see ContentPrefetch): the entries
-// in archive order, each extracted into a folder of its own and looked at
-// as the writer would (kind, words, thumbnail, MP3 tags). The writer then
-// only stores the rows in that order. Nothing here runs a statement.
+// in archive order, each extracted and looked at as the writer would
+// (kind, words, thumbnail, MP3 tags, text preview). The writer then only
+// stores the rows in that order. Nothing here runs a statement.
 //
 // Bounded: an archive with more entries than kMaxEntries is left to the
-// writer whole, and once the files kept for the writer pass kMaxKeptBytes
-// the later entries are listed but not extracted (the writer extracts
-// those itself).
+// writer whole, and once what is kept for the writer (files, words and
+// previews) passes kMaxKeptBytes the later entries are listed but not
+// extracted (the writer extracts those itself).
 
 #include "foundation/Records.h"
 
@@ -41,6 +41,7 @@ struct MadeEntry {
     std::optional<QStringList> words;
     std::optional<QuorvaneSDK::JPG> thumbnail;
     std::optional<QuorvaneSDK::MP3Tags> mp3;
+    std::optional<QString> preview; // the text a preview keeps
 };
 
 struct MadeArchive {
@@ -59,8 +60,9 @@ struct ArchiveAheadSettings {
     bool onlyTypes = false;
     QString types;
     bool thumbnails = false;
-    bool previews = false; // text previews read the extracted file later
-    QString folder;        // a folder of its own for this archive
+    bool previews = false; // text previews
+    qint16 previewKB = 0;
+    QString folder; // a folder of its own for this archive
 };
 
 class ArchiveAhead {

@@ -33,6 +33,7 @@ int ContentPrefetch::defaultWorkers() {
 ContentPrefetch::ContentPrefetch(const SetUp& settings, int workers, const QString& workFolder)
     : m_words(settings.CreateWordIndex), m_onlyTypes(settings.ExtractTextOnly),
       m_types(settings.ExtractTextOnlyFrom), m_thumbnails(settings.ImportPreviewImage),
+      m_previews(settings.ImportPreviewText), m_previewKB(settings.ImportPreviewMaxSize),
       m_archives(settings.ScanCompressedFiles && !workFolder.isEmpty()),
       m_archiveSettings{settings.ScanCompressedFilesMaxSize,
                         settings.CreateWordIndex,
@@ -40,6 +41,7 @@ ContentPrefetch::ContentPrefetch(const SetUp& settings, int workers, const QStri
                         settings.ExtractTextOnlyFrom,
                         settings.ImportPreviewImage,
                         settings.ImportPreviewText,
+                        settings.ImportPreviewMaxSize,
                         workFolder},
       m_ahead(size_t(std::max(1, workers)) * kAheadPerWorker) {
     for (int i = 0; i < std::max(1, workers); ++i)
@@ -67,7 +69,7 @@ bool ContentPrefetch::wantsMore() const {
 
 void ContentPrefetch::offer(const QString& path,
                             const std::optional<NX_TextExtractor::FileType>& type) {
-    if (!m_words && !m_thumbnails && !m_archives)
+    if (!m_words && !m_thumbnails && !m_previews && !m_archives)
         return;
     auto job = std::make_shared<Job>();
     job->path = path;
@@ -105,6 +107,7 @@ void ContentPrefetch::work() {
             job->words = std::move(result.words);
             job->thumbnail = std::move(result.thumbnail);
             job->archive = std::move(result.archive);
+            job->preview = std::move(result.preview);
             job->done = true;
         }
         m_done.notify_all();
@@ -129,6 +132,8 @@ void ContentPrefetch::perform(Job& result, NX_TextExtractor::Extractor& extracto
             result.words =
                 WordIndex::wordsOf(extractor, result.path, 3, 20, QString(), m_onlyTypes, m_types)
                     .value_or(QStringList());
+        if (m_previews && type.isText)
+            result.preview = PreviewStore::textPreviewOf(extractor, result.path, m_previewKB);
         if (m_thumbnails && type.isImage) {
             // Only the name is used; the pictures would only hold memory.
             JPG slim;
@@ -141,6 +146,7 @@ void ContentPrefetch::perform(Job& result, NX_TextExtractor::Extractor& extracto
         result.words.reset();
         result.thumbnail.reset();
         result.archive.reset();
+        result.preview.reset();
         if (!folder.isEmpty())
             QDir(folder).removeRecursively();
     }
@@ -195,6 +201,17 @@ std::optional<JPG> ContentPrefetch::thumbnail(const QString& FileName) {
     if (!m_current || !m_current->thumbnail || FileName != m_current->path)
         return std::nullopt;
     return std::exchange(m_current->thumbnail, std::nullopt);
+}
+
+std::optional<QString> ContentPrefetch::previewText(const QString& FileName, qint16 TextMaxSizeKB) {
+    if (TextMaxSizeKB != m_previewKB)
+        return std::nullopt;
+    if (m_entry)
+        return FileName == m_entry->extracted ? std::exchange(m_entry->preview, std::nullopt)
+                                              : std::nullopt;
+    if (!m_current || !m_current->preview || FileName != m_current->path)
+        return std::nullopt;
+    return std::exchange(m_current->preview, std::nullopt);
 }
 
 MadeArchive* ContentPrefetch::archive(const QString& path) {

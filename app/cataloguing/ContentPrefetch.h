@@ -65,6 +65,9 @@ public:
                                      const QString& AllowedFileTypes);
     // The current file's thumbnail, when it was made ahead.
     std::optional<QuorvaneSDK::JPG> thumbnail(const QString& FileName);
+    // The current file's text preview with this limit, when it was made
+    // ahead (see PreviewStore::textPreviewOf).
+    std::optional<QString> previewText(const QString& FileName, qint16 TextMaxSizeKB);
     // The current file's archive listing, when it was made ahead.
     MadeArchive* archive(const QString& path);
     // words() and thumbnail() answer for this entry of the current archive
@@ -81,6 +84,7 @@ private:
         std::optional<QStringList> words;
         std::optional<QuorvaneSDK::JPG> thumbnail;
         std::optional<MadeArchive> archive;
+        std::optional<QString> preview;
     };
     void work();
     void perform(Job& job, NX_TextExtractor::Extractor& extractor);
@@ -90,6 +94,8 @@ private:
     const bool m_onlyTypes;
     const QString m_types;
     const bool m_thumbnails;
+    const bool m_previews;
+    const qint16 m_previewKB;
     const bool m_archives;
     const ArchiveAheadSettings m_archiveSettings; // its folder holds each archive's own
     const size_t m_ahead;

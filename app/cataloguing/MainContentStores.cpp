@@ -69,6 +69,22 @@ void MainContentStores::set_Words(const QStringList& Words, qint32 IDFile, Targe
 }
 
 void MainContentStores::handle_Preview(ItemPreview& Item) {
+    // A text made ahead is stored as the text the file gives (cut already).
+    std::optional<QString> made;
+    if (m_ahead && Item.Post.Preview == Preview::Text && !Item.Post.TextFileName.isEmpty())
+        made = m_ahead->previewText(Item.Post.TextFileName, Item.Post.TextMaxSizeKB);
+    if (made) {
+        ItemPreview text = Item;
+        text.Post.TextFileName.clear();
+        text.Post.TextToParse = *made;
+        text.Post.TextMaxSizeKB = 0;
+        store(text);
+        return;
+    }
+    store(Item);
+}
+
+void MainContentStores::store(ItemPreview& Item) {
     if (m_holding && m_previews) {
         m_previews->handle_Preview(Item);
         return;

@@ -49,6 +49,7 @@ public:
 
 private:
     NX_TextExtractor::Extractor& extractor();
+    void store(QuorvaneSDK::ItemPreview& Item);
 
     QuorvaneSDK::Main& m_main;
     ContentPrefetch* m_ahead = nullptr;

@@ -134,6 +134,12 @@ protected:
                      {"b/tune.mp3",
                       Mp3Fixture::frames(4, 417) + Mp3Fixture::id3v1("Tarred", "Band"), '0', -1}}));
         writeFile(root + "/arch/after.txt", "a plain text after the archives");
+        // Longer than the previews keep: cut, with the marker.
+        QByteArray longText;
+        for (int i = 0; longText.size() < 5000; ++i)
+            longText += "line " + QByteArray::number(i) + " of a long text\n";
+        writeFile(root + "/arch/long.txt", longText);
+        writeFile(root + "/arch/longer.zip", makeRawZip({rawEntry("long.txt", longText)}));
     }
     // The rows of archive entries and their content, in key order.
     QStringList containedOrder(qint32 media) {
@@ -223,6 +229,8 @@ TEST_P(ParallelAnalysisTest, ArchivesMadeAheadStoreTheRowsOfOneThread) {
     EXPECT_TRUE(all.contains("|big.jpg|0||")) << all.toStdString();
     EXPECT_TRUE(all.contains("|t11.txt|entryl")) << all.toStdString();
     EXPECT_FALSE(all.contains("|huge.txt|x")) << all.toStdString();
+    EXPECT_TRUE(all.contains("|long.txt|1|line 0 of a long text")) << all.toStdString();
+    EXPECT_TRUE(all.contains("TRUNCATED")) << all.toStdString();
 
     struct Limits {
         const char* name;
