@@ -249,6 +249,7 @@ void NewCatalogueDialog::folderChosen(const QString& path) {
             volume = m_labelSource ? m_labelSource(path) : QString();
         } catch (const std::exception&) {
             // A label that cannot be read proposes a numbered one, as none does.
+            volume.clear();
         }
         m_label->setText(QuorvaneApp::ScanJob::labelOrDefault(volume));
     }
