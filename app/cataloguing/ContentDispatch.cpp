@@ -27,6 +27,31 @@ constexpr qint32 kFileAccessError = 75;
 // Entries of an archive made ahead whose rows are written before their
 // content: few enough that a stop waits for little.
 constexpr size_t kEntriesPerGroup = 64;
+
+// What the fault being handled says.
+QString faultBeingHandled() {
+    try {
+        throw;
+    } catch (const CatalogueError& e) {
+        return e.error().Description;
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("an unexpected fault");
+    }
+}
+
+// A fault of one entry ends its handling, not the run; the log says which.
+void logEntryFault(const QString& archive, const QString& entry) {
+    writeLogLine(QStringLiteral("%1: the entry %2 could not be recorded in full: %3")
+                     .arg(archive, entry, faultBeingHandled()));
+}
+
+// The archive's own row stays; its entries could not be recorded.
+void logArchiveFault(const QString& archive) {
+    writeLogLine(QStringLiteral("%1: its entries could not be recorded: %2")
+                     .arg(archive, faultBeingHandled()));
+}
 } // namespace
 
 ContentDispatch::ContentDispatch(Main& main, const SetUp& settings, ContentStores* stores,
@@ -67,7 +92,7 @@ void ContentDispatch::listArchive(ArchiveReader& reader) {
         });
         reportListing(reader.path(), reader.lastError(), listed, encrypted);
     } catch (const CatalogueError&) {
-        // The archive's own row stays; its entries could not be recorded.
+        logArchiveFault(reader.path());
     }
 }
 
@@ -94,7 +119,7 @@ void ContentDispatch::storeArchive(MadeArchive& made) {
                 if (storeContained(record, entry.entry) && record.id > 0)
                     written.emplace_back(record.id, &entry);
             } catch (...) {
-                // One entry's failure ends its handling; the run goes on.
+                logEntryFault(made.path, entry.entry.Path);
             }
             if (written.size() >= kEntriesPerGroup)
                 analyseMade(written, made.path, reader);
@@ -103,7 +128,7 @@ void ContentDispatch::storeArchive(MadeArchive& made) {
         analyseMade(written, made.path, reader);
         reportListing(made.path, made.lastError, listed, encrypted);
     } catch (const CatalogueError&) {
-        // The archive's own row stays; its entries could not be recorded.
+        logArchiveFault(made.path);
     }
 }
 
@@ -184,7 +209,7 @@ void ContentDispatch::handleContained(FileQuorvaneCompressed record, ArchiveRead
             extractAndAnalyse(reader, entry);
         }
     } catch (...) {
-        // One entry's failure ends its handling; the run goes on.
+        logEntryFault(reader.path(), entry.Path);
     }
     m_entryId = 0;
     m_work.empty();
@@ -211,7 +236,7 @@ void ContentDispatch::analyseMade(std::vector<std::pair<qint32, MadeEntry*>>& wr
                 handleContent(made->extracted, Targets::FileContained, made->type, made->mp3);
             }
         } catch (...) {
-            // One entry's failure ends its handling; the run goes on.
+            logEntryFault(archivePath, made->entry.Path);
         }
         m_work.empty();
     }

@@ -156,6 +156,7 @@ void ScanEngine::AddFiles() {
     m_excludedBytes = 0;
     m_report = ChangeReport{};
     m_changesApplied = false;
+    m_walkCutShort = false;
 
     // Drive information: what cannot be read stays empty.
     const NX_DiskFileInfo::MediaInfo info = m_volumeInfo(m_pathToStart);
@@ -211,7 +212,7 @@ void ScanEngine::AddFiles() {
     }
     finalProgress();
     m_walkMs = phase.restart();
-    if (m_adding && !stopAsked() && (!byChanges || m_changesApplied))
+    if (m_adding && !stopAsked() && !m_walkCutShort && (!byChanges || m_changesApplied))
         MediumScanStore(m_main.database()).setIncomplete(m_media.id, false);
     // Once per run rather than per row: searches stay right without it (new
     // rows are scanned directly), only slower until the index catches up.

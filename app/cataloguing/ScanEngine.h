@@ -236,6 +236,7 @@ private:
     bool m_readChecksums = false;
     std::unique_ptr<ScanChecksums> m_checksums;
     bool m_changesApplied = false;
+    bool m_walkCutShort = false; // the tree's listing ended early by a fault
     ChangeReport m_report;
     qint32 m_excludedFiles = 0, m_excludedFolders = 0;
     double m_excludedBytes = 0;

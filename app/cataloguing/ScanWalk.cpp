@@ -176,6 +176,12 @@ void ScanEngine::walkTree(const QString& start, const QString& startCataloguePat
         }
     }
     analysePending();
+    if (const QString fault = reader.cutShortBy(); !fault.isEmpty()) {
+        // The medium keeps its incomplete mark: an update completes it.
+        m_walkCutShort = true;
+        m_host.reportProblem(QStringLiteral("The listing of ") + start +
+                             QStringLiteral(" stopped before its end: ") + fault);
+    }
 }
 
 ScanEngine::WalkFolder ScanEngine::folderOf(const std::vector<WalkFolder>& path,

@@ -216,12 +216,22 @@ std::optional<std::vector<TreeItem>> TreeReader::next() {
     return chunk;
 }
 
+QString TreeReader::cutShortBy() const {
+    std::lock_guard lock(m_mutex);
+    return m_cutShortBy;
+}
+
 void TreeReader::run(QByteArray start) {
     try {
         readFolder(-1, start, QByteArray(), 0, QByteArray());
         flush();
+    } catch (const std::exception& e) {
+        // Out of memory: the walk ends where it got to, and says so.
+        std::lock_guard lock(m_mutex);
+        m_cutShortBy = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        // Out of memory: the walk ends where it got to.
+        std::lock_guard lock(m_mutex);
+        m_cutShortBy = QStringLiteral("an unexpected fault");
     }
     std::lock_guard lock(m_mutex);
     m_done = true;

@@ -104,6 +104,9 @@ public:
     std::optional<std::vector<TreeItem>> next();
     // Asks the reading thread to stop; items not taken yet are dropped.
     void stop();
+    // Once next() gave nullopt: why the walk ended before the tree did
+    // (a fault of the reading thread), empty when it read everything asked.
+    QString cutShortBy() const;
 
 private:
     void run(QByteArray start);
@@ -116,10 +119,11 @@ private:
     Options m_options;
     std::atomic<bool> m_stop{false};
     std::vector<TreeItem> m_pending; // filled by the reading thread
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::vector<TreeItem>> m_ready;
     bool m_done = false;
+    QString m_cutShortBy;
     std::thread m_thread;
 };
 

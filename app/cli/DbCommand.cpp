@@ -6,8 +6,8 @@
 #include "DbCommands.h"
 #include "Output.h"
 
-#include "ConnectionSettings.h"
 #include "ProgramStart.h"
+#include "foundation/ConnectionParameters.h"
 
 #include "catalogue/CatalogueMaintenance.h"
 #include "foundation/BaseFolder.h"
@@ -53,14 +53,14 @@ const char* const kHelp =
 int dbInfo(const ParsedArgs& a) {
     QuorvaneApp::startSdk();
     Database db;
-    QuorvaneApp::ConnectionSettings::stored().applyTo(db);
+    QuorvaneSDK::ConnectionParameters::stored().applyTo(db);
     QJsonObject o{{QStringLiteral("Engine"), engineName(engineOf(db))},
                   {QStringLiteral("HostPath"), db.get_DBHostPath()},
                   {QStringLiteral("ConnectionString"), db.get_ConnectionString(true)},
                   {QStringLiteral("BaseFolder"), baseFolder()},
                   {QStringLiteral("DatabaseIni"), DatabaseConnection::settingsFile()},
                   {QStringLiteral("QuorvaneIni"), Impostazioni::settingsFile()}};
-    if (engineOf(db) == DatabaseEngine::PostgreSql) {
+    if (engineOf(db) == QuorvaneSDK::DatabaseEngine::PostgreSql) {
         o.insert(QStringLiteral("DatabaseName"), db.get_DBName());
         o.insert(QStringLiteral("UserName"), db.get_DBUserName());
     }

@@ -24,7 +24,7 @@ QString withReason(const QString& what, const QString& reason) {
 }
 
 // The candidate is opened, upgraded and tested; only then stored.
-void use(const ConnectionSettings& settings, UseOptions options) {
+void use(const QuorvaneSDK::ConnectionParameters& settings, UseOptions options) {
     const Failure f = useConnection(settings, options);
     printWarnings(f.warnings);
     switch (f.stage) {
@@ -57,7 +57,7 @@ int useSqlite(const ParsedArgs& a) {
     if (!QFileInfo::exists(path) && !options.createMissingFile)
         throw WorkError(
             QStringLiteral("no catalogue file %1 (--create makes a new one)").arg(path));
-    use(ConnectionSettings::sqlite(path), options);
+    use(QuorvaneSDK::ConnectionParameters::sqlite(path), options);
     printMessage(QStringLiteral("now using the SQLite file %1").arg(path));
     return ExitOk;
 }
@@ -78,7 +78,7 @@ int usePostgresql(const ParsedArgs& a) {
         throw UsageError(QStringLiteral("host, database and user must not be empty"));
     const QString password =
         a.has(QStringLiteral("password-stdin")) ? passwordFromStdin() : QString();
-    use(ConnectionSettings::postgresql(host, name, user, password), UseOptions{});
+    use(QuorvaneSDK::ConnectionParameters::postgresql(host, name, user, password), UseOptions{});
     printMessage(
         QStringLiteral("now using the PostgreSQL database %1 on %2 as %3").arg(name, host, user));
     return ExitOk;

@@ -17,7 +17,7 @@ namespace {
 // The server's notices (such as "relation already exists" from the upgrade
 // scripts' guards) are no news to the user; errors still come back.
 void quietServerNotices(Database& db) {
-    if (engineOf(db) == DatabaseEngine::PostgreSql)
+    if (engineOf(db) == QuorvaneSDK::DatabaseEngine::PostgreSql)
         db.execute_Sql(QStringLiteral("SET client_min_messages TO ERROR"),
                        QStringLiteral("QuorvaneApp.quietServerNotices"), false);
 }
@@ -75,10 +75,11 @@ CatalogueSession::~CatalogueSession() {
 }
 
 bool CatalogueSession::open(SessionOptions options) {
-    return open(ConnectionSettings::stored(), options);
+    return open(QuorvaneSDK::ConnectionParameters::stored(), options);
 }
 
-bool CatalogueSession::open(const ConnectionSettings& settings, SessionOptions options) {
+bool CatalogueSession::open(const QuorvaneSDK::ConnectionParameters& settings,
+                            SessionOptions options) {
     m_main.reset();
     m_settings = settings;
     m_failure = Failure{};

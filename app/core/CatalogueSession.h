@@ -11,8 +11,8 @@
 //     else
 //         session.main().get_Medias();
 
-#include "ConnectionSettings.h"
 #include "Failure.h"
+#include "foundation/ConnectionParameters.h"
 
 #include "engine/SchemaUpgrade.h"
 
@@ -40,12 +40,12 @@ public:
     // The catalogue Database.ini selects.
     bool open(SessionOptions options = {});
     // The catalogue these settings name (nothing is stored).
-    bool open(const ConnectionSettings& settings, SessionOptions options = {});
+    bool open(const QuorvaneSDK::ConnectionParameters& settings, SessionOptions options = {});
 
     bool isOpen() const { return m_main != nullptr; }
     // Why the last open() failed (stage None after a success).
     const Failure& failure() const { return m_failure; }
-    const ConnectionSettings& settings() const { return m_settings; }
+    const QuorvaneSDK::ConnectionParameters& settings() const { return m_settings; }
 
     // The session's database: configured from construction, connected
     // once open() succeeded.
@@ -62,7 +62,7 @@ public:
 private:
     std::unique_ptr<QuorvaneSDK::Database> m_db;
     std::unique_ptr<QuorvaneSDK::Main> m_main;
-    ConnectionSettings m_settings;
+    QuorvaneSDK::ConnectionParameters m_settings;
     Failure m_failure;
 };
 

@@ -48,7 +48,7 @@ struct CatalogueWorker::Queue {
 // The worker thread's catalogue: made there on the first job (again on the
 // next job when it could not be opened), closed there at the thread's end.
 struct CatalogueWorker::Connection {
-    explicit Connection(const ConnectionSettings& s) : settings(s) {}
+    explicit Connection(const QuorvaneSDK::ConnectionParameters& s) : settings(s) {}
     ~Connection() {
         main.reset();
         if (database)
@@ -70,7 +70,7 @@ struct CatalogueWorker::Connection {
         return QString();
     }
 
-    ConnectionSettings settings;
+    QuorvaneSDK::ConnectionParameters settings;
     std::unique_ptr<Database> database;
     std::unique_ptr<Main> main;
 };
@@ -99,7 +99,8 @@ void JobContext::progress(qint64 done, qint64 total, const QString& text) {
         Qt::QueuedConnection);
 }
 
-CatalogueWorker::CatalogueWorker(const ConnectionSettings& connection, QObject* parent)
+CatalogueWorker::CatalogueWorker(const QuorvaneSDK::ConnectionParameters& connection,
+                                 QObject* parent)
     : QObject(parent), m_connection(connection), m_queue(std::make_unique<Queue>()) {
     m_thread = QThread::create([this] { threadMain(); });
     m_thread->setObjectName(QStringLiteral("CatalogueWorker"));

@@ -7,7 +7,7 @@
 // user-interface thread never runs a statement and never waits for one.
 //
 //     auto* worker = new QuorvaneApp::CatalogueWorker(
-//         QuorvaneApp::ConnectionSettings::of(main.database()), this);
+//         QuorvaneSDK::ConnectionParameters::of(main.database()), this);
 //     worker->post(QStringLiteral("folderFiles"),
 //                  [media, folder](QuorvaneApp::JobContext& job) {
 //                      return job.main().get_FolderFiles(media, folder);
@@ -41,7 +41,7 @@
 // JobContext::stopRequested between two steps. Destroying the worker stops
 // the running job, waits for it, and drops the jobs still queued.
 
-#include "ConnectionSettings.h"
+#include "foundation/ConnectionParameters.h"
 
 #include <QObject>
 #include <QPointer>
@@ -102,7 +102,8 @@ struct JobResult {
 class CatalogueWorker : public QObject {
     Q_OBJECT
 public:
-    explicit CatalogueWorker(const ConnectionSettings& connection, QObject* parent = nullptr);
+    explicit CatalogueWorker(const QuorvaneSDK::ConnectionParameters& connection,
+                             QObject* parent = nullptr);
     // Stops the running job, waits for it and drops the queued ones.
     ~CatalogueWorker() override;
 
@@ -149,7 +150,7 @@ private:
     void updateBusy();
     static QString describe(std::exception_ptr failure);
 
-    ConnectionSettings m_connection;
+    QuorvaneSDK::ConnectionParameters m_connection;
     std::unique_ptr<Queue> m_queue;
     QThread* m_thread = nullptr;
     int m_pending = 0;

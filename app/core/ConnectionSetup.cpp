@@ -23,7 +23,7 @@ Failure unknownEngine() {
 
 } // namespace
 
-Failure checkConnection(const ConnectionSettings& settings) {
+Failure checkConnection(const QuorvaneSDK::ConnectionParameters& settings) {
     if (!settings.knownEngine())
         return unknownEngine();
     Database db;
@@ -31,12 +31,13 @@ Failure checkConnection(const ConnectionSettings& settings) {
     Failure f;
     f.catalogue = describeCatalogue(db);
     // A missing SQLite file is told by the test itself (and never created).
-    if (engineOf(db) == DatabaseEngine::PostgreSql && !db.get_EmptyRecordSet(true)) {
+    if (engineOf(db) == QuorvaneSDK::DatabaseEngine::PostgreSql && !db.get_EmptyRecordSet(true)) {
         f.stage = Stage::Connect;
     } else if (!db.test_Connection()) {
         // Reached, but the test query fails: no catalogue there yet (or a
         // missing file, which is a connection that cannot be made).
-        f.stage = engineOf(db) == DatabaseEngine::Sqlite && !QFileInfo::exists(db.get_DBHostPath())
+        f.stage = engineOf(db) == QuorvaneSDK::DatabaseEngine::Sqlite &&
+                          !QFileInfo::exists(db.get_DBHostPath())
                       ? Stage::Connect
                       : Stage::Test;
     }
@@ -47,12 +48,13 @@ Failure checkConnection(const ConnectionSettings& settings) {
     return f;
 }
 
-bool holdsOtherData(const ConnectionSettings& settings) {
-    return settings.engine == DatabaseEngine::Sqlite && !settings.hostPath.trimmed().isEmpty() &&
+bool holdsOtherData(const QuorvaneSDK::ConnectionParameters& settings) {
+    return settings.engine == QuorvaneSDK::DatabaseEngine::Sqlite &&
+           !settings.hostPath.trimmed().isEmpty() &&
            sqliteFileContents(settings.hostPath.trimmed()) == SqliteFileContents::OtherData;
 }
 
-Failure useConnection(const ConnectionSettings& settings, UseOptions options) {
+Failure useConnection(const QuorvaneSDK::ConnectionParameters& settings, UseOptions options) {
     if (!settings.knownEngine())
         return unknownEngine();
     QStringList warnings;
@@ -65,7 +67,7 @@ Failure useConnection(const ConnectionSettings& settings, UseOptions options) {
             f.catalogue = describeCatalogue(db);
             return f;
         }
-        if (settings.engine == DatabaseEngine::Sqlite && options.createMissingFile &&
+        if (settings.engine == QuorvaneSDK::DatabaseEngine::Sqlite && options.createMissingFile &&
             !QFileInfo::exists(db.get_DBHostPath())) {
             const StatementResult made = makeCatalogueFile(db.get_DBHostPath());
             if (!made.ok) {

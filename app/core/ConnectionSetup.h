@@ -7,8 +7,8 @@
 // Database.ini, so a mistyped or broken catalogue never replaces a working
 // setting.
 
-#include "ConnectionSettings.h"
 #include "Failure.h"
+#include "foundation/ConnectionParameters.h"
 
 namespace QuorvaneApp {
 
@@ -17,7 +17,7 @@ namespace QuorvaneApp {
 // (a missing SQLite file included); Test when the database answers but the
 // test query fails (no catalogue there yet: useConnection() sets it up).
 // Nothing is created, upgraded or stored.
-Failure checkConnection(const ConnectionSettings& settings);
+Failure checkConnection(const QuorvaneSDK::ConnectionParameters& settings);
 
 struct UseOptions {
     // SQLite: make the catalogue file when it does not exist (else a
@@ -30,12 +30,12 @@ struct UseOptions {
 
 // SQLite: whether the file exists and holds tables, none of them a
 // catalogue's (another program's database). False for PostgreSQL.
-bool holdsOtherData(const ConnectionSettings& settings);
+bool holdsOtherData(const QuorvaneSDK::ConnectionParameters& settings);
 
 // Opens the candidate (creating its SQLite file when asked), applies its
 // pending upgrades and tests it; on success stores the settings in
 // Database.ini. On failure Database.ini is left as it was, and so is a file
 // of another program's unless options say otherwise.
-Failure useConnection(const ConnectionSettings& settings, UseOptions options = {});
+Failure useConnection(const QuorvaneSDK::ConnectionParameters& settings, UseOptions options = {});
 
 } // namespace QuorvaneApp

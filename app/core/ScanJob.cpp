@@ -76,7 +76,7 @@ QString ScanJob::labelOrDefault(const QString& volumeLabel) {
     return QStringLiteral("[NoLabel_%1]").arg(QRandomGenerator::global()->bounded(10000));
 }
 
-ScanOutcome ScanJob::run(const ConnectionSettings& settings) {
+ScanOutcome ScanJob::run(const QuorvaneSDK::ConnectionParameters& settings) {
     // Database and Main are made here, on the run's thread.
     CatalogueSession session;
     if (!session.open(settings, SessionOptions{false, false})) {

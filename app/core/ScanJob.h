@@ -10,13 +10,13 @@
 //
 //     QuorvaneApp::ScanJob job(request);
 //     job.setListener(&listener);               // progress, problems
-//     std::thread worker([&] { outcome = job.run(ConnectionSettings::stored()); });
+//     std::thread worker([&] { outcome = job.run(QuorvaneSDK::ConnectionParameters::stored()); });
 //     ... job.stop();                           // from the window's button
 //     worker.join();
 
-#include "ConnectionSettings.h"
 #include "Failure.h"
 #include "PauseGate.h"
+#include "foundation/ConnectionParameters.h"
 
 #include "ChangeReport.h"
 #include "catalogue/MediumScanStore.h"
@@ -152,7 +152,7 @@ public:
     ScanOutcome run(QuorvaneSDK::Main& main);
     // The run on this thread with a connection of its own (for a worker
     // thread): opens the catalogue with these settings, without upgrades.
-    ScanOutcome run(const ConnectionSettings& settings);
+    ScanOutcome run(const QuorvaneSDK::ConnectionParameters& settings);
 
     // Ends the run at its next entry. Thread-safe and async-signal-safe.
     void stop() { m_stop.store(true); }

@@ -98,7 +98,7 @@ bool runTypedSearch(Main& main, const QString& text, const TypedSearchOptions& o
     criteria.Date.IgnoreThis = true;
     criteria.Size.IgnoreThis = true;
     Pager pager(options, deliver);
-    const bool server = engineOf(main.database()) == DatabaseEngine::PostgreSql;
+    const bool server = engineOf(main.database()) == QuorvaneSDK::DatabaseEngine::PostgreSql;
     const qint32 fixedStep = server ? options.serverKeysPerStep : options.keysPerStep;
     const qint32 firstWalk = server ? options.serverFirstWalk : 0;
     const int phases = options.archives ? 2 : 1;

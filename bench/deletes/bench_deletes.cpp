@@ -59,7 +59,7 @@ struct JobFigures {
 };
 
 JobFigures deleteOnWorker(Database& db, const QList<qint32>& keys) {
-    CatalogueWorker worker(ConnectionSettings::of(db));
+    CatalogueWorker worker(QuorvaneSDK::ConnectionParameters::of(db));
     JobFigures figures;
     QEventLoop loop;
     QElapsedTimer total, sinceTick;

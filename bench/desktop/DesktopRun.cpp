@@ -61,7 +61,7 @@ Media addOtherMedium(Main& main) {
 DesktopMeasure desktopScan(const QString& tree, int openEveryMs) {
     DesktopMeasure m;
     QuorvaneApp::CatalogueSession session;
-    if (!session.open(QuorvaneApp::ConnectionSettings::stored())) {
+    if (!session.open(QuorvaneSDK::ConnectionParameters::stored())) {
         m.failure = session.failure().message();
         return m;
     }

@@ -3,7 +3,6 @@
 #include "Asker.h"
 #include "BigCatalogue.h"
 #include "BrowserIcons.h"
-#include "ConnectionSettings.h"
 #include "FolderTree.h"
 #include "FolderTreeModel.h"
 #include "MainWindow.h"
@@ -16,6 +15,7 @@
 #include "common/GuiPresenter.h"
 #include "common/RecordTableModel.h"
 #include "common/ReportGrid.h"
+#include "foundation/ConnectionParameters.h"
 #include "settings/ControlPanel.h"
 
 #include <QApplication>
@@ -273,12 +273,12 @@ void callTimes(Main& main, qint32 big, qint32 large) {
 }
 
 void storeConnection(const QStringList& a) {
-    using QuorvaneApp::ConnectionSettings;
-    const ConnectionSettings settings =
+    using QuorvaneSDK::ConnectionParameters;
+    const QuorvaneSDK::ConnectionParameters settings =
         a.value(0) == QLatin1String("SQLite")
-            ? ConnectionSettings::sqlite(a.value(1))
-            : ConnectionSettings::postgresql(a.value(1) + QLatin1Char(':') + a.value(2), a.value(3),
-                                             a.value(4), a.value(5));
+            ? QuorvaneSDK::ConnectionParameters::sqlite(a.value(1))
+            : QuorvaneSDK::ConnectionParameters::postgresql(
+                  a.value(1) + QLatin1Char(':') + a.value(2), a.value(3), a.value(4), a.value(5));
     settings.store();
 }
 

@@ -27,11 +27,11 @@ ConnectionParameters server() {
 TEST(ConnectionParameters, EnginesConvertBothWaysInOnePlace) {
     const struct {
         SqlSyntax syntax;
-        DatabaseEngine engine;
+        QuorvaneSDK::DatabaseEngine engine;
         const char* name;
-    } cases[] = {{SqlSyntax::Access2000, DatabaseEngine::Sqlite, "SQLite"},
-                 {SqlSyntax::SqlServer, DatabaseEngine::PostgreSql, "PostgreSQL"},
-                 {SqlSyntax::nondefinito, DatabaseEngine::Unknown, nullptr}};
+    } cases[] = {{SqlSyntax::Access2000, QuorvaneSDK::DatabaseEngine::Sqlite, "SQLite"},
+                 {SqlSyntax::SqlServer, QuorvaneSDK::DatabaseEngine::PostgreSql, "PostgreSQL"},
+                 {SqlSyntax::nondefinito, QuorvaneSDK::DatabaseEngine::Unknown, nullptr}};
     for (const auto& c : cases) {
         EXPECT_EQ(engineOf(c.syntax), c.engine);
         EXPECT_EQ(syntaxOf(c.engine), c.syntax);
@@ -63,7 +63,7 @@ TEST(ConnectionParameters, StoredUnderTheKeysDatabaseIniAlwaysHad) {
     EXPECT_EQ(stored(home, "SetUp", "DBPredefinito"), "SQLite");
     EXPECT_EQ(stored(home, "Access", "DBAccessHost"), home.path() + "/c.sqlite");
     const ConnectionParameters read = ConnectionParameters::stored();
-    EXPECT_EQ(read.engine, DatabaseEngine::Sqlite);
+    EXPECT_EQ(read.engine, QuorvaneSDK::DatabaseEngine::Sqlite);
     EXPECT_EQ(read.hostPath, file.hostPath);
     EXPECT_EQ(read.userName, "Admin"); // the default, as before
     // The server's keys stay for the next switch back.
@@ -78,12 +78,13 @@ TEST(ConnectionParameters, AFileWrittenByHandIsReadAsBefore) {
             "DBSqlServerDatabaseName=q\n");
     Database db;
     const ConnectionParameters p = ConnectionParameters::stored();
-    EXPECT_EQ(p.engine, DatabaseEngine::PostgreSql);
+    EXPECT_EQ(p.engine, QuorvaneSDK::DatabaseEngine::PostgreSql);
     EXPECT_EQ(p.hostPath, "db:5433");
     EXPECT_EQ(p.userName, "u");
     EXPECT_EQ(p.databaseName, "q");
     EXPECT_TRUE(p.logSql);
-    EXPECT_EQ(p.password, ConnectionParameters::defaults(DatabaseEngine::PostgreSql).password);
+    EXPECT_EQ(p.password,
+              ConnectionParameters::defaults(QuorvaneSDK::DatabaseEngine::PostgreSql).password);
     DatabaseConnection().set_DBParameters(db);
     EXPECT_EQ(ConnectionParameters::of(db), p);
 }

@@ -12,10 +12,10 @@
 
 #include "CatalogueWorker.h"
 #include "ColourSettings.h"
-#include "ConnectionSettings.h"
 #include "ProgramStart.h"
 #include "catalogue/Main.h"
 #include "engine/Database.h"
+#include "foundation/ConnectionParameters.h"
 #include "foundation/Helpers.h"
 #include "foundation/Misc.h"
 
@@ -37,7 +37,7 @@ namespace {
 int runControlPanelOnly(QApplication& app, GuiPresenter& presenter, const ProgramHooks& hooks) {
     QuorvaneApp::AppSettings settings(QStringLiteral(QUORVANE_VERSION));
     Database database;
-    QuorvaneApp::ConnectionSettings::stored().applyTo(database);
+    QuorvaneSDK::ConnectionParameters::stored().applyTo(database);
     ControlPanel panel(settings.values(), database);
     panel.set_OnlySetUp();
     presenter.setMainWindow(&panel);
@@ -82,7 +82,7 @@ int runMainWindow(QApplication& app, GuiPresenter& presenter, QuorvaneApp::Progr
                   const ProgramHooks& hooks) {
     // The windows' catalogue jobs run here, on a connection of their own.
     QuorvaneApp::CatalogueWorker worker(
-        QuorvaneApp::ConnectionSettings::of(program.session().db()));
+        QuorvaneSDK::ConnectionParameters::of(program.session().db()));
     ProgramState state;
     state.main = &program.session().main();
     state.worker = &worker;

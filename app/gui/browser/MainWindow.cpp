@@ -98,7 +98,7 @@ QuorvaneApp::CatalogueWorker& MainWindow::worker() {
         return *m_state.worker;
     if (!m_ownWorker)
         m_ownWorker = std::make_unique<QuorvaneApp::CatalogueWorker>(
-            QuorvaneApp::ConnectionSettings::of(main().database()));
+            QuorvaneSDK::ConnectionParameters::of(main().database()));
     return *m_ownWorker;
 }
 

@@ -86,7 +86,7 @@ ScanRunner::~ScanRunner() {
 }
 
 bool ScanRunner::start(const QuorvaneApp::ScanRequest& request,
-                       const QuorvaneApp::ConnectionSettings& connection) {
+                       const QuorvaneSDK::ConnectionParameters& connection) {
     if (m_job)
         return false;
     m_job = std::make_unique<QuorvaneApp::ScanJob>(request);

@@ -26,7 +26,7 @@ public:
 
     // Starts the run; false when one is still going.
     bool start(const QuorvaneApp::ScanRequest& request,
-               const QuorvaneApp::ConnectionSettings& connection);
+               const QuorvaneSDK::ConnectionParameters& connection);
     void stop();
     // The run waits at its next entry until resume() (or stop()).
     void pause();
@@ -52,7 +52,7 @@ private:
     std::unique_ptr<QuorvaneApp::ScanJob> m_job;
     std::unique_ptr<Relay> m_relay;
     std::unique_ptr<QuorvaneApp::CatalogueWorker> m_worker;
-    QuorvaneApp::ConnectionSettings m_connection;
+    QuorvaneSDK::ConnectionParameters m_connection;
     int m_progressMs = 100;
 };
 

@@ -186,7 +186,7 @@ void ScanningWindow::startRun() {
     ResetCounters();
     setCursor(Qt::BusyCursor);
     m_elapsedTimer->start();
-    m_runner->start(m_request, QuorvaneApp::ConnectionSettings::of(m_context.main->database()));
+    m_runner->start(m_request, QuorvaneSDK::ConnectionParameters::of(m_context.main->database()));
 }
 
 ChangeReportWindow* ScanningWindow::changeReport() const {

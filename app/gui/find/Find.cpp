@@ -26,7 +26,7 @@ namespace QuorvaneGui {
 Find::Find(QuorvaneSDK::Main& catalogue, QWidget* parent)
     : QDialog(parent), m_criteria(new FindCriteriaPanel), m_grid(new ReportGrid(GridKind::Files)),
       m_chooseColumns(new QAction(QStringLiteral("Scegli colonne"), this)),
-      m_search(new FindSearch(ConnectionSettings::of(catalogue.database()), this)) {
+      m_search(new FindSearch(QuorvaneSDK::ConnectionParameters::of(catalogue.database()), this)) {
     setObjectName(QStringLiteral("Find"));
     // "Look in" lists the media read on the search's worker, unless the
     // main window gives the list it shows (setMediaList).

@@ -41,7 +41,7 @@ const QString kFindJob = QStringLiteral("find");
 
 } // namespace
 
-FindSearch::FindSearch(const ConnectionSettings& settings, QObject* parent)
+FindSearch::FindSearch(const QuorvaneSDK::ConnectionParameters& settings, QObject* parent)
     : QObject(parent), m_worker(std::make_unique<QuorvaneApp::CatalogueWorker>(settings)) {
     qRegisterMetaType<QuorvaneGui::FindResult>();
     qRegisterMetaType<QuorvaneGui::FindRequest>();

@@ -8,7 +8,7 @@
 
 #include "find/FindCriteria.h"
 
-#include "ConnectionSettings.h"
+#include "foundation/ConnectionParameters.h"
 
 #include <QObject>
 #include <memory>
@@ -18,9 +18,6 @@ class CatalogueWorker;
 }
 
 namespace QuorvaneGui {
-
-// How to reach the catalogue (the program's one value for it).
-using ConnectionSettings = QuorvaneApp::ConnectionSettings;
 
 struct FindResult {
     quint64 generation = 0;
@@ -37,7 +34,8 @@ struct FindResult {
 class FindSearch : public QObject {
     Q_OBJECT
 public:
-    explicit FindSearch(const ConnectionSettings& settings, QObject* parent = nullptr);
+    explicit FindSearch(const QuorvaneSDK::ConnectionParameters& settings,
+                        QObject* parent = nullptr);
     // Stops a search still running and waits for it (its result is dropped).
     ~FindSearch() override;
 

@@ -37,7 +37,8 @@ QuickSearch::QuickSearch(QuorvaneSDK::Main& catalogue, QMainWindow* window)
       m_bar(new QToolBar(QStringLiteral("Search"), window)),
       m_grid(new ReportGrid(GridKind::Files)), m_summary(new QLabel),
       m_dock(new QDockWidget(QStringLiteral("Search results"), window)),
-      m_thread(new TypedSearchThread(ConnectionSettings::of(catalogue.database()), this)) {
+      m_thread(new TypedSearchThread(QuorvaneSDK::ConnectionParameters::of(catalogue.database()),
+                                     this)) {
     m_field->setObjectName(QStringLiteral("Text_QuickSearch"));
     m_field->setPlaceholderText(QStringLiteral("Search file names (Ctrl+K)"));
     m_field->setClearButtonEnabled(true);

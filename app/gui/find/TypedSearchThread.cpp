@@ -12,7 +12,8 @@ namespace {
 const QString kTypedJob = QStringLiteral("typedSearch");
 } // namespace
 
-TypedSearchThread::TypedSearchThread(const ConnectionSettings& settings, QObject* parent)
+TypedSearchThread::TypedSearchThread(const QuorvaneSDK::ConnectionParameters& settings,
+                                     QObject* parent)
     : QObject(parent), m_worker(std::make_unique<QuorvaneApp::CatalogueWorker>(settings)) {
     qRegisterMetaType<QList<QuorvaneSDK::FileQuorvane>>();
 }

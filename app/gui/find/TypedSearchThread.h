@@ -18,7 +18,8 @@ namespace QuorvaneGui {
 class TypedSearchThread : public QObject {
     Q_OBJECT
 public:
-    explicit TypedSearchThread(const ConnectionSettings& settings, QObject* parent = nullptr);
+    explicit TypedSearchThread(const QuorvaneSDK::ConnectionParameters& settings,
+                               QObject* parent = nullptr);
     // Stops a search still running and waits for the thread.
     ~TypedSearchThread() override;
 

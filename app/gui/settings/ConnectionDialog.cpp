@@ -8,7 +8,7 @@
 
 namespace QuorvaneGui {
 
-using QuorvaneApp::ConnectionSettings;
+using QuorvaneSDK::ConnectionParameters;
 
 namespace {
 
@@ -46,7 +46,7 @@ void ConnectionDialog::tell(const BoxMessage& message) {
 }
 
 bool ConnectionDialog::checkConnection() {
-    const ConnectionSettings settings = candidate();
+    const QuorvaneSDK::ConnectionParameters settings = candidate();
     QuorvaneApp::Failure failure;
     {
         BusyCursor busy;
@@ -73,16 +73,16 @@ bool ConnectionDialog::checkConnection() {
     return true;
 }
 
-bool ConnectionDialog::allowCreating(const ConnectionSettings&) {
+bool ConnectionDialog::allowCreating(const QuorvaneSDK::ConnectionParameters&) {
     return false;
 }
 
-bool ConnectionDialog::allowAddingToOtherData(const ConnectionSettings&) {
+bool ConnectionDialog::allowAddingToOtherData(const QuorvaneSDK::ConnectionParameters&) {
     return false;
 }
 
 bool ConnectionDialog::confirm() {
-    const ConnectionSettings settings = candidate();
+    const QuorvaneSDK::ConnectionParameters settings = candidate();
     QuorvaneApp::UseOptions options;
     options.createMissingFile = allowCreating(settings);
     options.addToOtherData = allowAddingToOtherData(settings);

@@ -7,7 +7,7 @@
 
 #include "settings/SettingsText.h"
 
-#include "ConnectionSettings.h"
+#include "foundation/ConnectionParameters.h"
 
 #include <QDialog>
 
@@ -22,7 +22,7 @@ public:
     explicit ConnectionDialog(QWidget* parent = nullptr);
 
     // The connection the typed values describe.
-    virtual QuorvaneApp::ConnectionSettings candidate() const = 0;
+    virtual QuorvaneSDK::ConnectionParameters candidate() const = 0;
 
     // "Check connection": the result in a box titled "Database connection
     // to be verified". True when the catalogue answered.
@@ -38,10 +38,10 @@ protected:
     QPushButton* makeCheckButton(QWidget* parent);
     QPushButton* makeOkButton(QWidget* parent);
     // SQLite: whether a missing catalogue file may be made (asks the user).
-    virtual bool allowCreating(const QuorvaneApp::ConnectionSettings& settings);
+    virtual bool allowCreating(const QuorvaneSDK::ConnectionParameters& settings);
     // SQLite: whether a file of another program's may take the catalogue's
     // tables (asks the user).
-    virtual bool allowAddingToOtherData(const QuorvaneApp::ConnectionSettings& settings);
+    virtual bool allowAddingToOtherData(const QuorvaneSDK::ConnectionParameters& settings);
     void tell(const BoxMessage& message);
     // The SQL debug log switch as stored (read once at opening: the
     // settings store writes a missing value back, and a check writes nothing).

@@ -28,7 +28,6 @@ using QuorvaneApp::JobContext;
 using QuorvaneApp::JobResult;
 using QuorvaneSDK::CatalogueCounts;
 using QuorvaneSDK::CatalogueMaintenance;
-using QuorvaneSDK::DatabaseEngine;
 using QuorvaneSDK::MessageType;
 using QuorvaneSDK::PreviewPurge;
 
@@ -42,12 +41,12 @@ void popUp(const QString& text, MessageType kind = MessageType::Normal) {
 }
 
 // The engine Database.ini names now.
-DatabaseEngine storedEngine() {
+QuorvaneSDK::DatabaseEngine storedEngine() {
     return QuorvaneSDK::engineOf(QuorvaneSDK::DatabaseConnection().get_DBPredefinito());
 }
 
-bool runDatabaseDialog(QWidget* parent, DatabaseEngine engine) {
-    if (engine == DatabaseEngine::PostgreSql) {
+bool runDatabaseDialog(QWidget* parent, QuorvaneSDK::DatabaseEngine engine) {
+    if (engine == QuorvaneSDK::DatabaseEngine::PostgreSql) {
         ServerSettingsDialog dialog(parent);
         return dialog.exec() == QDialog::Accepted;
     }
@@ -90,9 +89,9 @@ QWidget* ControlPanel::databasePage() {
         entry->setData(QLatin1String(key));
         entry->setCheckable(true);
         group->addAction(entry);
-        const DatabaseEngine engine = QLatin1String(key) == QLatin1String("Access")
-                                          ? DatabaseEngine::Sqlite
-                                          : DatabaseEngine::PostgreSql;
+        const QuorvaneSDK::DatabaseEngine engine = QLatin1String(key) == QLatin1String("Access")
+                                                       ? QuorvaneSDK::DatabaseEngine::Sqlite
+                                                       : QuorvaneSDK::DatabaseEngine::PostgreSql;
         connect(entry, &QAction::triggered, this, [this, engine] { chooseDatabase(engine); });
     }
     // Opening the list shows the stored choice, whatever changed it meanwhile.
@@ -155,11 +154,11 @@ void ControlPanel::showDatabasePage() {
 }
 
 void ControlPanel::fillDatabaseList() {
-    const DatabaseEngine stored = storedEngine();
+    const QuorvaneSDK::DatabaseEngine stored = storedEngine();
     for (QAction* entry : m_databaseList->actions())
         entry->setChecked((entry->data().toString() == QLatin1String("Access")) ==
-                          (stored == DatabaseEngine::Sqlite));
-    m_compact->setEnabled(stored == DatabaseEngine::Sqlite);
+                          (stored == QuorvaneSDK::DatabaseEngine::Sqlite));
+    m_compact->setEnabled(stored == QuorvaneSDK::DatabaseEngine::Sqlite);
     const QString connection = m_db.get_DefaultActiveConnection();
     for (QWidget* shown : {static_cast<QWidget*>(m_summary),
                            findChild<QWidget*>(QStringLiteral("Image_topright_0"))})
@@ -171,7 +170,7 @@ QuorvaneApp::CatalogueWorker& ControlPanel::worker() {
         return *m_worker;
     if (!m_ownWorker)
         m_ownWorker = std::make_unique<QuorvaneApp::CatalogueWorker>(
-            QuorvaneApp::ConnectionSettings::of(m_db));
+            QuorvaneSDK::ConnectionParameters::of(m_db));
     return *m_ownWorker;
 }
 
@@ -215,10 +214,10 @@ void ControlPanel::refreshSummary() {
         });
 }
 
-void ControlPanel::chooseDatabase(DatabaseEngine engine) {
+void ControlPanel::chooseDatabase(QuorvaneSDK::DatabaseEngine engine) {
     for (QAction* entry : m_databaseList->actions())
         entry->setChecked((entry->data().toString() == QLatin1String("Access")) ==
-                          (engine == DatabaseEngine::Sqlite));
+                          (engine == QuorvaneSDK::DatabaseEngine::Sqlite));
     const bool changed = m_runDialog && m_runDialog(this, engine);
     fillDatabaseList();
     if (!changed)
@@ -236,7 +235,7 @@ void ControlPanel::Manutenzione() {
                              "mode"));
         return;
     }
-    if (storedEngine() != DatabaseEngine::Sqlite) {
+    if (storedEngine() != QuorvaneSDK::DatabaseEngine::Sqlite) {
         popUp(QStringLiteral("This maintenace is allowed only if you are using SQLite database"));
         return;
     }

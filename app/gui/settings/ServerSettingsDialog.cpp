@@ -15,7 +15,7 @@
 
 namespace QuorvaneGui {
 
-using QuorvaneApp::ConnectionSettings;
+using QuorvaneSDK::ConnectionParameters;
 
 namespace {
 
@@ -122,18 +122,18 @@ QWidget* ServerSettingsDialog::addressPage() {
 }
 
 void ServerSettingsDialog::fillDefaults() {
-    const ConnectionSettings defaults =
-        ConnectionSettings::defaults(QuorvaneSDK::DatabaseEngine::PostgreSql);
+    const QuorvaneSDK::ConnectionParameters defaults =
+        QuorvaneSDK::ConnectionParameters::defaults(QuorvaneSDK::DatabaseEngine::PostgreSql);
     m_user->setText(defaults.userName);
     m_password->setText(defaults.password);
     m_tabs->setCurrentIndex(1);
     m_host->setFocus();
 }
 
-ConnectionSettings ServerSettingsDialog::candidate() const {
-    ConnectionSettings chosen =
-        ConnectionSettings::postgresql(m_host->text().trimmed(), m_databaseName->text().trimmed(),
-                                       m_user->text().trimmed(), m_password->text().trimmed());
+QuorvaneSDK::ConnectionParameters ServerSettingsDialog::candidate() const {
+    QuorvaneSDK::ConnectionParameters chosen = QuorvaneSDK::ConnectionParameters::postgresql(
+        m_host->text().trimmed(), m_databaseName->text().trimmed(), m_user->text().trimmed(),
+        m_password->text().trimmed());
     chosen.logSql = storedLogSql();
     return chosen;
 }

@@ -17,7 +17,7 @@ class ServerSettingsDialog : public ConnectionDialog {
 public:
     explicit ServerSettingsDialog(QWidget* parent = nullptr);
 
-    QuorvaneApp::ConnectionSettings candidate() const override;
+    QuorvaneSDK::ConnectionParameters candidate() const override;
 
     // The default user and password of the server catalogue; the host
     // stays as typed and gets the focus.

@@ -20,7 +20,7 @@
 
 namespace QuorvaneGui {
 
-using QuorvaneApp::ConnectionSettings;
+using QuorvaneSDK::ConnectionParameters;
 
 namespace {
 
@@ -102,12 +102,12 @@ SqliteSettingsDialog::SqliteSettingsDialog(QWidget* parent)
     setFixedSize(sizeHint());
 }
 
-ConnectionSettings SqliteSettingsDialog::candidate() const {
+QuorvaneSDK::ConnectionParameters SqliteSettingsDialog::candidate() const {
     QuorvaneSDK::DatabaseConnection stored;
     QString path = m_path->text().trimmed();
     if (path.isEmpty())
         path = stored.get_DBAccessHost();
-    ConnectionSettings chosen = ConnectionSettings::sqlite(path);
+    QuorvaneSDK::ConnectionParameters chosen = QuorvaneSDK::ConnectionParameters::sqlite(path);
     chosen.logSql = storedLogSql();
     return chosen;
 }
@@ -121,13 +121,14 @@ void SqliteSettingsDialog::browse() {
         m_path->setText(chosen);
 }
 
-bool SqliteSettingsDialog::allowCreating(const ConnectionSettings& settings) {
+bool SqliteSettingsDialog::allowCreating(const QuorvaneSDK::ConnectionParameters& settings) {
     if (QFileInfo::exists(settings.hostPath))
         return false;
     return m_question && m_question(settings.hostPath);
 }
 
-bool SqliteSettingsDialog::allowAddingToOtherData(const ConnectionSettings& settings) {
+bool SqliteSettingsDialog::allowAddingToOtherData(
+    const QuorvaneSDK::ConnectionParameters& settings) {
     if (!QuorvaneApp::holdsOtherData(settings))
         return false;
     return m_otherDataQuestion && m_otherDataQuestion(settings.hostPath);

@@ -17,7 +17,7 @@ class SqliteSettingsDialog : public ConnectionDialog {
 public:
     explicit SqliteSettingsDialog(QWidget* parent = nullptr);
 
-    QuorvaneApp::ConnectionSettings candidate() const override;
+    QuorvaneSDK::ConnectionParameters candidate() const override;
 
     // The file chooser: given the path shown, the file chosen, or an
     // empty text when the user cancelled. Tests replace it.
@@ -36,8 +36,8 @@ public:
     }
 
 protected:
-    bool allowCreating(const QuorvaneApp::ConnectionSettings& settings) override;
-    bool allowAddingToOtherData(const QuorvaneApp::ConnectionSettings& settings) override;
+    bool allowCreating(const QuorvaneSDK::ConnectionParameters& settings) override;
+    bool allowAddingToOtherData(const QuorvaneSDK::ConnectionParameters& settings) override;
 
 private:
     QLineEdit* m_path = nullptr;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,6 +176,39 @@ TEST_F(TreeReaderHeads, TagsComeWithTheFilesTypedMp3WhenAsked) {
     EXPECT_FALSE(asked.at(".hidden.mp3").mp3.has_value());
     // Types alone: no tags.
     EXPECT_FALSE(filesOf(m_root, true).at("song.mp3").mp3.has_value());
+}
+
+} // namespace
+
+namespace {
+
+TEST(TreeReaderFault, AFaultOfTheReadingThreadEndsTheWalkAndSaysWhy) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* folder : {"a", "b", "c"})
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(folder)));
+    TreeReader::Options options;
+    int opened = 0;
+    // The hook runs on the reading thread for each folder opened: the third
+    // one fails as an allocation would.
+    options.filesUnchanged = [&opened](const QByteArray&, qint64, qint64) {
+        if (++opened == 3)
+            throw std::runtime_error("no memory left");
+        return false;
+    };
+    TreeReader reader(QFile::encodeName(dir.path()), options);
+    int folders = 0;
+    while (std::optional<std::vector<TreeItem>> items = reader.next())
+        for (const TreeItem& item : *items)
+            folders += item.kind == TreeItem::Kind::Folder ? 1 : 0;
+    EXPECT_LT(folders, 4);
+    EXPECT_EQ(reader.cutShortBy().toStdString(), "no memory left");
+
+    // A walk that read everything says nothing.
+    TreeReader whole(QFile::encodeName(dir.path()), {});
+    while (whole.next()) {
+    }
+    EXPECT_TRUE(whole.cutShortBy().isEmpty());
 }
 
 } // namespace

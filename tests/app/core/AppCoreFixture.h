@@ -7,8 +7,8 @@
 #include "FreshHome.h"
 
 #include "CatalogueSession.h"
-#include "ConnectionSettings.h"
 #include "ScanJob.h"
+#include "foundation/ConnectionParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +17,17 @@ namespace QuorvaneTest {
 class AppCoreTest : public EngineTest {
 protected:
     // The settings of the test's catalogue (the catalogue has no tables yet).
-    QuorvaneApp::ConnectionSettings engineSettings() {
+    QuorvaneSDK::ConnectionParameters engineSettings() {
         if (isPostgres()) {
             const PgServer server = pgServer();
-            return QuorvaneApp::ConnectionSettings::postgresql(
+            return QuorvaneSDK::ConnectionParameters::postgresql(
                 server.hostWithPort(), engineDatabase().pgDatabase(), server.user, server.password);
         }
-        return QuorvaneApp::ConnectionSettings::sqlite(engineDatabase().sqlitePath());
+        return QuorvaneSDK::ConnectionParameters::sqlite(engineDatabase().sqlitePath());
     }
     // Settings that cannot connect on the test's engine.
-    QuorvaneApp::ConnectionSettings brokenSettings() {
-        QuorvaneApp::ConnectionSettings s = engineSettings();
+    QuorvaneSDK::ConnectionParameters brokenSettings() {
+        QuorvaneSDK::ConnectionParameters s = engineSettings();
         if (isPostgres())
             s.databaseName = QStringLiteral("qv_no_such_database");
         else

@@ -26,7 +26,7 @@ protected:
         CatalogueTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        worker = std::make_unique<CatalogueWorker>(ConnectionSettings::of(db()));
+        worker = std::make_unique<CatalogueWorker>(QuorvaneSDK::ConnectionParameters::of(db()));
         worker->setProgressInterval(0);
     }
     void TearDown() override {

@@ -61,7 +61,7 @@ void addFileFrom(Main& main, qint32 mediaId, const QString& name) {
 class CatalogueWorkerTest : public QuorvaneTest::CatalogueTest {
 protected:
     std::unique_ptr<CatalogueWorker> makeWorker() {
-        return std::make_unique<CatalogueWorker>(ConnectionSettings::of(db()));
+        return std::make_unique<CatalogueWorker>(QuorvaneSDK::ConnectionParameters::of(db()));
     }
     // Posts a job that holds the worker until the gate opens.
     quint64 postHold(CatalogueWorker& worker, Gate& gate, const QString& kind = QString()) {
@@ -238,7 +238,7 @@ TEST_P(CatalogueWorkerTest, FailuresArriveAsValuesAndTheWorkerGoesOn) {
 }
 
 TEST_P(CatalogueWorkerTest, ACatalogueThatCannotBeOpenedFailsEachJobWithTheReason) {
-    ConnectionSettings broken = ConnectionSettings::of(db());
+    QuorvaneSDK::ConnectionParameters broken = QuorvaneSDK::ConnectionParameters::of(db());
     if (isPostgres())
         broken.databaseName = QStringLiteral("qv_no_such_database");
     else

@@ -23,8 +23,8 @@ class SessionTest : public AppCoreTest {
 protected:
     QByteArray databaseIni() { return fileBytes(DatabaseConnection::settingsFile()); }
     // A catalogue that works, stored in Database.ini.
-    ConnectionSettings storeWorking() {
-        const ConnectionSettings working = engineSettings();
+    QuorvaneSDK::ConnectionParameters storeWorking() {
+        const QuorvaneSDK::ConnectionParameters working = engineSettings();
         EXPECT_FALSE(useConnection(working).failed());
         return working;
     }
@@ -78,7 +78,7 @@ TEST_P(SessionTest, AFailingUserScriptIsAWarningThatNamesItAndIsRetried) {
 }
 
 TEST_P(SessionTest, SettingsWithoutAKnownEngineFailAtSettings) {
-    ConnectionSettings s = engineSettings();
+    QuorvaneSDK::ConnectionParameters s = engineSettings();
     s.engine = QuorvaneSDK::DatabaseEngine::Unknown;
     CatalogueSession session;
     EXPECT_FALSE(session.open(s));
@@ -100,7 +100,7 @@ TEST_P(SessionTest, AFailedConnectionCheckStoresNothingAndReportsTheReason) {
 TEST_P(SessionTest, AConnectionCheckThatSucceedsStoresNothingEither) {
     CatalogueSession upgraded;
     ASSERT_TRUE(upgraded.open(engineSettings()));
-    ConnectionSettings::stored(); // the defaults written
+    QuorvaneSDK::ConnectionParameters::stored(); // the defaults written
     const QByteArray before = databaseIni();
     EXPECT_FALSE(checkConnection(engineSettings()).failed());
     EXPECT_EQ(databaseIni(), before);
@@ -114,18 +114,18 @@ TEST_P(SessionTest, ADatabaseWithoutACatalogueYetFailsTheCheckAtTest) {
 }
 
 TEST_P(SessionTest, ABrokenCandidateNeverReplacesTheWorkingSetting) {
-    const ConnectionSettings working = storeWorking();
+    const QuorvaneSDK::ConnectionParameters working = storeWorking();
     const QByteArray before = databaseIni();
     const Failure f = useConnection(brokenSettings());
     EXPECT_EQ(f.stage, Stage::Connect);
     EXPECT_EQ(databaseIni(), before);
-    EXPECT_TRUE(ConnectionSettings::stored().sameCatalogue(working));
+    EXPECT_TRUE(QuorvaneSDK::ConnectionParameters::stored().sameCatalogue(working));
 }
 
 TEST_P(SessionTest, ACandidateIsUpgradedBeforeItIsStored) {
-    const ConnectionSettings candidate = engineSettings();
+    const QuorvaneSDK::ConnectionParameters candidate = engineSettings();
     ASSERT_FALSE(useConnection(candidate).failed());
-    EXPECT_TRUE(ConnectionSettings::stored().sameCatalogue(candidate));
+    EXPECT_TRUE(QuorvaneSDK::ConnectionParameters::stored().sameCatalogue(candidate));
     EXPECT_TRUE(
         engineDatabase().db().IsDatabaseReadyFor(QStringLiteral("SELECT count(*) FROM Files")));
 }
@@ -134,9 +134,9 @@ QUORVANE_ENGINE_TEST_SUITE(SessionTest);
 
 TEST(ConnectionSetupTest, ANewSqliteFileIsMadeOnlyWhenAsked) {
     FreshHome home;
-    const ConnectionSettings candidate =
-        ConnectionSettings::sqlite(home.file(QStringLiteral("new/Catalogue.sqlite")));
-    ConnectionSettings::stored(); // the defaults written
+    const QuorvaneSDK::ConnectionParameters candidate = QuorvaneSDK::ConnectionParameters::sqlite(
+        home.file(QStringLiteral("new/Catalogue.sqlite")));
+    QuorvaneSDK::ConnectionParameters::stored(); // the defaults written
     const QByteArray before = fileBytes(DatabaseConnection::settingsFile());
     EXPECT_EQ(useConnection(candidate).stage, Stage::Connect);
     EXPECT_FALSE(QFile::exists(candidate.hostPath));
@@ -146,8 +146,9 @@ TEST(ConnectionSetupTest, ANewSqliteFileIsMadeOnlyWhenAsked) {
     create.createMissingFile = true;
     ASSERT_FALSE(useConnection(candidate, create).failed());
     EXPECT_TRUE(QFile::exists(candidate.hostPath));
-    EXPECT_EQ(ConnectionSettings::stored().hostPath, candidate.hostPath);
-    EXPECT_EQ(ConnectionSettings::stored().engine, QuorvaneSDK::DatabaseEngine::Sqlite);
+    EXPECT_EQ(QuorvaneSDK::ConnectionParameters::stored().hostPath, candidate.hostPath);
+    EXPECT_EQ(QuorvaneSDK::ConnectionParameters::stored().engine,
+              QuorvaneSDK::DatabaseEngine::Sqlite);
 }
 
 TEST(ConnectionSetupTest, TheDefaultCatalogueIsMadeOnAFreshInstallation) {

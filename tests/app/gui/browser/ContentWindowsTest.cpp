@@ -13,7 +13,6 @@
 
 #include "CatalogueWorker.h"
 #include "ChecksumSettings.h"
-#include "ConnectionSettings.h"
 #include "ScanJob.h"
 #include "analysis/ContentChecksum.h"
 #include "catalogue/ChecksumStore.h"
@@ -21,6 +20,7 @@
 #include "duplicates/ContentReports.h"
 #include "duplicates/DuplicatesWindow.h"
 #include "engine/UseWatch.h"
+#include "foundation/ConnectionParameters.h"
 #include "settings/ControlPanel.h"
 
 #include <QAbstractItemModelTester>
@@ -81,7 +81,7 @@ protected:
         r.readMp3Tags = false;
         r.settings.ScanSubFolders = true;
         const QuorvaneApp::ScanOutcome o =
-            QuorvaneApp::ScanJob(r).run(QuorvaneApp::ConnectionSettings::of(db()));
+            QuorvaneApp::ScanJob(r).run(QuorvaneSDK::ConnectionParameters::of(db()));
         EXPECT_EQ(o.result, QuorvaneApp::ScanOutcome::Result::Done);
         return o.media.id;
     }

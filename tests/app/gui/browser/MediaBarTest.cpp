@@ -279,7 +279,7 @@ TEST_P(MediaBarTest, RefreshKeepsOpenTheGroupsThatWereOpen) {
 // While the list is read the bar says so in place of the groups; a list
 // that could not be read says why, and a click on it reads it again.
 TEST_P(MediaBarTest, TheBarSaysWhileItReadsAndWhyAReadFailed) {
-    QuorvaneApp::ConnectionSettings broken = QuorvaneApp::ConnectionSettings::of(db());
+    QuorvaneSDK::ConnectionParameters broken = QuorvaneSDK::ConnectionParameters::of(db());
     if (isPostgres())
         broken.databaseName = QStringLiteral("qv_no_such_database");
     else

@@ -51,7 +51,7 @@ protected:
     // The command line's scan of `folder` into the test's catalogue, with
     // every kind of content analysis on; returns the medium's id.
     qint32 cliScan(const QString& folder, const QString& label) {
-        QuorvaneApp::ConnectionSettings::of(db()).store();
+        QuorvaneSDK::ConnectionParameters::of(db()).store();
         QProcess cli;
         cli.start(QStringLiteral(QUORVANE_CLI_PATH),
                   {QStringLiteral("scan"), folder, QStringLiteral("--label"), label,

@@ -6,8 +6,8 @@
 #include "settings/ServerSettingsDialog.h"
 #include "settings/SqliteSettingsDialog.h"
 
-#include "ConnectionSettings.h"
 #include "engine/SchemaUpgrade.h"
+#include "foundation/ConnectionParameters.h"
 #include "foundation/DatabaseConnection.h"
 
 #include <QDir>
@@ -52,7 +52,7 @@ protected:
         folder = makeTempFolder();
         // A working catalogue stored as the program's.
         stored = QDir(folder).filePath(QStringLiteral("Stored.sqlite"));
-        QuorvaneApp::ConnectionSettings::sqlite(stored).store();
+        QuorvaneSDK::ConnectionParameters::sqlite(stored).store();
         dialog = std::make_unique<SqliteSettingsDialog>();
         dialog->setMessageShower(boxes.shower());
     }
@@ -62,7 +62,7 @@ protected:
         const QString path = QDir(folder).filePath(name);
         EXPECT_TRUE(Database::createCatalogueFile(path));
         Database db;
-        QuorvaneApp::ConnectionSettings::sqlite(path).applyTo(db);
+        QuorvaneSDK::ConnectionParameters::sqlite(path).applyTo(db);
         EXPECT_TRUE(SchemaUpgrade(db).run().ok());
         return path;
     }

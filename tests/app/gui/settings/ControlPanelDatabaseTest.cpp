@@ -222,15 +222,16 @@ TEST_P(ControlPanelDatabaseTest, TheSummaryCountsTheCatalogueWhenThePageIsShown)
 }
 
 TEST_P(ControlPanelDatabaseTest, ACancelledDialogChangesNothingAndTheProgramGoesOn) {
-    DatabaseEngine shown = DatabaseEngine::Unknown;
-    panel().setDatabaseDialogRunner([&](QWidget*, DatabaseEngine engine) {
+    QuorvaneSDK::DatabaseEngine shown = QuorvaneSDK::DatabaseEngine::Unknown;
+    panel().setDatabaseDialogRunner([&](QWidget*, QuorvaneSDK::DatabaseEngine engine) {
         shown = engine;
         return false;
     });
     QSignalSpy end(&panel(), &ControlPanel::endProgramRequested);
     const QString before = databaseIni();
     listEntry(isPostgres() ? "Access" : "SqlServer")->trigger();
-    EXPECT_EQ(shown, isPostgres() ? DatabaseEngine::Sqlite : DatabaseEngine::PostgreSql);
+    EXPECT_EQ(shown, isPostgres() ? QuorvaneSDK::DatabaseEngine::Sqlite
+                                  : QuorvaneSDK::DatabaseEngine::PostgreSql);
     EXPECT_EQ(databaseIni(), before);
     EXPECT_TRUE(boxes.boxes.isEmpty());
     EXPECT_EQ(end.count(), 0);
@@ -239,7 +240,7 @@ TEST_P(ControlPanelDatabaseTest, ACancelledDialogChangesNothingAndTheProgramGoes
 }
 
 TEST_P(ControlPanelDatabaseTest, StoredNewSettingsCloseThePanelAndEndTheProgram) {
-    panel().setDatabaseDialogRunner([](QWidget*, DatabaseEngine) { return true; });
+    panel().setDatabaseDialogRunner([](QWidget*, QuorvaneSDK::DatabaseEngine) { return true; });
     QSignalSpy end(&panel(), &ControlPanel::endProgramRequested);
     panel().show();
     control<QLineEdit>("Text_maxWords")->setText(QStringLiteral("77"));

@@ -1,6 +1,6 @@
 #include "SettingsTestSupport.h"
 
-#include "ConnectionSettings.h"
+#include "foundation/ConnectionParameters.h"
 
 #include "foundation/DatabaseConnection.h"
 
@@ -24,12 +24,12 @@ QString databaseIni() {
 
 void storeAsProgramCatalogue(EngineDatabase& catalogue) {
     if (catalogue.engine() == Engine::SQLite) {
-        QuorvaneApp::ConnectionSettings::sqlite(catalogue.sqlitePath()).store();
+        QuorvaneSDK::ConnectionParameters::sqlite(catalogue.sqlitePath()).store();
         return;
     }
     const PgServer server = pgServer();
-    QuorvaneApp::ConnectionSettings::postgresql(server.hostWithPort(), catalogue.pgDatabase(),
-                                                server.user, server.password)
+    QuorvaneSDK::ConnectionParameters::postgresql(server.hostWithPort(), catalogue.pgDatabase(),
+                                                  server.user, server.password)
         .store();
 }
 

@@ -156,7 +156,7 @@ protected:
     }
     CatalogueWorker& jobs() {
         if (!worker)
-            worker = std::make_unique<CatalogueWorker>(ConnectionSettings::of(db()));
+            worker = std::make_unique<CatalogueWorker>(QuorvaneSDK::ConnectionParameters::of(db()));
         return *worker;
     }
     // Waits until the window has shown what was read.
