@@ -27,10 +27,13 @@ QString key(Targets target) {
     return target == Targets::File ? QStringLiteral("IDFile") : QStringLiteral("IDFileContained");
 }
 
-QString insert(Targets target) {
-    return QStringLiteral("INSERT INTO ") + table(target) + QStringLiteral(" ( ") + key(target) +
-           QStringLiteral(", ") + columns +
-           QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+// The row of one file's tags: its key, then the columns above.
+HotStatements::AppendTarget append(Targets target) {
+    QStringList names{key(target)};
+    for (const QString& column : columns.split(QStringLiteral(", ")))
+        names << column;
+    return {table(target), QStringLiteral("IDMP3Tag"), names,
+            QStringLiteral("QuorvaneSDK.set_Mp3Tags")};
 }
 
 // The first row by key order is the first one stored.
@@ -140,26 +143,31 @@ void Mp3TagStore::set_Mp3Tags(MP3Tags& NewFileMp3, Targets Target) {
     const MP3Tags& t = NewFileMp3;
     if (t.IDFile < 1)
         return;
-    Database& database = m_db;
-    PreparedStatement& insert =
-        m_statements.statement(database, static_cast<int>(Target), Sql::insert(Target),
-                               QStringLiteral("QuorvaneSDK.set_Mp3Tags"));
+    // Appended: a server takes the tags of a group of files in one stream.
+    RowAppender& row = m_statements.appender(m_db, static_cast<int>(Target), Sql::append(Target));
     int i = 0;
-    insert.bind(i++, t.IDFile);
-    for (const QString* text : {&t.Title, &t.Artist, &t.Album, &t.Year, &t.Comment, &t.Genre,
-                                &t.MPEGVersion, &t.Layer, &t.BitRate, &t.SampleRate})
-        insert.bind(i++, *text);
-    insert.bind(i++, t.Padding);
-    insert.bind(i++, t.ChannelMode);
-    insert.bind(i++, t.ModeExtension);
-    insert.bind(i++, t.Copyright);
-    insert.bind(i++, t.Original);
-    insert.bind(i++, t.Emphasis);
-    insert.bind(i++, t.FrameLength);
-    insert.bind(i++, t.TotalFrames);
-    insert.bind(i++, static_cast<double>(t.PlayTime));
+    // A text the file did not give stays NULL, as a bound one does.
+    const auto text = [&row, &i](const QString& value) {
+        if (value.isNull())
+            row.setNull(i++);
+        else
+            row.setText(i++, value);
+    };
+    row.setInt(i++, t.IDFile);
+    for (const QString* value : {&t.Title, &t.Artist, &t.Album, &t.Year, &t.Comment, &t.Genre,
+                                 &t.MPEGVersion, &t.Layer, &t.BitRate, &t.SampleRate})
+        text(*value);
+    row.setInt(i++, t.Padding);
+    text(t.ChannelMode);
+    text(t.ModeExtension);
+    row.setInt(i++, t.Copyright ? 1 : 0);
+    row.setInt(i++, t.Original ? 1 : 0);
+    text(t.Emphasis);
+    row.setInt(i++, t.FrameLength);
+    row.setInt(i++, t.TotalFrames);
+    row.setDouble(i++, static_cast<double>(t.PlayTime));
     // A failure is reported by the database layer; nothing else to do.
-    insert.exec();
+    row.append();
 }
 
 MP3Tags Mp3TagStore::get_FileMP3Info(qint32 IDFile, qint32 IDFileCompressed) {

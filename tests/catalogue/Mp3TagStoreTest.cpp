@@ -1,4 +1,6 @@
 #include "CatalogueFixture.h"
+#include "StoredRows.h"
+#include "engine/BatchScope.h"
 
 #include "catalogue/Mp3TagStore.h"
 
@@ -166,6 +168,33 @@ TEST_P(Mp3TagStoreTest, TwoRowsOfOneFileReadTheFirst) {
     main().set_Mp3Tags(second);
     EXPECT_TRUE(main().get_FileHasMP3Info(file, 0));
     EXPECT_EQ(main().get_FileMP3Info(file, 0).Title, QStringLiteral("First"));
+}
+
+// A scan's group of files: inside a batch the tags go to a server in one
+// stream; they keep their order (keys), a text the file did not give stays
+// NULL and an empty one empty, and a row whose owner is gone fails alone.
+TEST_P(Mp3TagStoreTest, TagsOfAGroupInABatchKeepOrderNullsAndNeighbours) {
+    QList<qint32> files;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+        files << addFile(media, QStringLiteral("/m/"), QString::fromLatin1(name));
+    {
+        BatchScope batch(db());
+        ASSERT_TRUE(batch.isActive());
+        MP3Tags a = sample(files[0], QStringLiteral("A"));
+        a.Emphasis = QString();
+        a.Comment = QStringLiteral("");
+        MP3Tags lost = sample(987654, QStringLiteral("Lost"));
+        MP3Tags b = sample(files[1], QStringLiteral("B"));
+        MP3Tags c = sample(files[2], QStringLiteral("C"));
+        for (MP3Tags* tags : {&a, &lost, &b, &c})
+            main().set_Mp3Tags(*tags);
+        ASSERT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(queryRows(db(), QStringLiteral("SELECT Title FROM Mp3TagsFile ORDER BY IDMP3Tag")),
+              (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Mp3TagsFile WHERE Emphasis IS NULL")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Mp3TagsFile WHERE Comment = ''")), 1);
+    EXPECT_EQ(main().get_FileMP3Info(files[2], 0), sample(files[2], QStringLiteral("C")));
 }
 
 TEST_P(Mp3TagStoreTest, OwnerNotStoredAppendsNothing) {
