@@ -133,8 +133,12 @@ Date randomDate(QuorvaneBench::SyntheticNames& gen) {
 // Statistics for the planner; on PostgreSQL also the visibility map that
 // index-only scans need, as autovacuum leaves a table after a large insert.
 void settle(Database& db) {
-    db.execute_Sql(db.get_DBPredefinito() == SqlSyntax::SqlServer ? "VACUUM ANALYZE" : "ANALYZE",
-                   "bench.analyze", false, 3000);
+    const ErrorObject failed = db.execute_Sql(
+        db.get_DBPredefinito() == SqlSyntax::SqlServer ? "VACUUM ANALYZE" : "ANALYZE",
+        "bench.analyze", false, 3000);
+    if (failed.Number != 0)
+        std::printf("bench: the statistics could not be gathered: %s\n",
+                    qPrintable(failed.Description));
 }
 
 // The media, then the files; returns the key of the large medium.
