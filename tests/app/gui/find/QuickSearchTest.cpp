@@ -96,34 +96,31 @@ protected:
 };
 
 TEST_P(QuickSearchTest, TypingSearchesOnceAfterThePause) {
-    QSignalSpy shown(m_search, &QuickSearch::resultsShown);
-    QTest::keyClicks(m_search->field(), QStringLiteral("photo"));
-    // Five keys in a row, no search yet.
-    EXPECT_EQ(m_search->searchesStarted(), 0);
-    ASSERT_TRUE(waitComplete(shown));
-    EXPECT_EQ(m_search->searchesStarted(), 1);
-    EXPECT_EQ(shownIds(), m_photos);
+    // The program's own setting (no pause: the keys waiting are handled
+    // first, so a paste or a burst of keys is one search), then a pause.
+    for (const int pause : {0, 80}) {
+        SCOPED_TRACE(pause);
+        m_search->setPauseMs(pause);
+        m_search->field()->clear();
+        const int before = m_search->searchesStarted();
+        QSignalSpy shown(m_search, &QuickSearch::resultsShown);
+        QTest::keyClicks(m_search->field(), QStringLiteral("photo"));
+        // Five keys in a row, no search yet.
+        EXPECT_EQ(m_search->searchesStarted(), before);
+        ASSERT_TRUE(waitComplete(shown));
+        EXPECT_EQ(m_search->searchesStarted(), before + 1);
+        EXPECT_EQ(shownIds(), m_photos);
+    }
     EXPECT_TRUE(m_search->resultsDock()->isVisible());
     EXPECT_EQ(m_search->summary()->text(), QStringLiteral("Files named \"photo\": 30"));
     // More keys after the pause: one more search.
-    shown.clear();
+    QSignalSpy shown(m_search, &QuickSearch::resultsShown);
+    const int before = m_search->searchesStarted();
     QTest::keyClicks(m_search->field(), QStringLiteral(" 1"));
     ASSERT_TRUE(waitComplete(shown));
-    EXPECT_EQ(m_search->searchesStarted(), 2);
+    EXPECT_EQ(m_search->searchesStarted(), before + 1);
     // Both parts anywhere in the name: photo 1, 10 to 19 and 21.
     EXPECT_EQ(m_search->results()->rowsShown(), 12);
-}
-
-TEST_P(QuickSearchTest, WithoutAPauseKeysSentTogetherStillMakeOneSearch) {
-    // The program's own setting: the search starts once the keys waiting
-    // have been handled, so a paste or a burst of keys is one search.
-    m_search->setPauseMs(0);
-    QSignalSpy shown(m_search, &QuickSearch::resultsShown);
-    QTest::keyClicks(m_search->field(), QStringLiteral("photo"));
-    EXPECT_EQ(m_search->searchesStarted(), 0);
-    ASSERT_TRUE(waitComplete(shown));
-    EXPECT_EQ(m_search->searchesStarted(), 1);
-    EXPECT_EQ(shownIds(), m_photos);
 }
 
 TEST_P(QuickSearchTest, TheNewestTextWinsOverASearchStillRunning) {
