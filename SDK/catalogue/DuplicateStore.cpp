@@ -5,6 +5,7 @@
 #include "catalogue/KeptTotals.h"
 #include "engine/BatchScope.h"
 #include "engine/Database.h"
+#include "engine/ManyRows.h"
 #include "engine/RowValues.h"
 
 #include <QHash>
@@ -330,8 +331,13 @@ QList<DuplicateGroup> groupCopies(const QList<CopyRow>& candidates) {
     return out;
 }
 
+// The groups' rows stream as the server makes them (on PostgreSQL through
+// COPY, split in place): the driver's own reading of ~100,000 copies made
+// the client wait for the whole result and then cost a third of the server's
+// time on top of it.
 bool DuplicateStore::read(const QString& sql, const QString& routine, QList<CopyRow>& out) {
-    return m_db.readRows(sql, routine, [&](const RowValues& row) { out.append(rowFrom(row)); });
+    return readManyRows(m_db, sql, routine,
+                        [&](const RowValues& row) { out.append(rowFrom(row)); });
 }
 
 std::optional<QList<DuplicateGroup>> DuplicateStore::duplicates(const DuplicateFilter& filter) {
