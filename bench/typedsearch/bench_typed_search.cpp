@@ -36,6 +36,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTableView>
@@ -97,6 +98,13 @@ double ordered(Main& main, const QString& pattern, qsizetype* rows) {
     return ms(t);
 }
 
+// Runs the window's event loop until what is waiting has been handled.
+void drain() {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 struct FieldRun {
     double first = 0, all = 0, stall = 0;
 };
@@ -105,9 +113,11 @@ struct FieldRun {
 FieldRun fieldSearch(QuorvaneGui::QuickSearch& field, const QString& pattern) {
     FieldRun r;
     field.field()->clear();
-    QCoreApplication::processEvents();
+    drain(); // the rows of the search before
     QElapsedTimer timer, tick;
     bool done = false;
+    // The window's own event loop runs until the last rows are shown.
+    QEventLoop loop;
     auto connection = QObject::connect(&field, &QuorvaneGui::QuickSearch::resultsShown,
                                        [&](int count, bool complete) {
                                            if (r.first == 0 && (count > 0 || complete))
@@ -115,6 +125,7 @@ FieldRun fieldSearch(QuorvaneGui::QuickSearch& field, const QString& pattern) {
                                            if (complete) {
                                                r.all = ms(timer);
                                                done = true;
+                                               loop.quit();
                                            }
                                        });
     QTimer beat;
@@ -123,12 +134,13 @@ FieldRun fieldSearch(QuorvaneGui::QuickSearch& field, const QString& pattern) {
         r.stall = std::max(r.stall, ms(tick));
         tick.restart();
     });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     timer.start();
     tick.start();
     beat.start();
     field.field()->setText(pattern);
-    while (!done && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (!done)
+        loop.exec();
     r.stall = std::max(r.stall, ms(tick));
     QObject::disconnect(connection);
     return r;
@@ -221,7 +233,7 @@ CatalogueRun benchCatalogue(Database& db, const char* engine, qint64 count) {
     std::vector<double> fills;
     for (int run = 0; run < 5; ++run) {
         grid->clearRows();
-        QCoreApplication::processEvents();
+        drain();
         QElapsedTimer t;
         t.start();
         grid->appendFiles(rows);

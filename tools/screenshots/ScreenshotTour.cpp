@@ -1,5 +1,6 @@
 #include "ScreenshotTour.h"
 
+#include "../../tests/app/gui/common/TextContrast.h"
 #include "ScreenshotContent.h"
 
 #include "FolderTree.h"
@@ -441,20 +442,6 @@ void addChangeReportSteps(Tour* tour, MainWindow* w) {
     });
 }
 
-// A dark desktop's palette, as a dark theme gives one.
-QPalette darkDesktopPalette() {
-    const QColor window(45, 45, 48), text(230, 230, 230), base(30, 30, 32), button(60, 60, 64);
-    QPalette p(text, button, QColor(90, 90, 96), QColor(20, 20, 22), QColor(50, 50, 54), text,
-               Qt::white, base, window);
-    p.setColor(QPalette::AlternateBase, QColor(40, 40, 44));
-    p.setColor(QPalette::Highlight, QColor(40, 90, 160));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, QColor(120, 180, 255));
-    p.setColor(QPalette::ToolTipBase, QColor(60, 60, 64));
-    p.setColor(QPalette::ToolTipText, text);
-    return p;
-}
-
 // The statistics of the medium (space map, kinds, largest) and of the
 // catalogue; `suffix` names the colour choice of the pictures.
 void addStatisticsSteps(Tour* tour, MainWindow* w, const QString& suffix = QString()) {
@@ -492,7 +479,7 @@ void addDarkStatisticsSteps(Tour* tour, MainWindow* w) {
     auto light = std::make_shared<QPalette>();
     tour->add(100, [light] {
         *light = QApplication::palette();
-        QApplication::setPalette(darkDesktopPalette());
+        QApplication::setPalette(QuorvaneTest::darkDesktopPalette());
         setFollowDesktopColours(true);
     });
     addStatisticsSteps(tour, w, QStringLiteral("-desktop-dark"));

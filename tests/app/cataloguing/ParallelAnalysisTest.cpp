@@ -99,23 +99,17 @@ protected:
                                     .toUtf8());
         entries << rawEntry("one/same.txt", "first sameword text")
                 << rawEntry("two/same.txt", "second otherword text");
-        QImage picture(320, 240, QImage::Format_RGB32);
-        picture.fill(QColor(10, 120, 200));
-        QByteArray jpeg;
-        {
+        const auto jpegOf = [](int width, int height, QColor colour) {
+            QImage picture(width, height, QImage::Format_RGB32);
+            picture.fill(colour);
+            QByteArray jpeg;
             QBuffer buffer(&jpeg);
             buffer.open(QIODevice::WriteOnly);
             picture.save(&buffer, "JPEG");
-        }
-        QImage small(40, 30, QImage::Format_RGB32);
-        small.fill(QColor(200, 20, 20));
-        QByteArray smallJpeg;
-        {
-            QBuffer buffer(&smallJpeg);
-            buffer.open(QIODevice::WriteOnly);
-            small.save(&buffer, "JPEG");
-        }
-        entries << rawEntry("pics/big.jpg", jpeg) << rawEntry("pics/small.jpg", smallJpeg)
+            return jpeg;
+        };
+        entries << rawEntry("pics/big.jpg", jpegOf(320, 240, QColor(10, 120, 200)))
+                << rawEntry("pics/small.jpg", jpegOf(40, 30, QColor(200, 20, 20)))
                 << rawEntry("pics/bad.jpg", QByteArray("\xff\xd8\xff\xe0", 4) + "junk")
                 << rawEntry("music/song.mp3",
                             Mp3Fixture::frames(6, 417) + Mp3Fixture::id3v1("Inner", "Zipped"))
