@@ -111,8 +111,25 @@ MediumPlace placeAmong(const MediumLocation& medium, const QList<const MountedVo
     return p;
 }
 
+// The number the kernel gives every attach of a disk ("" where it keeps
+// none). A mount's ID and its device's name and numbers come back for
+// another volume (a loop device given another image, a stick swapped for
+// another under the same name between two reads of the table); the
+// sequence number does not.
+QString diskSequence(const QString& device) {
+    const QString base = QStringLiteral("/sys/dev/block/") + device;
+    for (const QString& path : {base + QStringLiteral("/diskseq"),
+                                base + QStringLiteral("/../diskseq")}) { // a partition's disk
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            return QString::fromLatin1(file.readAll().trimmed());
+    }
+    return QString();
+}
+
 QString mountKey(const MountEntry& m) {
-    return QString::number(m.MountId) + QLatin1Char('|') + m.Device + QLatin1Char('|') + m.Source;
+    return QString::number(m.MountId) + QLatin1Char('|') + m.Device + QLatin1Char('|') +
+           diskSequence(m.Device) + QLatin1Char('|') + m.Source;
 }
 
 } // namespace

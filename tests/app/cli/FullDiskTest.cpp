@@ -95,8 +95,9 @@ protected:
         ASSERT_TRUE(QFile::copy(catalogue, roomy));
         // A full disk may leave committed pages in the write-ahead log that
         // no checkpoint could move into the file: they move with it.
-        if (QFile::exists(catalogue + "-wal"))
+        if (QFile::exists(catalogue + "-wal")) {
             ASSERT_TRUE(QFile::copy(catalogue + "-wal", roomy + "-wal"));
+        }
         useCatalogue(roomy, false);
         const CliResult appended = cli(appendArgs(id));
         ASSERT_EQ(appended.exitCode, 0) << appended.err.toStdString();

@@ -280,19 +280,24 @@ TEST(MountTable, TheRealTableIsWatchedAndMediaComeAndGo) {
     MediaPresence presence;
     MediumLocation medium = withVolume("/", image.uuid());
     presence.setMedia({medium});
+    // A second refresh computes nothing, unless a test running beside this
+    // one changed the table since the first (`others` tells).
+    MountWatch others;
+    others.readTable();
     EXPECT_TRUE(presence.refresh());
     EXPECT_FALSE(presence.place(7)->Connected);
-    EXPECT_FALSE(presence.refresh());
+    EXPECT_TRUE(!presence.refresh() || others.changed());
 
     ASSERT_TRUE(image.mount(places + "/one")) << image.reason().toStdString();
     EXPECT_TRUE(watch.changed());
     EXPECT_TRUE(watch.changed()); // until it is read
     EXPECT_NE(watch.readTable(), before);
     EXPECT_FALSE(watch.changed());
+    others.readTable();
     EXPECT_TRUE(presence.refresh());
     EXPECT_TRUE(presence.place(7)->Connected);
     EXPECT_EQ(presence.place(7)->MountPoint, places + "/one");
-    EXPECT_FALSE(presence.refresh());
+    EXPECT_TRUE(!presence.refresh() || others.changed());
 
     ASSERT_TRUE(image.unmount());
     ASSERT_TRUE(image.mount(places + "/two")) << image.reason().toStdString();
@@ -304,3 +309,31 @@ TEST(MountTable, TheRealTableIsWatchedAndMediaComeAndGo) {
 }
 
 } // namespace
+
+// One volume unmounted and another mounted at the same place before the
+// table is read again: the kernel may give the new mount the old one's ID
+// and loop device, and the identity probed for the old volume must not be
+// taken for the new one.
+TEST(MountTable, AVolumeSwappedBetweenTwoReadsIsProbedAgain) {
+    LoopImage first(QStringLiteral("FIRST"));
+    LoopImage second(QStringLiteral("SECOND"));
+    if (!first.usable() || !second.usable())
+        GTEST_SKIP() << (first.usable() ? second : first).reason().toStdString();
+    const QString place = QDir(makeTempFolder(QStringLiteral("qv-swap"))).canonicalPath() + "/at";
+    MediumLocation one = withVolume("/", first.uuid());
+    one.IDMedia = one.Identity->IDMedia = 1;
+    MediumLocation two = withVolume("/", second.uuid());
+    two.IDMedia = two.Identity->IDMedia = 2;
+    MediaPresence presence;
+    presence.setMedia({one, two});
+
+    ASSERT_TRUE(first.mount(place)) << first.reason().toStdString();
+    presence.refresh();
+    ASSERT_TRUE(presence.place(1)->Connected);
+    ASSERT_TRUE(first.unmount());
+    ASSERT_TRUE(second.mount(place)) << second.reason().toStdString();
+    presence.refresh();
+    EXPECT_FALSE(presence.place(1)->Connected);
+    EXPECT_TRUE(presence.place(2)->Connected);
+    EXPECT_EQ(presence.place(2)->MountPoint, place);
+}
