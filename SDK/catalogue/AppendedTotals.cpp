@@ -2,6 +2,9 @@
 
 #include "engine/Database.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <utility>
 
 namespace QuorvaneSDK {
@@ -11,46 +14,42 @@ namespace {
 const QString kCaller = QStringLiteral("QuorvaneSDK.AppendedTotals");
 
 namespace Sql {
-// At most appended + 1 rows are counted: a folder that had rows before
-// shows more than were appended, however large it is.
-const QString folderRows = QStringLiteral(
-    "SELECT Count(*) AS Tot FROM (SELECT 1 FROM Files WHERE IDMedia = ? AND FolderName = ? "
-    "LIMIT ?) k");
 // A catalogue made before the totals were kept has no table for them.
 const QString hasTotals = QStringLiteral(
     "SELECT Count(*) AS Tot FROM sqlite_master WHERE type = 'table' AND name = 'MediaTotals'");
-const QString addToTotals =
-    QStringLiteral("UPDATE MediaTotals SET Files = Files + ?, Folders = Folders + ?, "
-                   "Bytes = Bytes + ? WHERE IDMedia = ?");
+// One statement per medium and send, whatever the number of folders: a
+// folder is new to the medium when it holds no row older than the first one
+// appended. The folder index finds the first such row, or goes through the
+// appended ones only; the key's condition is kept off the table's own key
+// (+), which a planner with statistics could otherwise walk instead.
+const QString addToTotals = QStringLiteral(
+    "UPDATE MediaTotals SET Files = Files + ?, Bytes = Bytes + ?, Folders = Folders + (SELECT "
+    "Count(DISTINCT j.value) FROM json_each(?) j WHERE NOT EXISTS (SELECT 1 FROM Files f WHERE "
+    "f.IDMedia = ? AND f.FolderName = j.value AND +f.IDFile < ?)) WHERE IDMedia = ?");
 } // namespace Sql
+
+// The names as one JSON array, bound as one value.
+QString jsonList(const QStringList& names) {
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact));
+}
 
 } // namespace
 
 AppendedTotals::AppendedTotals(Database& db) : m_db(db) {
 }
 
-void AppendedTotals::add(qint32 IDMedia, const QString& folder, qint64 bytes) {
+void AppendedTotals::add(qint32 IDMedia, const QString& folder, qint64 bytes, qint64 key) {
+    if (m_media.isEmpty())
+        m_firstKey = key;
     Medium& m = m_media[IDMedia];
     ++m.files;
     m.bytes += bytes;
+    // Rows come folder by folder: only a change of folder is kept.
+    if (!m.folders.isEmpty() && m.folders.constLast() == folder)
+        return;
     // The engine stores the name without NUL characters.
-    if (folder.contains(QChar(0)))
-        ++m.folders[QString(folder).remove(QChar(0))];
-    else
-        ++m.folders[folder];
-}
-
-std::optional<bool> AppendedTotals::onlyAppended(qint32 IDMedia, const QString& folder,
-                                                 qint64 appended) {
-    if (!m_count.isValid())
-        m_count = m_db.prepare(Sql::folderRows, kCaller);
-    m_count.bind(0, IDMedia);
-    m_count.bind(1, folder);
-    m_count.bind(2, appended + 1);
-    const std::optional<Recordset> rs = m_count.query(true);
-    if (!rs || rs->RecordCount() == 0)
-        return std::nullopt;
-    return rs->toLongLong(QStringLiteral("Tot")) == appended;
+    m.folders.append(folder.contains(QChar(0)) ? QString(folder).remove(QChar(0)) : folder);
 }
 
 bool AppendedTotals::send() {
@@ -63,22 +62,16 @@ bool AppendedTotals::send() {
         if (!m_hasTable)
             return true;
     }
+    if (!m_update.isValid())
+        m_update = m_db.prepare(Sql::addToTotals, kCaller);
     bool ok = true;
     for (auto it = media.constBegin(); it != media.constEnd(); ++it) {
-        // No other statement ran since these rows were appended: a folder
-        // holding only them is new to the medium.
-        qint64 newFolders = 0;
-        for (auto f = it->folders.constBegin(); f != it->folders.constEnd(); ++f) {
-            const std::optional<bool> isNew = onlyAppended(it.key(), f.key(), f.value());
-            ok = ok && isNew.has_value();
-            newFolders += isNew.value_or(false) ? 1 : 0;
-        }
-        if (!m_update.isValid())
-            m_update = m_db.prepare(Sql::addToTotals, kCaller);
         m_update.bind(0, it->files);
-        m_update.bind(1, newFolders);
-        m_update.bind(2, it->bytes);
+        m_update.bind(1, it->bytes);
+        m_update.bind(2, jsonList(it->folders));
         m_update.bind(3, it.key());
+        m_update.bind(4, m_firstKey);
+        m_update.bind(5, it.key());
         ok = m_update.exec().Number == 0 && ok;
     }
     return ok;

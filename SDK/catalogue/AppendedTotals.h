@@ -8,15 +8,14 @@
 // work), so every reader and writer sees totals that match the rows.
 //
 //     appender.setHeldWork(std::make_unique<AppendedTotals>(db));
-//     ... key = appender.append(); totals->add(media, folder, size); appender.holdWork();
+//     ... key = appender.append(); totals->add(media, folder, size, key); appender.holdWork();
 
 #include "engine/PreparedStatement.h"
 #include "engine/RowAppender.h"
 
-#include <QHash>
 #include <QMap>
 #include <QString>
-#include <optional>
+#include <QStringList>
 
 namespace QuorvaneSDK {
 
@@ -26,8 +25,9 @@ class AppendedTotals : public RowAppender::HeldWork {
 public:
     explicit AppendedTotals(Database& db);
 
-    // A row appended: its medium, folder name as stored and size in bytes.
-    void add(qint32 IDMedia, const QString& folder, qint64 bytes);
+    // A row appended: its medium, folder name as stored, size in bytes and
+    // the key it was given.
+    void add(qint32 IDMedia, const QString& folder, qint64 bytes, qint64 key);
 
     bool send() override;
     void drop() override;
@@ -36,14 +36,16 @@ private:
     struct Medium {
         qint64 files = 0;
         qint64 bytes = 0;
-        QHash<QString, qint64> folders; // rows appended per folder
+        // The folders of the rows, each run of rows of one folder once (a
+        // scan appends a folder's rows together); repeats are allowed.
+        QStringList folders;
     };
-    // Whether a folder's rows are all among the `appended` just written.
-    std::optional<bool> onlyAppended(qint32 IDMedia, const QString& folder, qint64 appended);
 
     Database& m_db;
     QMap<qint32, Medium> m_media;
-    PreparedStatement m_count;
+    // The key of the first row appended since the last send: keys only grow
+    // and nothing else wrote meanwhile, so the rows from it on are these.
+    qint64 m_firstKey = 0;
     PreparedStatement m_update;
     bool m_hasTable = false; // MediaTotals seen (it is never dropped once made)
 };

@@ -147,7 +147,7 @@ void FileStore::set_Files(FileQuorvane& FileToAppend) {
     row.setInt(11, f.Flag);
     const qint64 key = row.append();
     if (totals && key != 0) {
-        totals->add(f.Media.id, folder, bytes);
+        totals->add(f.Media.id, folder, bytes, key);
         row.holdWork();
     }
     // A rollback of the row's transaction sets the key back to 0.

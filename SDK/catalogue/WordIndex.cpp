@@ -283,23 +283,41 @@ void WordIndex::set_WordsOfMany(const std::vector<OwnerWords>& owners) {
     for (int t = 0; t < 2; ++t)
         if (!asked[t].isEmpty())
             existing[t] = existingOwners(asked[t], static_cast<Targets>(t));
-    QList<qint32> keys[2], linked[2];
+    // The chosen words of every owner that gets links, looked up (and the
+    // new ones added) for all owners at once: the new words are met, and
+    // so given their keys, in the same order as owner by owner.
+    struct Chosen {
+        int table;
+        qint32 owner;
+        qsizetype count;
+    };
+    std::vector<Chosen> chosen;
+    QStringList all;
     for (const OwnerWords& o : owners) {
         const int t = static_cast<int>(o.target);
         if (o.words.isEmpty() || !existing[t].contains(o.owner))
             continue;
-        ++m_statementCount;
         const QStringList words = chosenWords(o.words, o.limit < 0 ? 1000 : o.limit);
         if (words.isEmpty())
             continue;
+        chosen.push_back({t, o.owner, words.size()});
+        all += words;
+    }
+    const QList<qint32> allKeys = wordKeys(all);
+    QList<qint32> keys[2], linked[2];
+    qsizetype at = 0;
+    for (const Chosen& c : chosen) {
         // Each word once per owner, in the order of its first link, as set_Words.
         QSet<qint32> seen;
-        for (const qint32 key : wordKeys(words))
+        for (qsizetype i = at; i < at + c.count; ++i) {
+            const qint32 key = allKeys.at(i);
             if (!seen.contains(key)) {
                 seen.insert(key);
-                keys[t].append(key);
-                linked[t].append(o.owner);
+                keys[c.table].append(key);
+                linked[c.table].append(c.owner);
             }
+        }
+        at += c.count;
     }
     for (int t = 0; t < 2; ++t)
         if (!keys[t].isEmpty())

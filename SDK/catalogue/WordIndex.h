@@ -65,10 +65,11 @@ public:
         Targets target = Targets::File;
         qint16 limit = 1000;
     };
-    // set_Words for each owner in turn, with the links of all of them
-    // written at the end in one statement per table (a few statements per
-    // owner otherwise): the same rows with the same keys as the calls one
-    // by one. An owner that does not exist gets nothing. A failed query
+    // set_Words for each owner in turn, in a few statements for all of
+    // them (a few per owner otherwise): the words of every owner looked up
+    // and the new ones added together, the links written at the end in one
+    // statement per table. The same rows with the same keys as the calls
+    // one by one. An owner that does not exist gets nothing. A failed query
     // throws CatalogueError; the words stored before it stay.
     void set_WordsOfMany(const std::vector<OwnerWords>& owners);
 

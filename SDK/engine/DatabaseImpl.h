@@ -6,6 +6,7 @@
 #include "engine/StatementResult.h"
 
 #include <QMap>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
@@ -59,6 +60,9 @@ struct Database::Impl {
     StatementResult lastFailure;
     quint64 failures = 0;
     std::function<void(const StatementResult&)> failureWatch;
+    // Lives as long as the database: what may outlive it (a prepared
+    // statement kept by a store) tells by it whether it is still there.
+    std::shared_ptr<const bool> life = std::make_shared<const bool>(true);
 };
 
 // What one run of a statement needs (see DatabaseInternals::run).

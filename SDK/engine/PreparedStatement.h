@@ -21,6 +21,7 @@
 #include <optional>
 #include <type_traits>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace QuorvaneSDK {
@@ -67,6 +68,14 @@ public:
 private:
     friend class Database;
     bool ensurePrepared(QSqlQuery*& query);
+    // Runs the statement inside an open batch on PostgreSQL (see exec());
+    // `ran` is the query that holds its result.
+    bool runInServerBatch(QSqlError& failure, QSqlQuery*& ran);
+    // Runs the statement: through the driver's prepared statement, or
+    // runInServerBatch where it applies.
+    bool run(QSqlError& failure, QSqlQuery*& ran);
+    // Takes back the statement prepared on the server, if any.
+    void dropServerStatement();
 
     Database* m_database = nullptr;
     QString m_sql;
@@ -76,6 +85,14 @@ private:
     std::unique_ptr<QSqlQuery> m_query;
     quint64 m_generation = 0;
     qint64 m_insertedKey = 0;
+    // Inside a batch on PostgreSQL: the statement prepared on the server
+    // under a name of its own ("" until then), for the connection of
+    // m_serverGeneration.
+    std::unique_ptr<QSqlQuery> m_serverQuery;
+    QString m_serverName;
+    quint64 m_serverGeneration = 0;
+    // Expires with the database (which a kept statement may outlive).
+    std::weak_ptr<const bool> m_databaseLife;
 };
 
 } // namespace QuorvaneSDK

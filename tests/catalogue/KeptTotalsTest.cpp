@@ -122,6 +122,26 @@ TEST_P(KeptTotalsTest, EqualARecountAfterEachKindOfWrite) {
              main().delete_FolderFiles(disc, "/once/");
              batch.commit();
          }},
+        {"folders met again in one batch, one with older rows, names a list must escape",
+         [&] {
+             // Appended as a scan does, without reading a key back between
+             // rows: their totals are added together at the commit.
+             const auto append = [&](const QString& folder, const QString& name, double size) {
+                 FileQuorvane f = makeFile(disc, folder, name, size);
+                 main().set_Files(f);
+                 EXPECT_GT(f.id, 0) << name.toStdString();
+             };
+             const QString odd = QString::fromUtf8("/q\"uo\\te\x01 \xC3\xA9 \xF0\x9F\x98\x80/");
+             BatchScope batch(db());
+             append("/r1/", folderRowName(), 0);
+             append("/r1/", "one.bin", 1);
+             append(odd, "x.bin", 2);
+             append("/r1/", "late.bin", 3);
+             append("/a/", "aaa sorts first.bin", 4);
+             append(odd, "y.bin", 5);
+             append("/r2/", "two.bin", 6);
+             batch.commit();
+         }},
         {"a row refused in a batch",
          [&] {
              BatchScope batch(db());

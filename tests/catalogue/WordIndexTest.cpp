@@ -1,6 +1,9 @@
 #include "WordIndexFixture.h"
 
+#include "catalogue/WordIndex.h"
 #include "engine/BatchScope.h"
+
+#include <NX_TextExtractor/Extractor.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -105,6 +108,41 @@ TEST_P(WordIndexTest, AFewStatementsPerCallAndFewerWithTheKeptKeys) {
     for (const qint32 owner : {plainA, plainB, batchA, batchB})
         EXPECT_EQ(wordsOf(owner), words);
     EXPECT_EQ(wordRows(), 50);
+}
+
+// A scan hands the words of a group of files over together: their lookup,
+// the new words and the links cost the statements of one call, however
+// many owners there are.
+TEST_P(WordIndexTest, OwnersHandedOverTogetherCostTheStatementsOfOneCall) {
+    const QStringList words = manyWords(80);
+    std::vector<WordIndex::OwnerWords> owners;
+    for (int i = 0; i < 4; ++i) // overlapping runs of 50 words
+        owners.push_back({words.mid(i * 10, 50),
+                          addFile(media, QStringLiteral("/d/"), QStringLiteral("g%1").arg(i)),
+                          Targets::File, 1000});
+    owners.push_back({words.mid(30, 20), addEntry(file, QStringLiteral("inner.txt")),
+                      Targets::FileContained, 1000});
+    WordIndex index(db(), []() -> NX_TextExtractor::Extractor& {
+        static NX_TextExtractor::Extractor extractor;
+        return extractor;
+    });
+    BatchScope batch(db());
+    ASSERT_TRUE(batch.isActive());
+    const auto cost = [&] {
+        const qint64 before = index.statementCount();
+        index.set_WordsOfMany(owners);
+        return index.statementCount() - before;
+    };
+    // The owners of each table, the lookup, the new words (on PostgreSQL
+    // under the lock), their lookup, the links of each table.
+    EXPECT_EQ(cost(), isPostgres() ? 8 : 7);
+    // Again with the kept keys: the owners and the links of each table.
+    EXPECT_EQ(cost(), 4);
+    ASSERT_TRUE(batch.commit());
+    EXPECT_EQ(wordRows(), 80);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(wordsOf(owners[i].owner), words.mid(i * 10, 50)) << i;
+    EXPECT_EQ(linksOf(owners[4].owner, Targets::FileContained), 20);
 }
 
 TEST_P(WordIndexTest, KeptKeysAreDroppedWhenTheBatchRollsBack) {

@@ -443,6 +443,81 @@ TEST_P(DatabaseEngineTest, PreparedStatementsGiveTheirOwnKeys) {
     EXPECT_EQ(rs->text("Name"), "p48");
 }
 
+// Inside a batch a server runs prepared statements another way than
+// outside one (its own EXECUTE, with the batch's undo point moved in the
+// same round trip): the values stored and read back, the rows a query
+// gives and the keys are the same either way.
+TEST_P(DatabaseEngineTest, PreparedValuesAreTheSameInsideAndOutsideABatch) {
+    ASSERT_EQ(db().execute_Sql("CREATE TABLE V (ID " + keyType() +
+                                   ", T VARCHAR(200), N BIGINT, R DOUBLE PRECISION, B " +
+                                   blobType() + ", At TIMESTAMP)",
+                               "t")
+                  .Number,
+              0);
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(static_cast<char>(i));
+    const struct {
+        QString text;
+        qint64 number;
+        double real;
+        QByteArray blob;
+    } cases[] = {
+        {QStringLiteral("l'albero dell'anno"), 0, 1.5, bytes},
+        {QStringLiteral("back\\slash %_ ? $1 '?' \"?\""), -5, -0.1, QByteArray("a'b\\c")},
+        {QStringLiteral("日本語 àèì €"), 9007199254740993LL, 1e-7, QByteArray("")},
+        {QString(""), 1, 123456789.125, QByteArray()},
+        {QString(), -9007199254740993LL, 0, QByteArray(1, '\0')},
+    };
+    const Date when = Date::fromParts(2011, 2, 3, 4, 5, 6);
+    auto stored = [&](bool inBatch) {
+        std::optional<BatchScope> batch;
+        if (inBatch)
+            batch.emplace(db());
+        PreparedStatement insert =
+            db().prepare("INSERT INTO V (T, N, R, B, At) VALUES (?, ?, ?, ?, ?)", "t", "ID");
+        PreparedStatement read = db().prepare("SELECT T, N, R, B, At FROM V WHERE ID = ?", "t");
+        QStringList out;
+        for (const auto& c : cases) {
+            insert.bind(0, c.text);
+            insert.bind(1, c.number);
+            insert.bind(2, c.real);
+            insert.bind(3, c.blob);
+            insert.bind(4, when);
+            EXPECT_EQ(insert.exec().Number, 0);
+            read.bind(0, insert.insertedKey());
+            const std::optional<Recordset> rs = read.query();
+            if (!rs || rs->RecordCount() != 1) {
+                ADD_FAILURE() << "row " << insert.insertedKey() << " not read back";
+                continue;
+            }
+            out << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                       .arg(insert.insertedKey())
+                       .arg(rs->isNull("T") ? QStringLiteral("NULL") : rs->text("T"))
+                       .arg(rs->toLongLong("N"))
+                       .arg(rs->toDouble("R"), 0, 'g', 17)
+                       .arg(rs->isNull("B") ? QStringLiteral("NULL")
+                                            : QString::fromLatin1(rs->toBytes("B").toHex()))
+                       .arg(rs->toDate("At").toDateTime().toString(Qt::ISODate));
+        }
+        if (batch) {
+            EXPECT_TRUE(batch->commit());
+        }
+        return out;
+    };
+    const QStringList outside = stored(false);
+    const QStringList inside = stored(true);
+    ASSERT_EQ(outside.size(), 5);
+    for (int i = 0; i < 5; ++i) // the same values under the next keys
+        EXPECT_EQ(inside[i].section(QLatin1Char('|'), 1), outside[i].section(QLatin1Char('|'), 1));
+    EXPECT_EQ(inside.first().section(QLatin1Char('|'), 0, 0), QStringLiteral("6"));
+    EXPECT_EQ(outside[1].section(QLatin1Char('|'), 1, 3),
+              QStringLiteral("back\\slash %_ ? $1 '?' \"?\"|-5|-0.10000000000000001"));
+    EXPECT_EQ(outside[3].section(QLatin1Char('|'), 1, 1), QString());
+    EXPECT_EQ(outside[4].section(QLatin1Char('|'), 1, 1), QStringLiteral("NULL"));
+    EXPECT_EQ(outside[0].section(QLatin1Char('|'), 4, 4), QString::fromLatin1(bytes.toHex()));
+}
+
 TEST_P(DatabaseEngineTest, DatesAndBooleansThroughHelpersAndBinding) {
     ASSERT_EQ(
         db().execute_Sql("CREATE TABLE D (ID " + keyType() + ", At TIMESTAMP, Flag SMALLINT)", "t")
