@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueCheck.h"
 
 #include "catalogue/KeptTotals.h"
+#include "catalogue/SharedChecksums.h"
 #include "engine/Database.h"
 #include "engine/SchemaUpgrade.h"
 #include "engine/ShippedScripts.h"
@@ -81,6 +82,7 @@ QList<CatalogueCheckResult> CatalogueCheck::run() {
     constraints();
     orphans();
     upgradeScripts();
+    sharedChecksums();
     keptTotals();
     return m_results;
 }
@@ -317,6 +319,36 @@ void CatalogueCheck::keptTotals() {
                 .arg(listed));
     else if (totals.repair())
         add(name, true, QStringLiteral("repaired %1 media (%2)").arg(found->size()).arg(listed));
+    else
+        add(name, false, QStringLiteral("the repair failed (%1)").arg(listed));
+}
+
+// The checksums held more than once, as reads see them (on the server with
+// the changes not folded yet), against a count of every checksum.
+void CatalogueCheck::sharedChecksums() {
+    const QString name = QStringLiteral("shared checksums");
+    if (!m_db.IsDatabaseReadyFor(QStringLiteral("SELECT count(*) FROM SharedChecksums"))) {
+        skip(name, QStringLiteral("not kept yet (run db upgrade)"));
+        return;
+    }
+    SharedChecksums shared(m_db);
+    const std::optional<SharedChecksums::Difference> found = shared.difference();
+    if (!found) {
+        add(name, false, QStringLiteral("the check cannot be run"));
+        return;
+    }
+    const QString listed = QStringLiteral("%1 held more than once missing, %2 held once kept")
+                               .arg(found->missing)
+                               .arg(found->extra);
+    if (found->none())
+        add(name, true);
+    else if (!m_repair)
+        add(name, false,
+            QStringLiteral("the kept set differs from a count of the checksums (%1); db check "
+                           "--repair counts them again")
+                .arg(listed));
+    else if (shared.repair())
+        add(name, true, QStringLiteral("repaired (%1)").arg(listed));
     else
         add(name, false, QStringLiteral("the repair failed (%1)").arg(listed));
 }

@@ -2,8 +2,9 @@
 // Whether a catalogue is sound: its tables, the engine's own integrity
 // check, the foreign keys the catalogue relies on and the rows that break
 // them, the upgrade scripts applied and the totals kept per medium. Each
-// check gives one result; nothing is changed, except the kept totals when
-// a repair is asked (they are a summary of the rows, recounted at will).
+// check gives one result; nothing is changed, except the kept totals and
+// the kept set of checksums held more than once when a repair is asked
+// (they are summaries of the rows, counted again at will).
 
 #include <QList>
 #include <QMap>
@@ -49,6 +50,7 @@ private:
     void constraints();
     void orphans();
     void upgradeScripts();
+    void sharedChecksums();
     void keptTotals();
 
     Database& m_db;

@@ -3,6 +3,7 @@
 #include "catalogue/FolderRow.h"
 #include "catalogue/HeldElsewhere.h"
 #include "catalogue/KeptTotals.h"
+#include "catalogue/SharedChecksums.h"
 #include "engine/BatchScope.h"
 #include "engine/Database.h"
 #include "engine/ManyRows.h"
@@ -51,13 +52,19 @@ QString where(const QString& alias, const DuplicateFilter& filter) {
            mediaFilter(alias, filter.Media) + notFolderRow(alias);
 }
 
-// Files whose checksum another file shares (the checksums held more than
-// once come from their index alone; the selection is applied to the rows).
+// Files whose checksum another file shares: the checksums kept as held
+// more than once, their holders found in the index of checksums, then their
+// rows (the selection is applied to the rows). PostgreSQL looks the rows up
+// in the order of their keys: each lookup then finds its index and table
+// pages where the last one left them (server time of the lookups about
+// halved against the checksums' order).
 QString sameChecksum(const DuplicateFilter& filter, bool server) {
-    return QStringLiteral("SELECT ") + columns(server) +
-           QStringLiteral(" FROM FileChecksums c JOIN Files f ON f.IDFile = c.IDFile WHERE "
-                          "c.Checksum IN (SELECT Checksum FROM FileChecksums GROUP BY Checksum "
-                          "HAVING count(*) > 1) AND ") +
+    const QString holders = QStringLiteral("SELECT c.IDFile, c.Checksum FROM (") +
+                            SharedChecksums::candidates(server) +
+                            QStringLiteral(") s JOIN FileChecksums c ON c.Checksum = s.Checksum");
+    return QStringLiteral("SELECT ") + columns(server) + QStringLiteral(" FROM (") + holders +
+           (server ? QStringLiteral(" ORDER BY c.IDFile") : QString()) +
+           QStringLiteral(") c JOIN Files f ON f.IDFile = c.IDFile WHERE ") +
            where(QStringLiteral("f"), filter);
 }
 
@@ -161,12 +168,12 @@ public:
         for (const QString& setting : std::as_const(settings))
             set(setting);
     }
-    // The checksums held more than once are few, but the planner cannot
-    // know how few from a HAVING and guesses a third of them: it then joins
-    // every checksum and every file row by hashing. Looking up the few in
-    // the index of checksums (which carries each file's key) and the files
-    // by key read a quarter of that: server CPU 0.75 s against 1.05 for a
-    // million files. The names' groups keep the hashing, faster for them.
+    // The checksums held more than once are few (a twentieth of a million
+    // here), yet the planner hashes them and reads every checksum row
+    // against them. Looking up the few in the index of checksums (which
+    // carries each file's key) and the files by key read a fraction of
+    // that: half the time in psql. The names' groups keep the hashing,
+    // faster for them.
     void joinByLookups(bool lookups) {
         const QString value = lookups ? QStringLiteral("off") : QStringLiteral("on");
         set(QStringLiteral("enable_hashjoin = ") + value);
@@ -284,27 +291,65 @@ QString confidenceText(DuplicateConfidence confidence) {
     return QStringLiteral("same name and size");
 }
 
-QList<DuplicateGroup> groupCopies(const QList<CopyRow>& candidates) {
-    QHash<QString, QList<CopyRow>> byChecksum;
-    QHash<QPair<qint64, QString>, QList<CopyRow>> byNameAndSize;
+// The rows of each checksum held more than once: the rows' indexes sorted
+// by a hash of their checksum, each run of one hash split by the checksums
+// themselves. (A hash of lists by checksum cost the client more than reading
+// the rows: the groups are made after the last row came.)
+QList<QList<CopyRow>> sameChecksums(const QList<CopyRow>& rows) {
+    std::vector<std::pair<size_t, qsizetype>> keyed;
+    keyed.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows.at(i).hasChecksum())
+            keyed.push_back({qHash(rows.at(i).Checksum), i});
+    std::sort(keyed.begin(), keyed.end());
+    QList<QList<CopyRow>> out;
+    for (size_t a = 0, b = 0; a < keyed.size(); a = b) {
+        for (b = a + 1; b < keyed.size() && keyed[b].first == keyed[a].first;)
+            ++b;
+        if (b - a < 2)
+            continue;
+        QList<QList<CopyRow>> same;
+        for (size_t k = a; k < b; ++k) {
+            const CopyRow& r = rows.at(keyed[k].second);
+            const auto it = std::find_if(same.begin(), same.end(), [&](const QList<CopyRow>& s) {
+                return s.first().Checksum == r.Checksum;
+            });
+            if (it == same.end())
+                same.append(QList<CopyRow>{r});
+            else
+                it->append(r);
+        }
+        for (QList<CopyRow>& s : same)
+            if (s.size() > 1)
+                out.append(std::move(s));
+    }
+    return out;
+}
+
+QList<DuplicateGroup> groupCopies(const QList<CopyRow>& candidates, bool byName) {
+    QList<CopyRow> rows;
+    rows.reserve(candidates.size());
     QSet<qint32> seen;
+    seen.reserve(candidates.size());
     for (const CopyRow& r : candidates) {
         if (r.Size <= 0 || seen.contains(r.IDFile))
             continue;
         seen.insert(r.IDFile);
-        if (r.hasChecksum())
-            byChecksum[r.Checksum].append(r);
-        byNameAndSize[{r.Size, r.FileName}].append(r);
+        rows.append(r);
     }
+    QHash<QPair<qint64, QString>, QList<CopyRow>> byNameAndSize;
+    if (byName)
+        for (const CopyRow& r : std::as_const(rows))
+            byNameAndSize[{r.Size, r.FileName}].append(r);
     // Strongest first: equal checksums, then name, size and date, then name
     // and size over several dates.
     QList<DuplicateGroup> out;
     Explained explained;
-    for (const QList<CopyRow>& same : std::as_const(byChecksum))
-        if (same.size() > 1) {
-            out.append(makeGroup(DuplicateConfidence::SameContent, same));
+    for (const QList<CopyRow>& same : sameChecksums(rows)) {
+        out.append(makeGroup(DuplicateConfidence::SameContent, same));
+        if (byName)
             explained.join(same);
-        }
+    }
     QList<QMap<qint64, QList<CopyRow>>> dated;
     for (const QList<CopyRow>& same : std::as_const(byNameAndSize))
         dated.append(byDate(same));
@@ -343,6 +388,10 @@ bool DuplicateStore::read(const QString& sql, const QString& routine, QList<Copy
 std::optional<QList<DuplicateGroup>> DuplicateStore::duplicates(const DuplicateFilter& filter) {
     QList<CopyRow> candidates;
     const QString routine = QStringLiteral("QuorvaneSDK.DuplicateStore.duplicates");
+    // The server's changes of the shared checksums not folded yet are read
+    // as candidates anyway; folding them first keeps them few.
+    if (filter.ByContent)
+        SharedChecksums(m_db).fold();
     ServerSettings settings(m_db, true);
     const bool server = m_db.get_DBPredefinito() == SqlSyntax::SqlServer;
     if (filter.ByContent) {
@@ -353,7 +402,7 @@ std::optional<QList<DuplicateGroup>> DuplicateStore::duplicates(const DuplicateF
     }
     if (filter.ByName && !read(Sql::sameNameAndSize(filter, server), routine, candidates))
         return std::nullopt;
-    QList<DuplicateGroup> groups = groupCopies(candidates);
+    QList<DuplicateGroup> groups = groupCopies(candidates, filter.ByName);
     groups.removeIf([&](const DuplicateGroup& g) {
         return g.Confidence == DuplicateConfidence::SameContent ? !filter.ByContent
                                                                 : !filter.ByName;

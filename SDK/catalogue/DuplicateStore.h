@@ -51,9 +51,9 @@ private:
     Database& m_db;
 };
 
-// The groups the candidate rows form (rows sharing a checksum, or name and
-// size), strongest first, then the most space held twice first; exposed
-// for tests of the rules.
-QList<DuplicateGroup> groupCopies(const QList<CopyRow>& candidates);
+// The groups the candidate rows form (rows sharing a checksum, or, with
+// byName, name and size), strongest first, then the most space held twice
+// first; exposed for tests of the rules.
+QList<DuplicateGroup> groupCopies(const QList<CopyRow>& candidates, bool byName = true);
 
 } // namespace QuorvaneSDK

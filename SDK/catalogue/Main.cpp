@@ -10,6 +10,7 @@
 #include "catalogue/Mp3TagStore.h"
 #include "catalogue/PreviewStore.h"
 #include "catalogue/SearchStore.h"
+#include "catalogue/SharedChecksums.h"
 #include "catalogue/WordIndex.h"
 #include "devices/CdIdentifier.h"
 #include "engine/Database.h"
@@ -331,10 +332,11 @@ qint32 Main::get_HighestKey(bool Contained) {
 }
 
 bool Main::refresh_SearchIndex() {
-    // The server's changes of the kept totals are folded here too: after a
-    // scan, as the index is.
+    // The server's changes of the kept totals and of the shared checksums
+    // are folded here too: after a scan, as the index is.
     const bool indexed = m_search->refresh_SearchIndex();
-    return KeptTotals(m_db).fold() && indexed;
+    const bool shared = SharedChecksums(m_db).fold();
+    return KeptTotals(m_db).fold() && shared && indexed;
 }
 
 void Main::setSearchIndexEnabled(bool enabled) {

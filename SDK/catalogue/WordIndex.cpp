@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueError.h"
 #include "catalogue/CatalogueSql.h"
 #include "engine/BatchScope.h"
+#include "engine/IntegerRows.h"
 #include "foundation/Errors.h"
 #include "foundation/Helpers.h"
 
@@ -131,16 +132,12 @@ QString existingOwners(Targets target, SqlSyntax dialect) {
                 ? QStringLiteral(" = ANY (CAST(? AS INTEGER[]))")
                 : QStringLiteral(" IN (SELECT value FROM json_each(?))"));
 }
-QString linkMany(Targets target, SqlSyntax dialect) {
-    const QString into = QStringLiteral("INSERT INTO ") + index(target) +
-                         QStringLiteral(" ( IDWord , ") + key(target) + QStringLiteral(" ) ");
-    if (dialect == SqlSyntax::SqlServer)
-        return into + QStringLiteral("SELECT w, o FROM unnest(CAST(? AS INTEGER[]), CAST(? AS "
-                                     "INTEGER[])) WITH ORDINALITY AS v(w, o, n) ORDER BY n "
-                                     "ON CONFLICT DO NOTHING");
-    return into + QStringLiteral("SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]') "
-                                 "FROM json_each(?) WHERE true ORDER BY json_each.key "
-                                 "ON CONFLICT DO NOTHING");
+QString linkMany(Targets target) {
+    return QStringLiteral("INSERT INTO ") + index(target) + QStringLiteral(" ( IDWord , ") +
+           key(target) +
+           QStringLiteral(" ) SELECT w, o FROM unnest(CAST(? AS INTEGER[]), CAST(? AS "
+                          "INTEGER[])) WITH ORDINALITY AS v(w, o, n) ORDER BY n "
+                          "ON CONFLICT DO NOTHING");
 }
 
 } // namespace Sql
@@ -154,18 +151,6 @@ QString keyList(const QList<qint32>& keys, SqlSyntax dialect) {
         text += QString::number(keys.at(i));
     }
     return text + (dialect == SqlSyntax::SqlServer ? QLatin1Char('}') : QLatin1Char(']'));
-}
-// [[word, owner], ...] for SQLite's json_each.
-QString pairList(const QList<qint32>& keys, const QList<qint32>& owners, qsizetype start,
-                 qsizetype end) {
-    QString text = QStringLiteral("[");
-    for (qsizetype i = start; i < end; ++i) {
-        if (i > start)
-            text += QLatin1Char(',');
-        text += QLatin1Char('[') + QString::number(keys.at(i)) + QLatin1Char(',') +
-                QString::number(owners.at(i)) + QLatin1Char(']');
-    }
-    return text + QLatin1Char(']');
 }
 
 // One word per row of Words, as the unique index on lower(Word) tells: both
@@ -344,23 +329,44 @@ QSet<qint32> WordIndex::existingOwners(const QList<qint32>& owners, Targets targ
 void WordIndex::linkMany(const QList<qint32>& keys, const QList<qint32>& owners, Targets target) {
     Database& database = m_db;
     const SqlSyntax dialect = database.get_DBPredefinito();
+    if (dialect != SqlSyntax::SqlServer) {
+        linkRows(keys, owners, target);
+        return;
+    }
     PreparedStatement& insert = statement(database, Sql::manySlot(Sql::LinkMany, target, dialect),
-                                          [&] { return Sql::linkMany(target, dialect); });
+                                          [&] { return Sql::linkMany(target); });
     // A bound list stays a few hundred kilobytes at most.
     constexpr qsizetype kLinksPerStatement = 16384;
     for (qsizetype start = 0; start < keys.size(); start += kLinksPerStatement) {
         const qsizetype end = std::min(keys.size(), start + kLinksPerStatement);
-        if (dialect == SqlSyntax::SqlServer) {
-            insert.bind(0, keyList(keys.mid(start, end - start), dialect));
-            insert.bind(1, keyList(owners.mid(start, end - start), dialect));
-        } else {
-            insert.bind(0, pairList(keys, owners, start, end));
-        }
+        insert.bind(0, keyList(keys.mid(start, end - start), dialect));
+        insert.bind(1, keyList(owners.mid(start, end - start), dialect));
         ++m_statementCount;
         const ErrorObject failure = insert.exec();
         if (failure.isError())
             throw CatalogueError(failure, kRoutine);
     }
+}
+
+void WordIndex::linkRows(const QList<qint32>& keys, const QList<qint32>& owners, Targets target) {
+    // Plain (word, owner) rows, half the work of the same rows taken from
+    // a JSON list (its parse, two json_extract calls and a sort on the
+    // list's order per row); the foreign-key probes and the upkeep of the
+    // indexes are the rest.
+    std::vector<qint64> values;
+    values.reserve(size_t(keys.size()) * 2);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        values.push_back(keys.at(i));
+        values.push_back(owners.at(i));
+    }
+    const IntegerRows links{Sql::index(target),
+                            {QStringLiteral("IDWord"), Sql::key(target)},
+                            QStringLiteral(" ON CONFLICT DO NOTHING"),
+                            kRoutine};
+    ++m_statementCount;
+    const ErrorObject failure = insertIntegerRows(m_db, links, values);
+    if (failure.isError())
+        throw CatalogueError(failure, kRoutine);
 }
 
 PreparedStatement& WordIndex::statement(Database& database, int slot,

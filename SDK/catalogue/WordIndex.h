@@ -91,6 +91,8 @@ private:
     QSet<qint32> existingOwners(const QList<qint32>& owners, Targets target);
     // Links (word key, owner) in the order of the lists.
     void linkMany(const QList<qint32>& keys, const QList<qint32>& owners, Targets target);
+    // The same on SQLite, as rows of plain values.
+    void linkRows(const QList<qint32>& keys, const QList<qint32>& owners, Targets target);
     // The statement of `slot`, its SQL made by `sql` on first use.
     PreparedStatement& statement(Database& database, int slot, const std::function<QString()>& sql);
 

@@ -167,6 +167,7 @@ void Database::closeConnection() {
     // Statements on the engine's own handle end before it closes.
     for (RowAppender* appender : d->appenders)
         appender->release(false);
+    DatabaseInternals::finalizeSqliteStatements(*this);
     if (QSqlDatabase::contains(d->connectionName)) {
         QSqlDatabase db = connection();
         if (db.isOpen() && d->batchDepth == 0 && db.driverName() == QLatin1String("QSQLITE"))

@@ -6,10 +6,12 @@
 #include "engine/StatementResult.h"
 
 #include <QMap>
+#include <map>
 #include <memory>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 struct pg_conn;
 class QSqlQuery;
 
@@ -55,6 +57,10 @@ struct Database::Impl {
     QMap<int, std::function<void()>> rollbackListeners;
     std::vector<RowAppender*> appenders; // living appenders on this database
     RowAppender* holding = nullptr;      // the one holding rows back, if any
+    // Statements prepared on an SQLite connection's own handle by the
+    // layer's helpers (insertIntegerRows), by their text; finalized before
+    // the connection closes.
+    std::map<QString, sqlite3_stmt*> sqliteStatements;
     int nextListenerId = 1;
     std::function<void()> useWatch;
     StatementResult lastFailure;
@@ -97,6 +103,8 @@ struct DatabaseInternals {
     // Whether an SQLite connection holds no open transaction (false when
     // the connection is not SQLite's).
     static bool sqliteInAutocommit(const Database& db);
+    // Ends the statements kept in sqliteStatements (before a close).
+    static void finalizeSqliteStatements(Database& db);
     static void writeSqlLog(Database& db, const QString& caller, const QString& sql, qint32 n);
     // The one path of every statement: rows held back sent first, the
     // statement numbered, the connection opened, the text logged, the time

@@ -1,7 +1,8 @@
 // db check [--repair]: whether the catalogue is sound. Each check prints one
 // line with OK, FAILED (with what was found) or SKIPPED; the exit status is 0
 // when nothing failed and 2 otherwise. --repair recounts the kept totals of
-// the media that differ from their rows.
+// the media that differ from their rows, and the kept set of checksums held
+// more than once when it differs from a count.
 
 #include "CliErrors.h"
 #include "CliSession.h"

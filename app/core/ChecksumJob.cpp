@@ -5,6 +5,7 @@
 
 #include "analysis/ContentChecksum.h"
 #include "catalogue/Main.h"
+#include "catalogue/SharedChecksums.h"
 #include "engine/BatchScope.h"
 
 #include <QElapsedTimer>
@@ -35,6 +36,10 @@ public:
             store.setChecksum(id, checksum);
         if (batch.isActive() && !batch.commit())
             return false;
+        // On the server the checksums written wait as changes of the set
+        // held more than once; a fold per write keeps them few. A failed
+        // fold loses nothing (the changes stay for the next).
+        SharedChecksums(m_db).fold();
         m_rows.clear();
         m_timer.restart();
         return true;

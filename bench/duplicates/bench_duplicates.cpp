@@ -18,7 +18,10 @@
 // folder (duplicates-N.sqlite, and the database duplicates_N on the server
 // that QUORVANE_TEST_PG* name: bench/support/pg-kept-server); each run
 // removes the checksums of the last one first. QUORVANE_BENCH_ONLY_POSTGRESQL=1
-// skips SQLite, QUORVANE_BENCH_NO_READ_RATE=1 the checksum read rate.
+// skips SQLite, QUORVANE_BENCH_NO_READ_RATE=1 the checksum read rate;
+// QUORVANE_BENCH_CONTENT_ONLY=1 measures the groups by content and "unique"
+// on the checksums the last run left, QUORVANE_BENCH_UNIQUE_ONLY=1 "unique"
+// alone.
 //
 //     build/bench/duplicates/bench_duplicates [files] [folder for the 1 GiB file]
 
@@ -28,6 +31,7 @@
 #include "analysis/ContentChecksum.h"
 #include "catalogue/DuplicateStore.h"
 #include "catalogue/Main.h"
+#include "catalogue/SharedChecksums.h"
 #include "engine/BatchScope.h"
 #include "engine/Database.h"
 #include "engine/RowAppender.h"
@@ -203,6 +207,9 @@ void addChecksums(Database& db) {
                         "printf('%016x', FileSize) || substr(hex(FileName) || "
                         "'0000000000000000', 1, 16) FROM Files",
                    "bench.checksums", true, 3000);
+    // The server's changes of the checksums held more than once folded
+    // before the statistics, as a scan's end folds them.
+    SharedChecksums(db).fold();
     settle(db);
 }
 
@@ -234,16 +241,25 @@ bool makeCatalogue(Database& db, qint64 files) {
 
 // The baseline of the run (every row of Files read once), then the groups
 // by name before any checksum, the checksums, and the groups by content.
-void measureGroups(const char* engine, Database& db) {
+// With keptChecksums, the groups by content alone on the checksums the
+// last run left.
+void measureGroups(const char* engine, Database& db, bool keptChecksums) {
     const bool server = db.get_DBPredefinito() == SqlSyntax::SqlServer;
     QElapsedTimer t;
     t.start();
     // "names" runs before any file has a checksum: those of the last run go.
-    db.execute_Sql(server ? "TRUNCATE FileChecksums" : "DELETE FROM FileChecksums",
-                   "bench.noChecksums", true, 3000);
-    settle(db);
-    std::printf("%-10s checksums of the last run removed in %.0f s\n", engine,
-                t.nsecsElapsed() / 1e9);
+    if (!keptChecksums) {
+        // SQLite's set first: its trigger then has no entry to look at for
+        // each checksum removed.
+        const QStringList clear =
+            server ? QStringList{"TRUNCATE FileChecksums, SharedChecksums, SharedChecksumsChanges"}
+                   : QStringList{"DELETE FROM SharedChecksums", "DELETE FROM FileChecksums"};
+        for (const QString& sql : clear)
+            db.execute_Sql(sql, "bench.noChecksums", true, 3000);
+        settle(db);
+        std::printf("%-10s checksums of the last run removed in %.0f s\n", engine,
+                    t.nsecsElapsed() / 1e9);
+    }
     qint64 rowsRead = 0;
     g_baseline = timed([&] {
         rowsRead = 0;
@@ -258,14 +274,16 @@ void measureGroups(const char* engine, Database& db) {
     names.ByContent = false;
     content.ByName = false;
     qsizetype groups = 0;
-    // Before any checksum: every copy is found by name, size and date.
-    double s = timed([&] { groups = store.duplicates(names)->size(); });
-    report(engine, "names", s, g_baseline, 2, QStringLiteral("%1 groups").arg(groups));
-    t.restart();
-    addChecksums(db);
-    std::printf("%-10s checksums of every file written in %.0f s\n", engine,
-                t.nsecsElapsed() / 1e9);
-    s = timed([&] { groups = store.duplicates(content)->size(); });
+    if (!keptChecksums) {
+        // Before any checksum: every copy is found by name, size and date.
+        const double s = timed([&] { groups = store.duplicates(names)->size(); });
+        report(engine, "names", s, g_baseline, 2, QStringLiteral("%1 groups").arg(groups));
+        t.restart();
+        addChecksums(db);
+        std::printf("%-10s checksums of every file written in %.0f s\n", engine,
+                    t.nsecsElapsed() / 1e9);
+    }
+    const double s = timed([&] { groups = store.duplicates(content)->size(); });
     report(engine, "content", s, g_baseline, 1, QStringLiteral("%1 groups").arg(groups));
 }
 
@@ -279,9 +297,10 @@ void measureQueries(const char* engine, Database& db) {
     g_server = server ? &db : nullptr;
     const qint32 large = Main(db).get_Media(QString(), QStringLiteral("m0"), 0, false).id;
     // QUORVANE_BENCH_UNIQUE_ONLY=1: "unique" alone, on the checksums the
-    // last run left.
+    // last run left; QUORVANE_BENCH_CONTENT_ONLY=1: the groups by content
+    // and "unique" on them.
     if (!qEnvironmentVariableIsSet("QUORVANE_BENCH_UNIQUE_ONLY"))
-        measureGroups(engine, db);
+        measureGroups(engine, db, qEnvironmentVariableIsSet("QUORVANE_BENCH_CONTENT_ONLY"));
     DuplicateStore store(db);
     UniqueFiles u;
     const double s = timed([&] { u = *store.unique(large); });

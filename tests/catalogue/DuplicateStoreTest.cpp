@@ -329,6 +329,34 @@ INSTANTIATE_TEST_SUITE_P(
         return "case" + std::to_string(info.index);
     });
 
+// Without the names only equal checksums make groups: many of them, a row
+// repeated, an empty file, copies without checksums left alone.
+TEST(GroupCopiesByContent, OnlyEqualChecksums) {
+    QList<CopyRow> rows;
+    for (qint32 id = 1; id <= 3000; ++id)
+        rows.append(CopyRow{id, id % 7, "/", QStringLiteral("f%1").arg(id), 10 + id % 3, kThen,
+                            QStringLiteral("%1").arg(id % 1000, 32, 10, QLatin1Char('0'))});
+    const CopyRow first = rows.first();
+    rows.append(first);                                                // counts once
+    rows.append(CopyRow{4000, 1, "/", "f1", 11, kThen, {}});           // a name's copy, no checksum
+    rows.append(CopyRow{4001, 1, "/", "e", 0, kThen, first.Checksum}); // empty
+    const QList<DuplicateGroup> groups = groupCopies(rows, false);
+    ASSERT_EQ(groups.size(), 1000);
+    QSet<QString> sums;
+    for (const DuplicateGroup& g : groups) {
+        EXPECT_EQ(g.Confidence, Confidence::SameContent);
+        ASSERT_EQ(g.Copies.size(), 3);
+        for (const CopyRow& r : g.Copies)
+            EXPECT_EQ(r.Checksum, g.Copies.first().Checksum);
+        sums.insert(g.Copies.first().Checksum);
+    }
+    EXPECT_EQ(sums.size(), 1000);
+    // With the names the same content groups come first, the copy without
+    // a checksum joins a group of name, size and date.
+    const QList<DuplicateGroup> all = groupCopies(rows, true);
+    EXPECT_EQ(all.size(), 1001);
+}
+
 } // namespace
 
 QUORVANE_ENGINE_TEST_SUITE(DuplicateStoreTest);

@@ -51,6 +51,7 @@ const QMap<QString, QStringList>& expectedTables() {
         {"WordsFileContainedIndex", {"IDIndex", "IDWord", "IDFileContained"}},
         {"Istanze", {"ID", "Identita"}},
         {"t3", {"ID", "t3_1", "t3_3", "t3_4"}},
+        {"SharedChecksums", {"Checksum"}},
     };
     return tables;
 }

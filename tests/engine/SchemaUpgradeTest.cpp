@@ -59,10 +59,10 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
     const QStringList shipped =
         isPostgres()
             ? QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade07.sql", "upgrade08.sql",
-                          "upgrade10.sql", "upgrade11.sql", "upgrade12.sql"}
-            : QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade05.sql",
-                          "upgrade06.sql", "upgrade07.sql", "upgrade08.sql",
-                          "upgrade10.sql", "upgrade11.sql", "upgrade13.sql"};
+                          "upgrade10.sql", "upgrade11.sql", "upgrade12.sql", "upgrade14.sql"}
+            : QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade05.sql", "upgrade06.sql",
+                          "upgrade07.sql", "upgrade08.sql", "upgrade10.sql", "upgrade11.sql",
+                          "upgrade13.sql", "upgrade14.sql"};
     EXPECT_EQ(first.applied, shipped);
     EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3 WHERE t3_3 = 'upgrade01.sql' AND t3_4 = " +
                                 QString::number(int(db().get_DBPredefinito()))),
@@ -80,7 +80,7 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
 
 TEST_P(SchemaUpgradeTest, DatabaseMemberRunsTheUpgrade) {
     db().UpgradeDataBase();
-    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 7 : 9);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 8 : 10);
     EXPECT_TRUE(catalogue->hasTable("Files"));
 }
 

@@ -49,7 +49,7 @@ TEST(FirstStart, FreshBaseConnectsAndUpgradesTheDefaultCatalogue) {
     const std::optional<Recordset> rs = db.get_Recordset(
         "SELECT t3_3 FROM t3 WHERE t3_4 = 0 ORDER BY t3_3", "QuorvaneTest.FirstStart");
     ASSERT_TRUE(rs);
-    ASSERT_EQ(rs->RecordCount(), 9);
+    ASSERT_EQ(rs->RecordCount(), 10);
     EXPECT_EQ(rs->text("t3_3"), "upgrade01.sql");
     EXPECT_EQ(rs->valueAt(1, "t3_3").toString(), "upgrade04.sql"); // the name index
     EXPECT_EQ(rs->valueAt(2, "t3_3").toString(), "upgrade05.sql"); // and its cheaper form
@@ -59,6 +59,7 @@ TEST(FirstStart, FreshBaseConnectsAndUpgradesTheDefaultCatalogue) {
     EXPECT_EQ(rs->valueAt(6, "t3_3").toString(), "upgrade10.sql"); // content checksums
     EXPECT_EQ(rs->valueAt(7, "t3_3").toString(), "upgrade11.sql"); // totals kept per medium
     EXPECT_EQ(rs->valueAt(8, "t3_3").toString(), "upgrade13.sql"); // appended rows keep them
+    EXPECT_EQ(rs->valueAt(9, "t3_3").toString(), "upgrade14.sql"); // checksums held twice
     EXPECT_TRUE(QFileInfo(QuorvaneTest::homeFolder() + "/dati/Access/upgrade01.sql").isFile());
     EXPECT_TRUE(QFileInfo(QuorvaneTest::homeFolder() + "/dati/SqlServer/upgrade01.sql").isFile());
 }

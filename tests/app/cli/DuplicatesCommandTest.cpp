@@ -90,6 +90,34 @@ TEST_P(DuplicatesCommand, ScanWithChecksumsThenDuplicatesInGroups) {
     Q_UNUSED(two);
 }
 
+// An update by changes of a medium: a copy rewritten with other bytes, one
+// deleted; the groups by content follow, and the checksums kept as held more
+// than once (folded at the scan's end on the server) stay those of a count.
+TEST_P(DuplicatesCommand, GroupsFollowAnUpdateOfAMedium) {
+    scan(root + "/one", "One");
+    const qint32 two = scan(root + "/two", "Two");
+    putFile(root + "/two/photo.jpg", QByteArray(6000, 'q'));
+    ASSERT_TRUE(QFile::remove(root + "/two/docs/report.txt"));
+    const CliResult update = cli({"scan", root + "/two", "--update", QString::number(two),
+                                  "--changes", "--files", "--subfolders", "--checksums"});
+    ASSERT_EQ(update.exitCode, 0) << update.out.toStdString() << update.err.toStdString();
+    if (GetParam() == Engine::PostgreSQL) {
+        EXPECT_EQ(scalar("SELECT count(*) FROM SharedChecksumsChanges"), 0);
+    }
+
+    const CliResult r = cli({"duplicates", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray groups = r.json().object().value("Groups").toArray();
+    ASSERT_EQ(groups.size(), 1) << r.out.toStdString();
+    const QJsonArray copies = groups.at(0).toObject().value("Copies").toArray();
+    ASSERT_EQ(copies.size(), 2) << r.out.toStdString();
+    EXPECT_EQ(copies.at(0).toObject().value("Name"), "photo.jpg");
+    EXPECT_EQ(copies.at(1).toObject().value("Name"), "renamed.jpg");
+    const CliResult check = cli({"db", "check"});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains("\nshared checksums: OK\n")) << check.out.toStdString();
+}
+
 TEST_P(DuplicatesCommand, CompareMediaAndAFolder) {
     scan(root + "/one", "One");
     scan(root + "/two", "Two");

@@ -12,8 +12,11 @@
 
 #include "analysis/ContentChecksum.h"
 #include "catalogue/ChecksumStore.h"
+#include "catalogue/DuplicateStore.h"
 #include "catalogue/Main.h"
+#include "catalogue/SharedChecksums.h"
 #include "engine/Database.h"
+#include "engine/Recordset.h"
 
 #include <QDir>
 #include <QMap>
@@ -164,6 +167,29 @@ TEST_P(ChecksumJobTest, AStoppedRunGoesOnWhereItStoppedAndEndsAsOneUninterrupted
     ASSERT_EQ(ChecksumJob(session.main(), whole).run().result, Result::Done);
     EXPECT_EQ(stored(media, root), stored(whole, root));
     EXPECT_EQ(stored(media, root), expected(contents));
+
+    // Each file with content and its copy on the other medium are a group
+    // by content; on the server the runs folded what they wrote.
+    if (isPostgres()) {
+        const std::optional<Recordset> changes = session.db().get_Recordset(
+            QStringLiteral("SELECT count(*) FROM SharedChecksumsChanges"), QStringLiteral("test"));
+        ASSERT_TRUE(changes.has_value());
+        EXPECT_EQ(changes->value(0).toLongLong(), 0);
+    }
+    DuplicateFilter content;
+    content.ByName = false;
+    const std::optional<QList<DuplicateGroup>> groups =
+        DuplicateStore(session.db()).duplicates(content);
+    ASSERT_TRUE(groups.has_value());
+    EXPECT_EQ(groups->size(), contents.size() - 1); // the empty file is no copy
+    for (const DuplicateGroup& g : *groups) {
+        ASSERT_EQ(g.Copies.size(), 2);
+        EXPECT_EQ(g.Copies[0].IDMedia, media);
+        EXPECT_EQ(g.Copies[1].IDMedia, whole);
+    }
+    const std::optional<SharedChecksums::Difference> d = SharedChecksums(session.db()).difference();
+    ASSERT_TRUE(d.has_value());
+    EXPECT_TRUE(d->none());
 }
 
 TEST_P(ChecksumJobTest, FilesThatChangedOrWentAwayArePassedOver) {
