@@ -92,6 +92,22 @@ void FolderTree::buildWholeTree() {
     m_changing = false;
 }
 
+std::shared_ptr<FolderTreeModel::Prepared>
+FolderTree::prepareWholeTree(const Media& medium, const QStringList& folders) {
+    return FolderTreeModel::prepare(medium.Label, mediumRootFolder(folders),
+                                    foldersWithSubFolders(folders), folders);
+}
+
+void FolderTree::showWholeMedium(const Media& medium, const QStringList& folders,
+                                 FolderTreeModel::Prepared& tree) {
+    clear();
+    m_medium = medium;
+    m_folders = folders;
+    m_changing = true;
+    m_model->adopt(tree);
+    m_changing = false;
+}
+
 void FolderTree::addSubFolders(const QModelIndex& index) {
     const QString folder = m_model->folderNameOf(index);
     QString previous;

@@ -37,6 +37,13 @@ public:
     void showFolder(const QString& folderName, const QList<QuorvaneSDK::FileQuorvane>& files);
     // Every folder of the medium as a node.
     void buildWholeTree();
+    // The medium's whole tree, made on any thread (the catalogue worker)
+    // for showWholeMedium.
+    static std::shared_ptr<FolderTreeModel::Prepared>
+    prepareWholeTree(const QuorvaneSDK::Media& medium, const QStringList& folders);
+    // showMedium and buildWholeTree in one step, from a prepared tree.
+    void showWholeMedium(const QuorvaneSDK::Media& medium, const QStringList& folders,
+                         FolderTreeModel::Prepared& tree);
     // Opens a node: its sub-folders added, its files read on the worker
     // and listed when they come. False when it is the node already open
     // (nothing is read).

@@ -3,6 +3,7 @@
 #include "BrowserIcons.h"
 
 #include <functional>
+#include <utility>
 
 namespace QuorvaneGui {
 
@@ -134,6 +135,61 @@ void FolderTreeModel::addFolders(const QStringList& folderNames) {
         }
         endInsertRows();
     }
+}
+
+class FolderTreeModel::Prepared {
+public:
+    // The child `name` of `parent`, made when missing (as addChild does).
+    Node* add(Node* parent, const QString& name) {
+        if (const auto it = parent->byText.constFind(name); it != parent->byText.cend())
+            return *it;
+        const QString key = (parent == root.get() ? QString() : parent->key) + kSeparator + name;
+        if (Node* known = byKey.value(key))
+            return known;
+        auto node = std::make_unique<Node>();
+        node->key = key;
+        node->text = name;
+        node->parent = parent;
+        node->row = static_cast<int>(parent->children.size());
+        Node* raw = node.get();
+        parent->children.push_back(std::move(node));
+        parent->byText.insert(name, raw);
+        byKey.insert(key, raw);
+        return raw;
+    }
+
+    std::unique_ptr<Node> root = std::make_unique<Node>();
+    QHash<QString, Node*> byKey;
+    QString rootFolder;
+    QSet<QString> withSubFolders;
+};
+
+std::shared_ptr<FolderTreeModel::Prepared>
+FolderTreeModel::prepare(const QString& label, const QString& rootFolder,
+                         QSet<QString> withSubFolders, const QStringList& folderNames) {
+    auto tree = std::make_shared<Prepared>();
+    tree->rootFolder = rootFolder.endsWith(kSeparator) ? rootFolder : rootFolder + kSeparator;
+    tree->withSubFolders = std::move(withSubFolders);
+    Node* top = tree->add(tree->root.get(), label);
+    for (const QString& folderName : folderNames) {
+        const QString below = folderName.startsWith(tree->rootFolder)
+                                  ? folderName.mid(tree->rootFolder.size())
+                                  : folderName;
+        Node* at = top;
+        for (const QString& part : below.split(kSeparator, Qt::SkipEmptyParts))
+            at = tree->add(at, part);
+    }
+    return tree;
+}
+
+QModelIndex FolderTreeModel::adopt(Prepared& tree) {
+    beginResetModel();
+    m_root = std::exchange(tree.root, std::make_unique<Node>());
+    m_byKey = std::exchange(tree.byKey, {});
+    m_rootFolder = tree.rootFolder;
+    m_withSubFolders = std::exchange(tree.withSubFolders, {});
+    endResetModel();
+    return rootIndex();
 }
 
 QModelIndex FolderTreeModel::indexOfKey(const QString& key) const {

@@ -45,6 +45,18 @@ public:
     // per such node rather than once per folder.
     void addFolders(const QStringList& folderNames);
 
+    // A medium's whole tree (its root node as setRoot makes it, then every
+    // folder of folderNames) made as plain data on any thread, for adopt():
+    // a medium of 10,000 folders built on the window's thread held it for
+    // 50-90 ms.
+    class Prepared;
+    static std::shared_ptr<Prepared> prepare(const QString& label, const QString& rootFolder,
+                                             QSet<QString> withSubFolders,
+                                             const QStringList& folderNames);
+    // Replaces the tree with a prepared one in one step (taken from it);
+    // the index of the root node.
+    QModelIndex adopt(Prepared& tree);
+
     QModelIndex indexOfKey(const QString& key) const;
     // The node of a catalogue folder name ("/a/b/c/" under the root folder
     // "/a/"); invalid when the tree has none (or the name lies above the root).

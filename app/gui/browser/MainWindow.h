@@ -5,6 +5,7 @@
 // the task items. The public members are what other windows use to show a
 // medium, a folder or a file.
 
+#include "FolderTreeModel.h"
 #include "ProgramState.h"
 
 #include "foundation/Records.h"
@@ -218,8 +219,9 @@ private:
     // one catalogue folder) and shows it on that folder (its root when
     // `folder` is empty), with the whole tree and the file `fileId` selected.
     void browse(qint32 mediaId, const QString& folder, qint32 fileId, bool wholeTree);
+    // `tree`: the whole tree made on the worker (none: the root node only).
     void showMediumView(const QuorvaneSDK::Media& medium, const QStringList& folders,
-                        const QString& foldersError);
+                        const QString& foldersError, FolderTreeModel::Prepared* tree = nullptr);
     bool selectListedFile(qint32 fileId);
     void showReadFailure(const QString& error);
     void clearBrowser();

@@ -36,6 +36,9 @@ struct MediumView {
     QString folder;       // the catalogue folder whose files were read
     bool folderFound = true;
     QList<FileQuorvane> files;
+    // The whole tree when the medium is opened as a whole (made here, on
+    // the worker, so the window only takes it).
+    std::shared_ptr<FolderTreeModel::Prepared> tree;
 };
 
 // On the worker: the medium (without statistics: nothing here shows them,
@@ -43,7 +46,7 @@ struct MediumView {
 // folders, and the files of `folder` (the medium's root when empty or not
 // among its folders).
 MediumView readMediumView(QuorvaneSDK::Main& main, const FolderSource& source, qint32 mediaId,
-                          const QString& folder) {
+                          const QString& folder, bool wholeTree) {
     MediumView view;
     view.medium = main.get_Media(QString(), QString(), mediaId, false);
     if (view.medium.id == 0)
@@ -53,6 +56,8 @@ MediumView readMediumView(QuorvaneSDK::Main& main, const FolderSource& source, q
     } catch (const std::exception& e) {
         view.foldersError = QString::fromUtf8(e.what());
     }
+    if (wholeTree)
+        view.tree = FolderTree::prepareWholeTree(view.medium, view.folders);
     const QString root = mediumRootFolder(view.folders);
     // As the tree has a node for every level of a folder below the root.
     view.folderFound = folder.isEmpty() || folder == root ||
@@ -83,20 +88,19 @@ void MainWindow::browse(qint32 mediaId, const QString& folder, qint32 fileId, bo
     m_tabs->setTabText(0, QStringLiteral("Reading the catalogue..."));
     m_jobs->post(
         BrowseJobs::kView,
-        [source, mediaId, folder](QuorvaneApp::JobContext& job) {
-            return readMediumView(job.main(), source, mediaId, folder);
+        [source, mediaId, folder, wholeTree](QuorvaneApp::JobContext& job) {
+            return readMediumView(job.main(), source, mediaId, folder, wholeTree);
         },
         this,
-        [this, fileId, wholeTree](const QuorvaneApp::JobResult<MediumView>& r) {
+        [this, fileId](const QuorvaneApp::JobResult<MediumView>& r) {
             if (r.stopped)
                 return;
-            showMediumView(r.value.medium, r.value.folders, r.value.foldersError);
+            showMediumView(r.value.medium, r.value.folders, r.value.foldersError,
+                           r.value.tree.get());
             if (r.failed())
                 showReadFailure(r.error);
             if (r.value.medium.id == 0)
                 return;
-            if (wholeTree)
-                m_tree->buildWholeTree();
             m_tree->showFolder(r.value.folder, r.value.files);
             bool shown = r.value.folderFound;
             if (shown && fileId > 0)
@@ -106,11 +110,14 @@ void MainWindow::browse(qint32 mediaId, const QString& folder, qint32 fileId, bo
 }
 
 void MainWindow::showMediumView(const Media& medium, const QStringList& folders,
-                                const QString& foldersError) {
+                                const QString& foldersError, FolderTreeModel::Prepared* tree) {
     m_fileGrid->clearRows();
     m_current = medium;
     if (m_current.id != 0) {
-        m_tree->showMedium(m_current, folders);
+        if (tree)
+            m_tree->showWholeMedium(m_current, folders, *tree);
+        else
+            m_tree->showMedium(m_current, folders);
         if (!foldersError.isEmpty())
             showNotice(foldersError + QStringLiteral("\nCreate Tree"), 10,
                        QuorvaneSDK::MessageType::Error);

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
+#include <thread>
 
 using namespace QuorvaneGui;
 
@@ -376,6 +377,46 @@ TEST(FolderTreeModel, ManyFoldersAtOnceMakeTheTreeOneAtATimeMakes) {
         atOnce.addFolders(folders);
         EXPECT_EQ(nodesOf(atOnce), nodesOf(oneByOne));
     }
+}
+
+// The tree a window opening a medium takes whole, made on another thread:
+// the same nodes, rows and expand arrows as setRoot and addFolders give,
+// and usable afterwards like any other (a folder added, a node found).
+TEST(FolderTreeModel, APreparedTreeIsTheTreeTheFoldersMake) {
+    const QStringList folders = {"/home/ann/photos/2024/summer/", "/home/ann/photos/",
+                                 "/home/ann/photos/2023/",        "/home/ann/photos/2024/",
+                                 "/home/ann/photos/a/b/c/d/",     "/elsewhere/x/"};
+    const QSet<QString> withSubFolders = {"/home/ann/photos/", "/home/ann/photos/2024/"};
+    std::shared_ptr<FolderTreeModel::Prepared> prepared;
+    std::thread maker([&] {
+        prepared = FolderTreeModel::prepare(
+            QStringLiteral("Photos"), QStringLiteral("/home/ann/photos"), withSubFolders, folders);
+    });
+    maker.join();
+
+    FolderTreeModel built;
+    built.setRoot(QStringLiteral("Photos"), QStringLiteral("/home/ann/photos/"), withSubFolders);
+    built.addFolders(folders);
+    FolderTreeModel taken;
+    QAbstractItemModelTester tester(&taken, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QTreeView view;
+    view.setModel(&taken);
+    taken.setRoot(QStringLiteral("Old"), QStringLiteral("/old/"));
+    taken.addFolder(QStringLiteral("/old/a/"));
+    view.expandAll();
+    const QModelIndex root = taken.adopt(*prepared);
+    EXPECT_EQ(root, taken.rootIndex());
+    EXPECT_EQ(nodesOf(taken), nodesOf(built));
+    EXPECT_EQ(taken.nodeCount(), built.nodeCount());
+    EXPECT_EQ(taken.rootFolder(), QStringLiteral("/home/ann/photos/"));
+    EXPECT_FALSE(taken.indexOfKey(QStringLiteral("/Old/a")).isValid());
+
+    view.expandAll();
+    taken.addFolder(QStringLiteral("/home/ann/photos/2025/"));
+    built.addFolder(QStringLiteral("/home/ann/photos/2025/"));
+    EXPECT_EQ(nodesOf(taken), nodesOf(built));
+    EXPECT_EQ(taken.indexOfFolder(QStringLiteral("/home/ann/photos/2024/summer/")),
+              taken.indexOfKey(QStringLiteral("/Photos/2024/summer")));
 }
 
 } // namespace QuorvaneTest
