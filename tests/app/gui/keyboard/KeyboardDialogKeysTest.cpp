@@ -154,10 +154,19 @@ TEST_P(KeyboardDialogKeysTest, AltOClosesTheFinishedScanningWindow) {
     EXPECT_TRUE(closed(alive));
 }
 
+// Drive info's fields and its OK button take keys once the medium is read
+// on the worker: a control is waited for until it is enabled.
+template <class W>
+W* readyIn(QWidget* window, const QString& name) {
+    W* control = window->findChild<W*>(name);
+    return control && QTest::qWaitFor([control] { return control->isEnabled(); }) ? control
+                                                                                  : nullptr;
+}
+
 TEST_P(KeyboardDialogKeysTest, EnterInADriveInfoBoxSavesAndEscapeDropsTheEdit) {
     QPointer<QWidget> info = window().openDriveInfo(holiday);
     ASSERT_TRUE(activate(info));
-    auto* name = info->findChild<QLineEdit*>(QStringLiteral("TextProperty(0)"));
+    auto* name = readyIn<QLineEdit>(info, QStringLiteral("TextProperty(0)"));
     ASSERT_TRUE(tabTo(info, name));
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Summer"));
@@ -167,7 +176,7 @@ TEST_P(KeyboardDialogKeysTest, EnterInADriveInfoBoxSavesAndEscapeDropsTheEdit) {
 
     info = window().openDriveInfo(holiday);
     ASSERT_TRUE(activate(info));
-    name = info->findChild<QLineEdit*>(QStringLiteral("TextProperty(0)"));
+    name = readyIn<QLineEdit>(info, QStringLiteral("TextProperty(0)"));
     ASSERT_TRUE(tabTo(info, name));
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Summer"));
@@ -186,7 +195,7 @@ TEST_P(KeyboardDialogKeysTest, CtrlTabWalksTheTabsOfDriveInfoAndTheOkButtonSaves
         EXPECT_EQ(info->tabs()->currentIndex(), tab % info->tabs()->count());
     }
     EXPECT_EQ(info->tabs()->count(), 3);
-    auto* ok = info->findChild<QPushButton*>(QStringLiteral("Command_OK"));
+    auto* ok = readyIn<QPushButton>(info, QStringLiteral("Command_OK"));
     ASSERT_TRUE(tabTo(info, ok));
     press(Qt::Key_Return);
     EXPECT_TRUE(closed(alive));
