@@ -32,6 +32,31 @@ QSqlError engineError(sqlite3* handle, const QString& what) {
                      QString::number(sqlite3_extended_errcode(handle)));
 }
 
+// The statement for `sql`, prepared once per connection and kept; null
+// (with the engine's error in `failure`) when it cannot be prepared.
+sqlite3_stmt* keptStatement(sqlite3* handle, std::map<QString, sqlite3_stmt*>& kept,
+                            const QString& sql, QSqlError& failure) {
+    if (const auto found = kept.find(sql); found != kept.end())
+        return found->second;
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v3(handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                           &statement, nullptr) != SQLITE_OK) {
+        failure = engineError(handle, QStringLiteral("Unable to insert the rows"));
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    kept.emplace(sql, statement);
+    return statement;
+}
+
+// Undoes the rows of this call; fails at once when the engine ended the
+// transaction already.
+void undoRows(sqlite3* handle) {
+    sqlite3_exec(handle, "ROLLBACK TO qv_rows", nullptr, nullptr, nullptr);
+    sqlite3_exec(handle, "RELEASE qv_rows", nullptr, nullptr, nullptr);
+}
+
 } // namespace
 
 void DatabaseInternals::finalizeSqliteStatements(Database& db) {
@@ -71,21 +96,7 @@ ErrorObject insertIntegerRows(Database& db, const IntegerRows& rows,
             int n = kRowsPerStatement;
             while (size_t(n) > count - row)
                 n /= 2;
-            const QString sql = insertSql(rows, n);
-            const auto found = kept.find(sql);
-            sqlite3_stmt* statement = found != kept.end() ? found->second : nullptr;
-            if (!statement) {
-                const QByteArray text = sql.toUtf8();
-                if (sqlite3_prepare_v3(handle, text.constData(), int(text.size()),
-                                       SQLITE_PREPARE_PERSISTENT, &statement,
-                                       nullptr) == SQLITE_OK) {
-                    kept.emplace(sql, statement);
-                } else {
-                    failure = engineError(handle, QStringLiteral("Unable to insert the rows"));
-                    sqlite3_finalize(statement);
-                    statement = nullptr;
-                }
-            }
+            sqlite3_stmt* statement = keptStatement(handle, kept, insertSql(rows, n), failure);
             int done = SQLITE_ERROR;
             if (statement) {
                 const qint64* v = values.data() + row * size_t(columns);
@@ -97,17 +108,14 @@ ErrorObject insertIntegerRows(Database& db, const IntegerRows& rows,
                 sqlite3_reset(statement);
             }
             if (done != SQLITE_DONE) {
-                // Fails at once when the engine ended the transaction already.
-                sqlite3_exec(handle, "ROLLBACK TO qv_rows", nullptr, nullptr, nullptr);
-                sqlite3_exec(handle, "RELEASE qv_rows", nullptr, nullptr, nullptr);
+                undoRows(handle);
                 return false;
             }
             row += size_t(n);
         }
         if (sqlite3_exec(handle, "RELEASE qv_rows", nullptr, nullptr, nullptr) != SQLITE_OK) {
             failure = engineError(handle, QStringLiteral("Unable to insert the rows"));
-            sqlite3_exec(handle, "ROLLBACK TO qv_rows", nullptr, nullptr, nullptr);
-            sqlite3_exec(handle, "RELEASE qv_rows", nullptr, nullptr, nullptr);
+            undoRows(handle);
             return false;
         }
         return true;
