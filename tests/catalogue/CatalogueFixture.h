@@ -28,6 +28,11 @@ protected:
     // Drops a table (with what references it) so that its queries fail.
     void dropTable(const QString& table);
 
+    // Runs a statement the test needs to succeed.
+    void exec(const QString& sql) {
+        ASSERT_EQ(db().execute_Sql(sql, QStringLiteral("test.exec")).Number, 0)
+            << sql.toStdString();
+    }
     // A stored medium (serial number and label as given); returns its key.
     qint32 addMedia(const QString& label, const QString& serial = QString(),
                     const QString& group = QString());

@@ -32,10 +32,6 @@ protected:
         other = addMedia(QStringLiteral("Other"));
     }
 
-    void exec(const QString& sql) {
-        ASSERT_EQ(db().execute_Sql(sql, QStringLiteral("test.kept")).Number, 0)
-            << sql.toStdString();
-    }
     // A folder row and n files of `size` bytes in it.
     QList<qint32> addFolder(qint32 media, const QString& folder, int n, double size) {
         QList<qint32> keys{addFile(media, folder, folderRowName(), 0)};

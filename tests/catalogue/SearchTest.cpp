@@ -22,10 +22,6 @@ protected:
         media = addMedia(QStringLiteral("Disk A"));
     }
 
-    void exec(const QString& sql) {
-        ASSERT_EQ(db().execute_Sql(sql, QStringLiteral("test.search")).Number, 0)
-            << sql.toStdString();
-    }
     qint32 wordKey(const QString& word) {
         qint64 key = scalar(QStringLiteral("SELECT IDWord FROM Words WHERE Word = '%1'").arg(word));
         if (key < 0) {

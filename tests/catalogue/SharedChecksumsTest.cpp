@@ -42,10 +42,6 @@ protected:
         other = addMedia(QStringLiteral("Other"));
     }
 
-    void exec(const QString& sql) {
-        ASSERT_EQ(db().execute_Sql(sql, QStringLiteral("test.shared")).Number, 0)
-            << sql.toStdString();
-    }
     // A file of `size` bytes with a checksum.
     qint32 add(qint32 media, const QString& folder, const QString& name, const QString& checksum,
                double size = 10) {
