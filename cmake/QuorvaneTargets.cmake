@@ -2,6 +2,7 @@
 
 function(quorvane_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  set_property(GLOBAL APPEND PROPERTY QUORVANE_TARGETS ${target})
   if(QUORVANE_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined,fuzzer-no-link)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
