@@ -65,8 +65,9 @@ TEST_P(FuzzReplay, EverySeedMadeByCodeIsReadWithoutFault) {
         EXPECT_EQ(feed(GetParam(), s.bytes), 0);
         // Every truncation of a seed is a damaged file of the same kind.
         for (qsizetype cut : {qsizetype(1), s.bytes.size() / 2, s.bytes.size() - 1}) {
-            if (cut > 0 && cut < s.bytes.size())
+            if (cut > 0 && cut < s.bytes.size()) {
                 EXPECT_EQ(feed(GetParam(), s.bytes.left(cut)), 0);
+            }
         }
     }
 }
