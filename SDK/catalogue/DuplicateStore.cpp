@@ -160,13 +160,22 @@ public:
         m_batch.emplace(db);
         if (!m_batch->isActive())
             return;
+        for (const QString& sql : statements(db, groups))
+            m_db.execute_Sql(sql, QStringLiteral("QuorvaneSDK.DuplicateStore.settings"));
+    }
+    // The statements that make the settings, for a transaction the caller
+    // opens (none on SQLite).
+    static QStringList statements(const Database& db, bool groups) {
+        if (db.get_DBPredefinito() != SqlSyntax::SqlServer)
+            return {};
         QStringList settings{QStringLiteral("jit = off"),
                              QStringLiteral("max_parallel_workers_per_gather = 0"),
                              QStringLiteral("work_mem = '64MB'")};
         if (groups)
             settings.append(QStringLiteral("enable_hashagg = off"));
-        for (const QString& setting : std::as_const(settings))
-            set(setting);
+        for (QString& setting : settings)
+            setting.prepend(QStringLiteral("SET LOCAL "));
+        return settings;
     }
     // The checksums held more than once are few (a twentieth of a million
     // here), yet the planner hashes them and reads every checksum row
@@ -415,8 +424,12 @@ std::optional<UniqueFiles> DuplicateStore::unique(qint32 IDMedia, UniqueMethod m
         method = pick(IDMedia);
     if (method == UniqueMethod::Query)
         return uniqueByQuery(IDMedia);
-    const ServerSettings settings(m_db, false);
-    return uniqueByPasses(m_db, IDMedia);
+    // The passes open their own transaction with the settings, unless a
+    // batch is open: they then read in the batch's.
+    std::optional<ServerSettings> settings;
+    if (m_db.inBatch())
+        settings.emplace(m_db, false);
+    return uniqueByPasses(m_db, IDMedia, ServerSettings::statements(m_db, false));
 }
 
 // A lookup of a file's keys costs about ten times the read of another

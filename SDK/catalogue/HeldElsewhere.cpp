@@ -4,11 +4,13 @@
 #include "catalogue/KeyIndex.h"
 #include "engine/Database.h"
 #include "engine/ManyRows.h"
+#include "engine/ReadPartner.h"
 #include "engine/RowValues.h"
 
 #include <QHash>
 
 #include <array>
+#include <future>
 #include <numeric>
 
 namespace QuorvaneSDK {
@@ -33,10 +35,33 @@ QString ownFiles(qint32 IDMedia, bool server) {
         .arg(IDMedia);
 }
 
-QString otherFiles(qint32 IDMedia) {
+// Where the rows of Files split in two halves of about the same size for
+// two connections: SQLite's keys (the table is stored in their order; each
+// end is looked up in the key's tree: min and max in one query scan the
+// whole table); PostgreSQL's pages (a range of pages is read without an
+// index: a range of keys read through the key's index cost the server as
+// much as the whole table).
+QString halfway(bool server) {
+    return server ? QStringLiteral("SELECT pg_relation_size('Files'::regclass) / "
+                                   "current_setting('block_size')::bigint / 2")
+                  : QStringLiteral("SELECT ((SELECT min(IDFile) FROM Files) + (SELECT "
+                                   "max(IDFile) FROM Files)) / 2");
+}
+
+// The other media's files of one half, or of all rows (halfway < 0).
+QString otherFiles(qint32 IDMedia, bool server, qint64 halfway, bool upper) {
+    QString half;
+    if (halfway >= 0)
+        half = server ? QStringLiteral(" AND f.ctid %1 '(%2,0)'")
+                            .arg(upper ? QStringLiteral(">=") : QStringLiteral("<"))
+                            .arg(halfway)
+                      : QStringLiteral(" AND f.IDFile %1 %2")
+                            .arg(upper ? QStringLiteral(">") : QStringLiteral("<="))
+                            .arg(halfway);
     return QStringLiteral("SELECT f.IDFile, f.FileSize, f.FileName, f.FileDateModified FROM Files "
                           "f WHERE +f.IDMedia <> %1 AND +f.FileSize > 0")
-        .arg(IDMedia);
+               .arg(IDMedia) +
+           half;
 }
 
 QString checksums() {
@@ -50,7 +75,8 @@ struct OwnFile {
     qint32 folder = 0; // in the medium's folder names
     qint64 size = 0;
     Date modified;
-    Span name, date, checksum; // as stored
+    Span name, date;      // as stored
+    qint32 checksum = -1; // its row in ChecksumRows
     // What the other media hold.
     bool sameChecksum = false, sameName = false, sameNameWithoutChecksum = false;
 };
@@ -133,23 +159,52 @@ private:
     qint32 m_first = 0;
 };
 
-// The other media's checksums, kept until the medium's own are all read
-// (they come in the same pass, in no useful order): 16 bytes each as
-// digests, other texts as they stand.
-class OtherChecksums {
+// Every checksum row as read: a digest of 16 bytes, or any other text as
+// it stands. Whose they are is sorted out once the medium's rows are known:
+// the read runs beside those of the files, on a connection of its own.
+class ChecksumRows {
 public:
-    void add(QByteArrayView sum) {
+    void add(qint32 id, QByteArrayView sum) {
         Digest d;
-        if (toDigest(sum, d))
+        m_keys.push_back(id);
+        if (toDigest(sum, d)) {
+            m_sums.push_back(qint32(m_digests.size()));
             m_digests.push_back(d);
-        else
+        } else {
+            m_sums.push_back(~qint32(m_texts.size()));
             m_texts.push_back(m_bytes.add(sum));
+        }
     }
-    const std::vector<Digest>& digests() const { return m_digests; }
-    const std::vector<Span>& texts() const { return m_texts; }
-    QByteArrayView view(Span s) const { return m_bytes.view(s); }
+    qint32 size() const { return qint32(m_keys.size()); }
+    qint32 key(qint32 row) const { return m_keys[size_t(row)]; }
+    // The row's digest, or nullptr for a text.
+    const Digest* digest(qint32 row) const {
+        const qint32 at = m_sums[size_t(row)];
+        return at >= 0 ? &m_digests[size_t(at)] : nullptr;
+    }
+    QByteArrayView text(qint32 row) const {
+        const qint32 at = m_sums[size_t(row)];
+        return at < 0 ? m_bytes.view(m_texts[size_t(~at)]) : QByteArrayView();
+    }
+    // The checksum as stored: a digest in its lower-case hexadecimal digits.
+    QString toString(qint32 row) const {
+        const Digest* d = digest(row);
+        if (!d) {
+            const QByteArrayView t = text(row);
+            return QString::fromUtf8(t.data(), t.size());
+        }
+        static constexpr char kDigits[] = "0123456789abcdef";
+        QString out(32, Qt::Uninitialized);
+        QChar* c = out.data();
+        for (const quint64 half : *d)
+            for (int shift = 60; shift >= 0; shift -= 4)
+                *c++ = QLatin1Char(kDigits[(half >> shift) & 15]);
+        return out;
+    }
 
 private:
+    std::vector<qint32> m_keys;
+    std::vector<qint32> m_sums; // >= 0: in m_digests; else ~index in m_texts
     std::vector<Digest> m_digests;
     ByteBlock m_bytes;
     std::vector<Span> m_texts;
@@ -201,7 +256,6 @@ struct Own {
     std::vector<std::pair<qint32, qsizetype>> sameNames;
     KeyIndex sameNameKeys;                 // their keys, to find them among the checksums
     std::vector<bool> sameNameHasChecksum; // by index in sameNames
-    OtherChecksums otherChecksums;
 
     QByteArrayView view(Span s) const { return bytes.view(s); }
 };
@@ -235,9 +289,19 @@ bool readOwn(Database& db, qint32 IDMedia, const QString& routine, Own& own) {
     return ok;
 }
 
-// Every other medium's file against the medium's names, sizes and dates.
-bool readOthers(Database& db, qint32 IDMedia, const QString& routine, Own& own) {
-    return readManyRows(db, Sql::otherFiles(IDMedia), routine, [&](const RowValues& row) {
+// Which rows of the other media a read takes: all, or one half.
+struct Share {
+    qint64 halfway = -1; // < 0: all
+    bool upper = false;
+};
+
+// The other media's files (of the share) against the medium's names,
+// sizes and dates; own is only read, so two connections can share the work.
+bool readOthers(Database& db, qint32 IDMedia, const QString& routine, const Own& own, Share share,
+                std::vector<std::pair<qint32, qsizetype>>& sameNames) {
+    const bool server = db.get_DBPredefinito() == SqlSyntax::SqlServer;
+    const QString sql = Sql::otherFiles(IDMedia, server, share.halfway, share.upper);
+    return readManyRows(db, sql, routine, [&](const RowValues& row) {
         if (row.isNull(1) || row.isNull(2) || row.isNull(3))
             return;
         const qint64 size = row.integer(1);
@@ -246,62 +310,79 @@ bool readOthers(Database& db, qint32 IDMedia, const QString& routine, Own& own) 
             const OwnFile& f = own.files[size_t(i)];
             if (f.size == size && sameBytes(own.view(f.date), date) &&
                 sameBytes(own.view(f.name), name))
-                own.sameNames.push_back({qint32(row.integer(0)), i});
+                sameNames.push_back({qint32(row.integer(0)), i});
         });
     });
 }
 
-// Every checksum: the medium's own to its files, the others kept, and
-// which of the other files found by name have one.
-bool readChecksums(Database& db, const QString& routine, Own& own) {
+// The half-way point of the rows, -1 when it cannot be read.
+qint64 halfwayOf(Database& db, const QString& routine) {
+    qint64 halfway = -1;
+    const bool server = db.get_DBPredefinito() == SqlSyntax::SqlServer;
+    if (!db.readRows(Sql::halfway(server), routine, [&](const RowValues& row) {
+            if (!row.isNull(0))
+                halfway = row.integer(0);
+        }))
+        return -1;
+    return halfway;
+}
+
+// Every checksum, as it stands.
+bool readChecksums(Database& db, const QString& routine, ChecksumRows& sums) {
+    return readManyRows(db, Sql::checksums(), routine, [&](const RowValues& row) {
+        sums.add(qint32(row.integer(0)), row.utf8(1));
+    });
+}
+
+// The checksums against the medium's: its own go to its files, then every
+// other file's is probed against them, and tells whether a file of another
+// medium found by name has one.
+void matchChecksums(Own& own, const ChecksumRows& sums) {
+    std::vector<qint32> owner(size_t(sums.size()));
+    for (qint32 row = 0; row < sums.size(); ++row) {
+        const qint32 file = own.keys.find(sums.key(row));
+        owner[size_t(row)] = file;
+        if (file >= 0)
+            own.files[size_t(file)].checksum = row;
+    }
+    KeyIndex digests, texts;
+    for (size_t i = 0; i < own.files.size(); ++i) {
+        const qint32 row = own.files[i].checksum;
+        if (row < 0)
+            continue;
+        if (const Digest* d = sums.digest(row))
+            digests.add(digestHash(*d), qsizetype(i));
+        else
+            texts.add(bytesHash(sums.text(row)), qsizetype(i));
+    }
+    digests.seal();
+    texts.seal();
     for (qsizetype i = 0; i < qsizetype(own.sameNames.size()); ++i)
         own.sameNameKeys.add(keyHash(own.sameNames[size_t(i)].first), i);
     own.sameNameKeys.seal();
     own.sameNameHasChecksum.assign(own.sameNames.size(), false);
-    return readManyRows(db, Sql::checksums(), routine, [&](const RowValues& row) {
-        const qint32 id = qint32(row.integer(0));
-        const qint32 file = own.keys.find(id);
-        if (file >= 0) {
-            own.files[size_t(file)].checksum = own.bytes.add(row.utf8(1));
-            return;
-        }
-        if (file == OwnKeys::kNotConsidered)
-            return;
+    for (qint32 row = 0; row < sums.size(); ++row) {
+        if (owner[size_t(row)] != OwnKeys::kNotOwn)
+            continue; // the medium's own, or its empty files and folder rows
+        const qint32 id = sums.key(row);
         own.sameNameKeys.forEach(keyHash(id), [&](qsizetype i) {
             if (own.sameNames[size_t(i)].first == id)
                 own.sameNameHasChecksum[size_t(i)] = true;
         });
-        own.otherChecksums.add(row.utf8(1));
-    });
-}
-
-// The other media's checksums against the medium's.
-void matchChecksums(Own& own) {
-    KeyIndex digests, texts;
-    std::vector<Digest> ownDigests(own.files.size());
-    for (size_t i = 0; i < own.files.size(); ++i) {
-        const Span sum = own.files[i].checksum;
-        if (sum.isNull())
-            continue;
-        if (toDigest(own.view(sum), ownDigests[i]))
-            digests.add(digestHash(ownDigests[i]), qsizetype(i));
-        else
-            texts.add(bytesHash(own.view(sum)), qsizetype(i));
+        if (const Digest* d = sums.digest(row)) {
+            if (!digests.isEmpty())
+                digests.forEach(digestHash(*d), [&](qsizetype i) {
+                    OwnFile& f = own.files[size_t(i)];
+                    f.sameChecksum |= *sums.digest(f.checksum) == *d;
+                });
+        } else if (!texts.isEmpty()) {
+            const QByteArrayView text = sums.text(row);
+            texts.forEach(bytesHash(text), [&](qsizetype i) {
+                OwnFile& f = own.files[size_t(i)];
+                f.sameChecksum |= sameBytes(sums.text(f.checksum), text);
+            });
+        }
     }
-    digests.seal();
-    texts.seal();
-    const OtherChecksums& others = own.otherChecksums;
-    if (!digests.isEmpty())
-        for (const Digest& d : others.digests())
-            digests.forEach(digestHash(d), [&](qsizetype i) {
-                own.files[size_t(i)].sameChecksum |= ownDigests[size_t(i)] == d;
-            });
-    if (!texts.isEmpty())
-        for (const Span s : others.texts())
-            texts.forEach(bytesHash(others.view(s)), [&](qsizetype i) {
-                own.files[size_t(i)].sameChecksum |=
-                    sameBytes(own.view(own.files[size_t(i)].checksum), others.view(s));
-            });
     for (size_t i = 0; i < own.sameNames.size(); ++i) {
         OwnFile& f = own.files[size_t(own.sameNames[i].second)];
         f.sameName = true;
@@ -310,7 +391,7 @@ void matchChecksums(Own& own) {
 }
 
 bool heldElsewhere(const OwnFile& f) {
-    if (!f.checksum.isNull())
+    if (f.checksum >= 0)
         return f.sameChecksum || f.sameNameWithoutChecksum;
     return f.sameName;
 }
@@ -330,7 +411,7 @@ quint64 prefixOf(QByteArrayView bytes) {
 
 // The files held nowhere else, by folder, name and key, as the catalogue
 // orders them.
-UniqueFiles collect(const Own& own) {
+UniqueFiles collect(const Own& own, const ChecksumRows& sums) {
     struct Place {
         qint32 folderRank;
         quint64 prefix;
@@ -365,21 +446,52 @@ UniqueFiles collect(const Own& own) {
         }
         out.Unique.append(CopyRow{f.IDFile, f.IDMedia, folderNames[size_t(f.folder)],
                                   textOf(own.view(f.name)), f.size, f.modified,
-                                  textOf(own.view(f.checksum))});
+                                  f.checksum >= 0 ? sums.toString(f.checksum) : QString()});
     }
     return out;
 }
 
 } // namespace
 
-std::optional<UniqueFiles> uniqueByPasses(Database& db, qint32 IDMedia) {
+std::optional<UniqueFiles> uniqueByPasses(Database& db, qint32 IDMedia,
+                                          const QStringList& serverSettings) {
     const QString routine = QStringLiteral("QuorvaneSDK.DuplicateStore.unique");
     Own own;
-    if (!readOwn(db, IDMedia, routine, own) || !readOthers(db, IDMedia, routine, own) ||
-        !readChecksums(db, routine, own))
+    ChecksumRows sums;
+    // A second connection reads the checksums while this one reads the
+    // medium's rows; then each reads half of the other media's rows. The
+    // partner waits for the medium's rows (or learns there is no second
+    // half for it).
+    std::promise<Share> ownRead;
+    const std::shared_future<Share> ownReady = ownRead.get_future().share();
+    std::vector<std::pair<qint32, qsizetype>> upperNames;
+    ReadPartner partner(
+        db,
+        [&](Database& other) {
+            if (!readChecksums(other, routine, sums))
+                return false;
+            const Share share = ownReady.get();
+            return share.halfway < 0 || readOthers(other, IDMedia, routine, own, share, upperNames);
+        },
+        serverSettings);
+    // Halves only when every read sees one state (no batch was open).
+    const qint64 halfway = partner.began() ? halfwayOf(db, routine) : -1;
+    const bool ownOk = readOwn(db, IDMedia, routine, own);
+    const Share upper{ownOk ? halfway : -1, true};
+    ownRead.set_value(upper);
+    bool files =
+        ownOk && readOthers(db, IDMedia, routine, own, Share{halfway, false}, own.sameNames);
+    if (!partner.finish()) {
+        sums = ChecksumRows();
+        upperNames.clear();
+        files = files && readChecksums(db, routine, sums) &&
+                (halfway < 0 || readOthers(db, IDMedia, routine, own, upper, upperNames));
+    }
+    if (!files || !partner.sameConnection())
         return std::nullopt;
-    matchChecksums(own);
-    return collect(own);
+    own.sameNames.insert(own.sameNames.end(), upperNames.begin(), upperNames.end());
+    matchChecksums(own, sums);
+    return collect(own, sums);
 }
 
 } // namespace QuorvaneSDK

@@ -95,6 +95,9 @@ struct DatabaseInternals {
     static bool ensureOpen(Database& db, ErrorObject* error) {
         return db.ensureOpen(true, false, error);
     }
+    // Opens the connection without reporting a failure (a connection the
+    // caller can do without).
+    static bool openQuietly(Database& db) { return db.ensureOpen(false, true, nullptr); }
     static void setStatementTimeout(Database& db, int seconds) { db.setStatementTimeout(seconds); }
     // The engine's own handle of an SQLite connection (nullptr for another engine).
     static sqlite3* sqliteHandle(const Database& db);

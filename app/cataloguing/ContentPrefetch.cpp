@@ -17,9 +17,13 @@ namespace QuorvaneCataloguing {
 using namespace QuorvaneSDK;
 
 namespace {
-// Files read ahead per worker: enough to keep each busy while the writer
-// stores the files before, few enough that their words stay small.
-constexpr size_t kAheadPerWorker = 4;
+// Files read ahead per worker: on two cores the writer's next group of
+// files, which the workers read while the writer stores the group before
+// (its word links most of all). Their words stay a few megabytes.
+constexpr size_t kAheadPerWorker = 32;
+// Archives among them: the entries of each made ahead are kept on disk
+// (up to ArchiveAhead::kMaxKeptBytes), so fewer of those wait.
+constexpr size_t kArchivesPerWorker = 4;
 } // namespace
 
 int ContentPrefetch::defaultWorkers() {
@@ -43,7 +47,8 @@ ContentPrefetch::ContentPrefetch(const SetUp& settings, int workers, const QStri
                         settings.ImportPreviewText,
                         settings.ImportPreviewMaxSize,
                         workFolder},
-      m_ahead(size_t(std::max(1, workers)) * kAheadPerWorker) {
+      m_ahead(size_t(std::max(1, workers)) * kAheadPerWorker),
+      m_archivesAhead(size_t(std::max(1, workers)) * kArchivesPerWorker) {
     for (int i = 0; i < std::max(1, workers); ++i)
         m_workers.emplace_back([this] { work(); });
 }
@@ -64,7 +69,7 @@ ContentPrefetch::~ContentPrefetch() {
 
 bool ContentPrefetch::wantsMore() const {
     std::lock_guard lock(m_mutex);
-    return m_jobs.size() < m_ahead;
+    return m_jobs.size() < m_ahead && m_archivesWaiting < m_archivesAhead;
 }
 
 void ContentPrefetch::offer(const QString& path,
@@ -74,8 +79,11 @@ void ContentPrefetch::offer(const QString& path,
     auto job = std::make_shared<Job>();
     job->path = path;
     job->type = type;
+    job->mayBeArchive = m_archives && (type ? mayBeArchive(type->Type, path)
+                                            : ArchiveReader::mayBeArchiveName(path));
     {
         std::lock_guard lock(m_mutex);
+        m_archivesWaiting += job->mayBeArchive ? 1 : 0;
         m_jobs.push_back(std::move(job));
     }
     m_wake.notify_one();
@@ -137,7 +145,7 @@ void ContentPrefetch::perform(Job& result, NX_TextExtractor::Extractor& extracto
         if (m_thumbnails && type.isImage) {
             // Only the name is used; the pictures would only hold memory.
             JPG slim;
-            slim.ThumbinalFileName = PreviewStore::thumbnailOf(result.path).ThumbinalFileName;
+            slim.ThumbinalFileName = PreviewStore::thumbnailFileOf(result.path);
             result.thumbnail = slim;
         }
     } catch (...) {
@@ -162,13 +170,13 @@ void ContentPrefetch::start(const QString& path) {
             m_done.wait(lock, [&] { return skipped->done; });
             --m_next;
         }
-        m_jobs.pop_front();
+        popFront();
         drop(*skipped);
     }
     if (m_jobs.empty())
         return;
     std::shared_ptr<Job> job = m_jobs.front();
-    m_jobs.pop_front();
+    popFront();
     if (m_next == 0) {
         // No worker took it yet: the writer does it at once, as fast.
         lock.unlock();
@@ -212,6 +220,11 @@ std::optional<QString> ContentPrefetch::previewText(const QString& FileName, qin
     if (!m_current || !m_current->preview || FileName != m_current->path)
         return std::nullopt;
     return std::exchange(m_current->preview, std::nullopt);
+}
+
+void ContentPrefetch::popFront() {
+    m_archivesWaiting -= m_jobs.front()->mayBeArchive ? 1 : 0;
+    m_jobs.pop_front();
 }
 
 MadeArchive* ContentPrefetch::archive(const QString& path) {

@@ -8,7 +8,8 @@
 // gets them from here, made while it wrote the rows of the files before.
 // So the rows and their keys are those of a run on one thread.
 //
-// At most a few files per worker are read ahead (memory stays bounded); a
+// At most a few dozen files per worker are read ahead, a few archives
+// among them (memory and the disk the entries take stay bounded); a
 // file whose work is not asked for in order (or not at all, after a stop)
 // is dropped, its thumbnail file removed. Only file reads and pure
 // functions run on the workers; no statement, no host call.
@@ -80,6 +81,7 @@ private:
     struct Job {
         QString path;
         std::optional<NX_TextExtractor::FileType> type;
+        bool mayBeArchive = false; // counted in m_archivesWaiting
         bool done = false;
         std::optional<QStringList> words;
         std::optional<QuorvaneSDK::JPG> thumbnail;
@@ -89,6 +91,8 @@ private:
     void work();
     void perform(Job& job, NX_TextExtractor::Extractor& extractor);
     static void drop(Job& job);
+    // Takes the first job off the queue (the lock held).
+    void popFront();
 
     const bool m_words;
     const bool m_onlyTypes;
@@ -99,12 +103,14 @@ private:
     const bool m_archives;
     const ArchiveAheadSettings m_archiveSettings; // its folder holds each archive's own
     const size_t m_ahead;
+    const size_t m_archivesAhead;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;          // a job queued, or the end
     std::condition_variable m_done;          // a job done
     std::deque<std::shared_ptr<Job>> m_jobs; // in walk order, not yet started by the writer
     size_t m_next = 0;                       // first job no worker took
+    size_t m_archivesWaiting = 0;            // jobs of m_jobs that may be archives
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
     size_t m_archiveCount = 0; // names each archive's folder

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -177,11 +178,14 @@ private:
                                const QString& start, const QString& startCataloguePath);
     void enterFolder(WalkFolder& folder, int openError);
     void processFile(const WalkFolder& folder, const TreeItem& item);
-    // Analyses the files whose rows were written and whose content waits.
-    void analysePending();
+    // Analyses the first `count` files whose rows were written and whose
+    // content waits (all of them by default).
+    void analysePending(size_t count = SIZE_MAX);
     // Offers the waiting files from `from` on to the content read ahead, as
     // far as it takes them.
     void offerPending(size_t from);
+    // Whether some content analysis wants the files opened.
+    bool readsFiles() const;
     bool analysed(const TreeItem& item) const;
     const QuorvaneSDK::FileQuorvane& buildRow(const WalkFolder& folder, const TreeItem& item,
                                               const QString& name);
@@ -249,8 +253,11 @@ private:
         QString name;
         qint32 id = 0;
     };
-    // Few enough that a stop waits for little: the files waiting are analysed.
-    static constexpr size_t kMaxPendingFiles = 64;
+    // Files analysed together, their word links written at the end. Two
+    // groups wait at most: the older one is analysed and its links written
+    // while the content workers read the files of the newer one. Few enough
+    // that a stop waits for little: the files waiting are analysed.
+    static constexpr size_t kPendingGroup = 64;
     std::vector<PendingFile> m_pending;
     size_t m_offered = 0; // m_pending[0, m_offered) were offered to m_prefetch
 

@@ -18,6 +18,7 @@
 #include "catalogue/Main.h"
 #include "devices/CdIdentifier.h"
 #include "engine/Database.h"
+#include "engine/MemoryMapPause.h"
 #include "foundation/Helpers.h"
 
 #include <NX_TextExtractor/Extractor.h>
@@ -29,6 +30,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -59,6 +61,12 @@ quint32 attributeWord(const EntryFacts& facts, QByteArrayView name) {
 
 void ScanEngine::walkStart() {
     ArchiveText::StableLocalTimeZone stableZone;
+    // Content analysis writes many rows (word links most of all) and reads
+    // nothing else: its connection keeps its pages in its own cache, the
+    // map being of no use to it (see MemoryMapPause).
+    std::optional<MemoryMapPause> pause;
+    if (readsFiles())
+        pause.emplace(m_main.database());
     openRun();
     if (m_audioCd) {
         catalogueAudioTracks();
@@ -82,9 +90,7 @@ void ScanEngine::openRun() {
     DispatchOwner& owner = *this;
     m_dispatch = std::make_unique<ContentDispatch>(m_main, m_settings, m_stores, *m_work, owner);
     m_dispatch->setReadMp3Tags(m_readMp3Tags);
-    m_readFiles = m_settings.ScanCompressedFiles ||
-                  (m_stores && (m_readMp3Tags || m_settings.CreateWordIndex ||
-                                m_settings.ImportPreviewText || m_settings.ImportPreviewImage));
+    m_readFiles = readsFiles();
     m_batch = std::make_unique<ScanBatch>(m_main.database());
     m_checksums =
         m_readChecksums && m_readFiles ? std::make_unique<ScanChecksums>(m_main) : nullptr;
@@ -259,12 +265,13 @@ void ScanEngine::processFile(const WalkFolder& folder, const TreeItem& item) {
     // Offered now, the workers start on it while the folder's other rows
     // are written.
     offerPending(m_offered);
-    if (m_pending.size() >= kMaxPendingFiles)
-        analysePending();
+    if (m_pending.size() >= 2 * kPendingGroup)
+        analysePending(kPendingGroup);
 }
 
-void ScanEngine::analysePending() {
-    if (m_pending.empty())
+void ScanEngine::analysePending(size_t count) {
+    count = std::min(count, m_pending.size());
+    if (count == 0)
         return;
     // The links of the files' words, and on a server their previews, are
     // written together at the end (the catalogue's own stores; a host's see
@@ -274,13 +281,15 @@ void ScanEngine::analysePending() {
         m_mainStores->hold();
     // Also after a stop: archives are then not listed further, but no row
     // written stays without the rest of its content.
-    for (size_t i = 0; i < m_pending.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         offerPending(i);
         const PendingFile& file = m_pending[i];
         analyseFile(file.folder, file.item, file.name, file.id);
     }
-    m_pending.clear();
-    m_offered = 0;
+    m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(count));
+    m_offered = m_offered > count ? m_offered - count : 0;
+    // The workers read the files left while the links are written.
+    offerPending(m_offered);
     if (!together)
         return;
     try {
@@ -301,6 +310,12 @@ void ScanEngine::offerPending(size_t from) {
         if (QFile::encodeName(path) == raw)
             m_prefetch->offer(path, file.item.typed ? std::optional(file.item.type) : std::nullopt);
     }
+}
+
+bool ScanEngine::readsFiles() const {
+    return m_settings.ScanCompressedFiles ||
+           (m_stores && (m_readMp3Tags || m_settings.CreateWordIndex ||
+                         m_settings.ImportPreviewText || m_settings.ImportPreviewImage));
 }
 
 // Only regular files are opened: links are never followed, and FIFOs,

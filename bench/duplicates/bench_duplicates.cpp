@@ -21,7 +21,8 @@
 // skips SQLite, QUORVANE_BENCH_NO_READ_RATE=1 the checksum read rate;
 // QUORVANE_BENCH_CONTENT_ONLY=1 measures the groups by content and "unique"
 // on the checksums the last run left, QUORVANE_BENCH_UNIQUE_ONLY=1 "unique"
-// alone.
+// alone; with QUORVANE_BENCH_UNIQUE_ONCE=1 as well, one "unique" untimed
+// (for callgrind).
 //
 //     build/bench/duplicates/bench_duplicates [files] [folder for the 1 GiB file]
 
@@ -83,11 +84,17 @@ double processCpuSeconds() {
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-// The CPU time of this process in the last timed() (SQLite works in it).
+// The CPU time of this process in the last timed() (SQLite works in it),
+// and of the calling thread alone: "unique" reads on a second connection
+// on a thread of its own, so on a quiet machine its wall time follows the
+// calling thread's CPU rather than the process's.
 double g_lastCpu = 0;
+double g_lastThreadCpu = 0;
 // PostgreSQL: the CPU time of the server process of the connection, read
-// from its /proc entry (a superuser's connection on this machine); -1 when
-// it cannot be read.
+// from its /proc entry (a superuser's connection on this machine), plus that
+// of the server processes that ended (the second connection of "unique";
+// counted in the postmaster's children's time, so that of another client's
+// ended connections too); -1 when it cannot be read.
 Database* g_server = nullptr;
 double g_lastServerCpu = -1;
 // The wall time of the baseline of this run (0 when not measured).
@@ -97,8 +104,10 @@ double serverCpuSeconds() {
     double seconds = -1;
     if (g_server)
         g_server->readRows(
-            "SELECT (string_to_array(pg_read_file('/proc/self/stat'), ' '))[14]::bigint + "
-            "(string_to_array(pg_read_file('/proc/self/stat'), ' '))[15]::bigint",
+            "WITH s AS (SELECT string_to_array(pg_read_file('/proc/self/stat'), ' ') a), p AS "
+            "(SELECT string_to_array(pg_read_file('/proc/' || (SELECT a[4] FROM s) || '/stat'), "
+            "' ') b) SELECT (SELECT a[14]::bigint + a[15]::bigint FROM s) + (SELECT b[16]::bigint "
+            "+ b[17]::bigint FROM p)",
             "bench.serverCpu",
             [&](const RowValues& row) { seconds = row.integer(0) / double(sysconf(_SC_CLK_TCK)); });
     return seconds;
@@ -106,18 +115,20 @@ double serverCpuSeconds() {
 
 template <typename F>
 double timed(F&& work, int runs = 3) {
-    std::vector<double> times, cpu, server;
+    std::vector<double> times, cpu, threadCpu, server;
     for (int i = 0; i < runs; ++i) {
         const double serverBefore = serverCpuSeconds();
         QElapsedTimer t;
         t.start();
-        const double before = processCpuSeconds();
+        const double before = processCpuSeconds(), threadBefore = threadCpuSeconds();
         work();
         cpu.push_back(processCpuSeconds() - before);
+        threadCpu.push_back(threadCpuSeconds() - threadBefore);
         times.push_back(t.nsecsElapsed() / 1e9);
         server.push_back(serverBefore < 0 ? -1 : serverCpuSeconds() - serverBefore);
     }
     g_lastCpu = median(cpu);
+    g_lastThreadCpu = median(threadCpu);
     g_lastServerCpu = median(server);
     return median(times);
 }
@@ -226,6 +237,8 @@ void report(const char* engine, const char* what, double seconds, double baselin
         std::printf("; %.3f s CPU (server %.2f + client %.2f): %s", g_lastServerCpu + g_lastCpu,
                     g_lastServerCpu, g_lastCpu,
                     g_lastServerCpu + g_lastCpu < target ? "met" : "NOT met");
+    if (g_lastThreadCpu < g_lastCpu * 0.95)
+        std::printf(" (calling thread %.3f s CPU)", g_lastThreadCpu);
     std::printf("  %s\n", qPrintable(extra));
     std::fflush(stdout);
 }
@@ -303,6 +316,14 @@ void measureQueries(const char* engine, Database& db) {
         measureGroups(engine, db, qEnvironmentVariableIsSet("QUORVANE_BENCH_CONTENT_ONLY"));
     DuplicateStore store(db);
     UniqueFiles u;
+    // QUORVANE_BENCH_UNIQUE_ONCE=1: one "unique", untimed, for a count of
+    // instructions per thread (valgrind --tool=callgrind --separate-threads=yes).
+    if (qEnvironmentVariableIsSet("QUORVANE_BENCH_UNIQUE_ONCE")) {
+        u = store.unique(large).value_or(UniqueFiles());
+        std::printf("%-10s unique once: %lld of %lld files unique\n", engine,
+                    qlonglong(u.Unique.size()), qlonglong(u.FilesConsidered));
+        return;
+    }
     const double s = timed([&] { u = *store.unique(large); });
     report(engine, "unique", s, g_baseline, 1,
            QStringLiteral("%1 of %2 files unique").arg(u.Unique.size()).arg(u.FilesConsidered));

@@ -326,26 +326,22 @@ int main(int argc, char** argv) {
     for (const qint64 count : counts) {
         if (sqlite) {
             const QString path = QuorvaneBench::keptNamesSqlite(count);
-            if (makeOnly)
-                continue;
             Database db;
             db.set_DBPredefinito(SqlSyntax::Access2000);
             db.set_HostPath(path);
-            if (!path.isEmpty())
-                onSqlite[count] = benchCatalogue(db, "SQLite", count);
-            else
+            if (path.isEmpty())
                 std::fprintf(stderr, "cannot make the SQLite catalogue\n");
+            else if (!makeOnly)
+                onSqlite[count] = benchCatalogue(db, "SQLite", count);
         }
         if (server) {
             const QString name = QuorvaneBench::keptNamesPg(*server, count);
-            if (makeOnly)
-                continue;
             Database db;
             QuorvaneBench::usePgDatabase(db, *server, name);
-            if (!name.isEmpty())
-                onPostgres[count] = benchCatalogue(db, "PostgreSQL", count);
-            else
+            if (name.isEmpty())
                 std::fprintf(stderr, "cannot make the PostgreSQL catalogue\n");
+            else if (!makeOnly)
+                onPostgres[count] = benchCatalogue(db, "PostgreSQL", count);
         }
     }
     summary("SQLite", onSqlite);

@@ -6,6 +6,7 @@
 
 #include "catalogue/ChecksumStore.h"
 #include "catalogue/DuplicateStore.h"
+#include "engine/BatchScope.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 
@@ -234,14 +235,31 @@ TEST_P(DuplicateStoreTest, MethodsAgreeOnManyCollidingFiles) {
         EXPECT_GT(query->FilesConsidered, 50);
         EXPECT_EQ(passes->FilesConsidered, query->FilesConsidered);
         EXPECT_EQ(passes->BytesConsidered, query->BytesConsidered);
-        QList<qint32> queryKeys, passesKeys;
-        for (const CopyRow& r : query->Unique)
-            queryKeys << r.IDFile;
-        for (const CopyRow& r : passes->Unique)
-            passesKeys << r.IDFile;
-        EXPECT_EQ(passesKeys, queryKeys) << label(medium).toStdString();
-        EXPECT_GT(queryKeys.size(), 0);
+        // Every value of the rows, the checksums' texts as stored included.
+        const auto rowsOf = [](const UniqueFiles& u) {
+            QStringList rows;
+            for (const CopyRow& r : u.Unique)
+                rows << QStringLiteral("%1 %2 %3%4 %5 %6 %7")
+                            .arg(r.IDFile)
+                            .arg(r.IDMedia)
+                            .arg(r.FolderName, r.FileName)
+                            .arg(r.Size)
+                            .arg(wholeSeconds(r.Modified))
+                            .arg(r.Checksum);
+            return rows;
+        };
+        EXPECT_EQ(rowsOf(*passes), rowsOf(*query)) << label(medium).toStdString();
+        EXPECT_GT(query->Unique.size(), 0);
+        // Inside an open batch the passes read on the one connection.
+        BatchScope batch(db());
+        ASSERT_TRUE(batch.isActive());
+        const std::optional<UniqueFiles> inBatch =
+            DuplicateStore(db()).unique(medium, UniqueMethod::Passes);
+        ASSERT_TRUE(inBatch.has_value());
+        EXPECT_EQ(rowsOf(*inBatch), rowsOf(*query)) << label(medium).toStdString();
+        EXPECT_TRUE(batch.commit());
     }
+    EXPECT_TRUE(errorEvents().isEmpty()) << errorEvents().join('\n').toStdString();
 }
 
 TEST_P(DuplicateStoreTest, AFailedQueryGivesNothing) {

@@ -52,6 +52,12 @@ JobReportWindow::JobReportWindow(CatalogueWorker& worker, const QString& name,
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->setTextElideMode(Qt::ElideMiddle);
     m_table->horizontalHeader()->setStretchLastSection(true);
+    if (columns.size() == 1) {
+        // A lone column holds a path and why it is there: cutting it would
+        // cut the reason, so its texts wrap and each row takes their height.
+        m_table->setWordWrap(true);
+        m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    }
     m_table->hide();
 
     // Holds the room of the table while there is none, so the texts stay at the top.
@@ -139,9 +145,8 @@ void JobReportWindow::showReport(const QString& summary, QList<ReportRow> rows) 
     m_model->setRows(std::move(rows));
     m_table->setVisible(any);
     m_filler->setVisible(!any);
-    // The kind fits its texts; the paths get most of the rest. A table of one
-    // column keeps the window's width: its long texts are cut in the middle
-    // (the reason at their end stays) and shown whole in their tooltips.
+    // The kind fits its texts; the paths get most of the rest. Texts cut in
+    // the middle are shown whole in their tooltips.
     if (any && m_model->columnCount() > 1) {
         m_table->resizeColumnToContents(0);
         if (m_model->columnCount() > 2)

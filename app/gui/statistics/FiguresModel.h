@@ -21,6 +21,7 @@ public:
 
     void setRows(QList<QVariantList> rows, QVariantList tags);
     QVariant tag(int row) const { return m_tags.value(row); }
+    Format format(int column) const { return m_columns.value(column).Kind; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

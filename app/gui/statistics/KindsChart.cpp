@@ -29,7 +29,7 @@ QString KindsChart::rowText(int row) const {
         return QString();
     const KindFigures& k = m_kinds[row];
     const QLocale locale;
-    return QStringLiteral("%1 files, %2")
+    return (k.Files == 1 ? QStringLiteral("%1 file, %2") : QStringLiteral("%1 files, %2"))
         .arg(locale.toString(k.Files), locale.formattedDataSize(k.Bytes));
 }
 

@@ -91,7 +91,8 @@ QString SpaceMap::tileText(int tile) const {
         return QStringLiteral("%1 other files: %2").arg(t.Files).arg(sizeText(t.Bytes));
     const SpaceNode& n = m_tree->node(t.Node);
     if (n.IsFolder)
-        return QStringLiteral("%1\n%2 in %3 files")
+        return (n.Files == 1 ? QStringLiteral("%1\n%2 in %3 file")
+                             : QStringLiteral("%1\n%2 in %3 files"))
             .arg(n.FolderName, sizeText(n.Bytes))
             .arg(n.Files);
     return QStringLiteral("%1%2\n%3 (%4)")

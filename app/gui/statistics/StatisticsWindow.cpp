@@ -217,7 +217,14 @@ QTableView* StatisticsWindow::table(const QString& name, FiguresModel* model) {
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
+    // Figures take their width; the last text column (a path, a group) takes
+    // what is left, so names are not cut while a figure has room to spare.
+    view->resizeColumnsToContents();
+    for (int c = model->columnCount() - 1; c >= 0; --c)
+        if (model->format(c) == FiguresModel::Format::Text) {
+            view->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+            break;
+        }
     connect(view, &QTableView::doubleClicked, this, [this, proxy, model](const QModelIndex& i) {
         const QVariantList tag = model->tag(proxy->mapToSource(i).row()).toList();
         if (tag.size() != 3)

@@ -251,10 +251,12 @@ TEST_P(ParallelAnalysisTest, ArchivesMadeAheadStoreTheRowsOfOneThread) {
 }
 
 // A folder's rows are written before its files are analysed (in groups,
-// and before a sub-folder's row): each file's words and preview still go
-// to its own row, in a fresh scan and in an update of the medium.
+// the next group's rows before the group before it is analysed, and all
+// before a sub-folder's row): each file's words and preview still go to
+// its own row, in a fresh scan and in an update of the medium.
 TEST_P(ParallelAnalysisTest, ContentGoesToTheRowOfItsOwnFile) {
-    // More files in one folder than wait at once, and a sub-folder between.
+    // More files in one folder than wait at once (two groups), and a
+    // sub-folder between.
     const auto code = [](int i) { return QString(QChar('a' + i / 26)) + QChar('a' + i % 26); };
     for (int i = 0; i < 150; ++i) {
         const QString folder = i < 140 ? QStringLiteral("/many/") : QStringLiteral("/many/sub/");
@@ -289,6 +291,26 @@ TEST_P(ParallelAnalysisTest, ContentGoesToTheRowOfItsOwnFile) {
         db().execute_Sql(QStringLiteral("DELETE FROM Media WHERE IDMedia = %1").arg(media),
                          QStringLiteral("test"));
     }
+}
+
+// The run's connection reads its pages without the memory map (it writes
+// many rows and reads little else) and has the map back afterwards.
+TEST_P(ParallelAnalysisTest, TheRunWritesWithoutTheMemoryMapAndGivesItBack) {
+    if (isPostgres())
+        GTEST_SKIP() << "no memory map on a server connection";
+    makeMixedTree();
+    const qint64 before = scalar("PRAGMA mmap_size");
+    ASSERT_GT(before, 0);
+    // The map's size when the run reports its first files written.
+    std::optional<qint64> during;
+    host().onProgress = [&](const QuorvaneCataloguing::ScanProgress& p) {
+        if (p.files > 0 && !during)
+            during = scalar("PRAGMA mmap_size");
+    };
+    scanWith(3, "Mapped", "SERIAL-M");
+    EXPECT_EQ(during, 0);
+    EXPECT_EQ(scalar("PRAGMA mmap_size"), before);
+    EXPECT_GT(scalar("SELECT count(*) FROM WordsFileIndex"), 0);
 }
 
 TEST_P(ParallelAnalysisTest, AStopEndsTheRunAtOnceAndLeavesNoThumbnail) {

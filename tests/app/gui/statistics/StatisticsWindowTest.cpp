@@ -215,6 +215,13 @@ TEST_P(StatisticsWindowTest, AMediumsWindowShowsTheCataloguesFigures) {
     auto* media = all->findChild<QTableView*>(QStringLiteral("table_MediaTotals"));
     ASSERT_TRUE(media);
     EXPECT_EQ(media->model()->rowCount(), 1);
+    // The figures take their width and the group the rest: no name is cut
+    // while the size column has room to spare.
+    all->resize(900, 500);
+    QCoreApplication::processEvents();
+    EXPECT_GE(media->columnWidth(0),
+              media->fontMetrics().horizontalAdvance(QStringLiteral("Disc")));
+    EXPECT_LT(media->columnWidth(4), media->columnWidth(1));
     EXPECT_EQ(all->findChild<QTabWidget*>(QStringLiteral("Tab_Statistics"))->count(), 4);
     ASSERT_TRUE(all->findChild<GrowthChart*>(QStringLiteral("GrowthChart")));
     EXPECT_EQ(all->findChild<GrowthChart*>(QStringLiteral("GrowthChart"))->points().size(), 1);
