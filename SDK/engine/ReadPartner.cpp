@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace QuorvaneSDK {
@@ -165,9 +166,16 @@ ReadPartner::ReadPartner(Database& db, std::function<bool(Database&)> work,
         if (!d->began)
             return;
     }
-    d->thread = std::thread([this, where, snapshot, serverSettings, work = std::move(work)] {
-        d->runPartner(where, snapshot, serverSettings, work);
-    });
+    try {
+        d->thread = std::thread([this, where, snapshot, serverSettings, work = std::move(work)] {
+            d->runPartner(where, snapshot, serverSettings, work);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the caller reads alone, in its transaction.
+        if (!d->server)
+            d->began = d->beginOwn(serverSettings, nullptr);
+        return;
+    }
     if (!d->server) {
         // The Database's read transaction begins after the partner's first
         // look at the data version, and before its second. It begins even
