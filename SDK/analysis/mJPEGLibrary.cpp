@@ -94,19 +94,24 @@ int writeJpeg(const QImage& image, const QString& fileName, int quality, bool re
 
 } // namespace
 
-bool LoadJPG(cDIBSection& target, const QString& fileName) {
+QImage ReadJPG(const QString& fileName) {
     PictureFile file(fileName);
     if (!file.isOpen())
-        return false;
+        return QImage();
     QImageReader reader(&file);
     prepareJpegReader(reader);
     if (!reader.canRead() || !sizeAllowed(reader.size()) ||
         !holdsEnoughData(fileName, "jpeg", reader.size()))
-        return false;
+        return QImage();
     QImage image;
     if (!reader.read(&image))
-        return false;
-    return target.CreateFromPicture(image);
+        return QImage();
+    return image;
+}
+
+bool LoadJPG(cDIBSection& target, const QString& fileName) {
+    const QImage image = ReadJPG(fileName);
+    return !image.isNull() && target.CreateFromPicture(image);
 }
 
 bool SaveJPG(const cDIBSection& source, const QString& fileName, qint32 quality,

@@ -20,6 +20,9 @@ constexpr qint32 SaveErrorNumber = 26001;
 // False, with target untouched, for a missing file, another format, a size
 // above the cap or undecodable data.
 bool LoadJPG(cDIBSection& target, const QString& fileName);
+// The picture LoadJPG decodes, as the JPEG reader gives it (32-bit, or
+// 8-bit grey), before its 24-bit copy; null when LoadJPG fails.
+QImage ReadJPG(const QString& fileName);
 
 // Encodes source as a JPEG file of the given quality (1-100). An existing
 // file is replaced only once the new one is complete, and keeps its access

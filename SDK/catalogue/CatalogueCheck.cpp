@@ -198,7 +198,11 @@ void CatalogueCheck::serverAmcheck() {
     add(QStringLiteral("index structure"), checked.has_value(), checked ? QString() : m_failure);
 }
 
-// The foreign keys the catalogue relies on to delete dependent rows.
+// The foreign keys the catalogue relies on to delete dependent rows. On the
+// server the relations written in bulk are kept by statement triggers
+// instead (upgrade15.sql): the check of the child's keys after an insert
+// and the delete of the child's rows after a delete of the parent, both
+// enabled.
 void CatalogueCheck::constraints() {
     QStringList missing;
     for (const Link& l : kLinks) {
@@ -208,13 +212,27 @@ void CatalogueCheck::constraints() {
                                  "WHERE lower(\"table\") = lower('%2') "
                                  "AND lower(\"from\") = lower('%3')")
                       .arg(QLatin1String(l.child), QLatin1String(l.parent), QLatin1String(l.column))
-                : QStringLiteral("SELECT count(*) FROM pg_constraint k "
-                                 "JOIN pg_attribute a ON a.attrelid = k.conrelid "
-                                 "AND a.attnum = ANY (k.conkey) "
-                                 "WHERE k.contype = 'f' AND k.convalidated "
-                                 "AND k.conrelid = to_regclass(lower('%1')) "
-                                 "AND k.confrelid = to_regclass(lower('%2')) "
-                                 "AND a.attname = lower('%3')")
+                : QStringLiteral(
+                      "SELECT (SELECT count(*) FROM pg_constraint k "
+                      "JOIN pg_attribute a ON a.attrelid = k.conrelid "
+                      "AND a.attnum = ANY (k.conkey) "
+                      "WHERE k.contype = 'f' AND k.convalidated "
+                      "AND k.conrelid = to_regclass(lower('%1')) "
+                      "AND k.confrelid = to_regclass(lower('%2')) "
+                      "AND a.attname = lower('%3')) + "
+                      "CASE WHEN EXISTS (SELECT 1 FROM pg_trigger t "
+                      "WHERE t.tgenabled <> 'D' AND (t.tgtype & 4) <> 0 "
+                      "AND t.tgfoid = to_regproc('keptkeys_check') "
+                      "AND t.tgrelid = to_regclass(lower('%1')) "
+                      "AND split_part(encode(t.tgargs, 'escape'), '\\000', 1) = lower('%3') "
+                      "AND split_part(encode(t.tgargs, 'escape'), '\\000', 2) = lower('%2')) "
+                      "AND EXISTS (SELECT 1 FROM pg_trigger t "
+                      "WHERE t.tgenabled <> 'D' AND (t.tgtype & 8) <> 0 "
+                      "AND t.tgfoid = to_regproc('keptkeys_cascade') "
+                      "AND t.tgrelid = to_regclass(lower('%2')) "
+                      "AND split_part(encode(t.tgargs, 'escape'), '\\000', 1) = lower('%1') "
+                      "AND split_part(encode(t.tgargs, 'escape'), '\\000', 2) = lower('%3')) "
+                      "THEN 1 ELSE 0 END")
                       .arg(QLatin1String(l.child), QLatin1String(l.parent),
                            QLatin1String(l.column));
         const std::optional<qint64> n = number(sql);

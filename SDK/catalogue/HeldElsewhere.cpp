@@ -36,14 +36,16 @@ QString ownFiles(qint32 IDMedia, bool server) {
 }
 
 // Where the rows of Files split in two halves of about the same size for
-// two connections: SQLite's keys (the table is stored in their order);
-// PostgreSQL's pages (a range of pages is read without an index: a range of
-// keys read through the key's index cost the server as much as the whole
-// table).
+// two connections: SQLite's keys (the table is stored in their order; each
+// end is looked up in the key's tree: min and max in one query scan the
+// whole table); PostgreSQL's pages (a range of pages is read without an
+// index: a range of keys read through the key's index cost the server as
+// much as the whole table).
 QString halfway(bool server) {
     return server ? QStringLiteral("SELECT pg_relation_size('Files'::regclass) / "
                                    "current_setting('block_size')::bigint / 2")
-                  : QStringLiteral("SELECT (min(IDFile) + max(IDFile)) / 2 FROM Files");
+                  : QStringLiteral("SELECT ((SELECT min(IDFile) FROM Files) + (SELECT "
+                                   "max(IDFile) FROM Files)) / 2");
 }
 
 // The other media's files of one half, or of all rows (halfway < 0).

@@ -400,17 +400,51 @@ JPG PreviewStore::thumbnailOf(const QString& JPGFileName) {
         result.ThumbinalJPG = loadPicture(JPGFileName);
         return result;
     }
+    result.ThumbinalFileName = savedThumbnail(*thumbnail);
+    if (result.ThumbinalFileName.isEmpty())
+        return JPG{};
+    result.ThumbinalDIB = thumbnail;
+    result.ThumbinalJPG = loadPicture(result.ThumbinalFileName);
+    return result;
+}
+
+QString PreviewStore::thumbnailFileOf(const QString& JPGFileName) {
+    // A colour JPEG as its reader gives it (32-bit) is scaled as it is:
+    // the same pixels as from its 24-bit copy, which the scaler widens back
+    // to 32 bits first, without making and widening that copy (a third of
+    // the work of a thumbnail). Anything else goes the way of thumbnailOf.
+    const QImage jpeg = mJPEGLibrary::ReadJPG(JPGFileName);
+    if (jpeg.format() == QImage::Format_RGB32 && Analysis::sizeAllowed(jpeg.size())) {
+        const QSize size = cDIBSection::ThumbnailSize(jpeg.size(), 250, 250, true);
+        if (!Analysis::sizeAllowed(size))
+            return JPGFileName;
+        cDIBSection thumbnail;
+        if (!thumbnail.CreateFromPicture(
+                size == jpeg.size() ? jpeg
+                                    : Analysis::toPicture(Analysis::smoothScaled(jpeg, size))) ||
+            thumbnail.hDIB().size() != size)
+            return JPGFileName;
+        return savedThumbnail(thumbnail);
+    }
+    cDIBSection original;
+    if ((jpeg.isNull() || !original.CreateFromPicture(jpeg)) &&
+        !original.CreateFromFile(JPGFileName))
+        return QString();
+    const std::shared_ptr<cDIBSection> thumbnail = original.GetThumbnailDIB(250, 250, true);
+    if (!thumbnail || thumbnail->isEmpty())
+        return JPGFileName;
+    return savedThumbnail(*thumbnail);
+}
+
+QString PreviewStore::savedThumbnail(const cDIBSection& thumbnail) {
     const QString path = newThumbnailPath();
     if (path.isEmpty())
-        return JPG{};
-    if (!mJPEGLibrary::SaveReservedJPG(*thumbnail, path, 30)) {
+        return QString();
+    if (!mJPEGLibrary::SaveReservedJPG(thumbnail, path, 30)) {
         QFile::remove(path); // only the name this call reserved
-        return JPG{};
+        return QString();
     }
-    result.ThumbinalDIB = thumbnail;
-    result.ThumbinalFileName = path;
-    result.ThumbinalJPG = loadPicture(path);
-    return result;
+    return path;
 }
 
 } // namespace QuorvaneSDK

@@ -55,8 +55,15 @@ public:
     // What get_JPGDetails gives, without the store: safe on any thread (the
     // thumbnail's file name is reserved by creating it).
     static JPG thumbnailOf(const QString& JPGFileName);
+    // The file thumbnailOf names, made the same way (the same bytes), without
+    // the pictures it also returns: the thumbnail made aside, the picture's
+    // own name when it is too small for one, "" when it cannot be read.
+    static QString thumbnailFileOf(const QString& JPGFileName);
 
 private:
+    // The thumbnail written to a file reserved for it in the work folder;
+    // "" when it cannot be.
+    static QString savedThumbnail(const cDIBSection& thumbnail);
     void set_PreviewImage(const QString& path, qint32 key, Targets target);
     void set_PreviewText(const QString& TextFileName, qint32 key, Targets target,
                          qint16& TextMaxSizeKB, const QString& TextToParse);

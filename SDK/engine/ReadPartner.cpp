@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace QuorvaneSDK {
@@ -28,6 +29,10 @@ const QString beginFile = QStringLiteral("BEGIN");
 // Changes whenever another connection has committed; reading it also
 // begins the read transaction of an open BEGIN.
 const QString dataVersion = QStringLiteral("PRAGMA data_version");
+const QString busyTimeout = QStringLiteral("PRAGMA busy_timeout");
+QString setBusyTimeout(qint64 ms) {
+    return QStringLiteral("PRAGMA busy_timeout = %1").arg(ms);
+}
 const QString commit = QStringLiteral("COMMIT");
 const QString rollback = QStringLiteral("ROLLBACK");
 
@@ -113,9 +118,9 @@ void ReadPartner::State::runPartner(const ConnectionParameters& where, const QSt
         q.finish();
         return ok;
     };
-    const auto version = [&] {
+    const auto integer = [&](const QString& sql) {
         qint64 v = -1;
-        if (q.exec(Sql::dataVersion) && q.next())
+        if (q.exec(sql) && q.next())
             v = q.value(0).toLongLong();
         q.finish();
         return v;
@@ -127,13 +132,20 @@ void ReadPartner::State::runPartner(const ConnectionParameters& where, const QSt
         for (const QString& sql : settings)
             shared = shared && exec(sql);
     } else {
-        const qint64 first = open ? version() : -1;
+        // The partner does not wait for a lock: a writer about to commit
+        // while the Database holds its read transaction would wait for that
+        // one, and the partner for the writer (with a rollback journal).
+        const qint64 lockWait = open ? integer(Sql::busyTimeout) : -1;
+        const qint64 first =
+            lockWait >= 0 && exec(Sql::setBusyTimeout(0)) ? integer(Sql::dataVersion) : -1;
         tell([&] {
             looked = true;
             firstVersion = first;
         });
         waitFor([&] { return decided; });
-        shared = go && first >= 0 && exec(Sql::beginFile) && version() == first;
+        shared = go && first >= 0 && exec(Sql::beginFile) && integer(Sql::dataVersion) == first;
+        if (lockWait >= 0)
+            exec(Sql::setBusyTimeout(lockWait));
     }
     const bool done = shared && work(partner);
     if (open)
@@ -154,9 +166,16 @@ ReadPartner::ReadPartner(Database& db, std::function<bool(Database&)> work,
         if (!d->began)
             return;
     }
-    d->thread = std::thread([this, where, snapshot, serverSettings, work = std::move(work)] {
-        d->runPartner(where, snapshot, serverSettings, work);
-    });
+    try {
+        d->thread = std::thread([this, where, snapshot, serverSettings, work = std::move(work)] {
+            d->runPartner(where, snapshot, serverSettings, work);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the caller reads alone, in its transaction.
+        if (!d->server)
+            d->began = d->beginOwn(serverSettings, nullptr);
+        return;
+    }
     if (!d->server) {
         // The Database's read transaction begins after the partner's first
         // look at the data version, and before its second. It begins even

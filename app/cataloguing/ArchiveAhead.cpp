@@ -105,7 +105,7 @@ void ArchiveAhead::analyse(MadeEntry& made, size_t index, ArchiveReader& reader,
         } else if (made.type.isImage && settings.thumbnails) {
             // A picture too small for a thumbnail is stored as it is.
             JPG slim;
-            slim.ThumbinalFileName = PreviewStore::thumbnailOf(file).ThumbinalFileName;
+            slim.ThumbinalFileName = PreviewStore::thumbnailFileOf(file);
             made.thumbnail = slim;
             keep = true;
         } else if (made.type.Type == TypesFile::MP3AudioFile) {

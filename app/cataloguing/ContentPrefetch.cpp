@@ -145,7 +145,7 @@ void ContentPrefetch::perform(Job& result, NX_TextExtractor::Extractor& extracto
         if (m_thumbnails && type.isImage) {
             // Only the name is used; the pictures would only hold memory.
             JPG slim;
-            slim.ThumbinalFileName = PreviewStore::thumbnailOf(result.path).ThumbinalFileName;
+            slim.ThumbinalFileName = PreviewStore::thumbnailFileOf(result.path);
             result.thumbnail = slim;
         }
     } catch (...) {

@@ -96,7 +96,11 @@ JPG MainContentStores::get_JPGDetails(const QString& FileName) {
     if (m_ahead)
         if (std::optional<JPG> made = m_ahead->thumbnail(FileName))
             return *made;
-    return m_main.get_JPGDetails(FileName);
+    // The dispatch stores the thumbnail's file and reads nothing else: the
+    // same file, without the pictures get_JPGDetails would also decode.
+    JPG slim;
+    slim.ThumbinalFileName = PreviewStore::thumbnailFileOf(FileName);
+    return slim;
 }
 
 MP3Tags MainContentStores::get_MP3Details(const QString& FileName) {

@@ -21,7 +21,8 @@
 // skips SQLite, QUORVANE_BENCH_NO_READ_RATE=1 the checksum read rate;
 // QUORVANE_BENCH_CONTENT_ONLY=1 measures the groups by content and "unique"
 // on the checksums the last run left, QUORVANE_BENCH_UNIQUE_ONLY=1 "unique"
-// alone.
+// alone; with QUORVANE_BENCH_UNIQUE_ONCE=1 as well, one "unique" untimed
+// (for callgrind).
 //
 //     build/bench/duplicates/bench_duplicates [files] [folder for the 1 GiB file]
 
@@ -315,6 +316,14 @@ void measureQueries(const char* engine, Database& db) {
         measureGroups(engine, db, qEnvironmentVariableIsSet("QUORVANE_BENCH_CONTENT_ONLY"));
     DuplicateStore store(db);
     UniqueFiles u;
+    // QUORVANE_BENCH_UNIQUE_ONCE=1: one "unique", untimed, for a count of
+    // instructions per thread (valgrind --tool=callgrind --separate-threads=yes).
+    if (qEnvironmentVariableIsSet("QUORVANE_BENCH_UNIQUE_ONCE")) {
+        u = store.unique(large).value_or(UniqueFiles());
+        std::printf("%-10s unique once: %lld of %lld files unique\n", engine,
+                    qlonglong(u.Unique.size()), qlonglong(u.FilesConsidered));
+        return;
+    }
     const double s = timed([&] { u = *store.unique(large); });
     report(engine, "unique", s, g_baseline, 1,
            QStringLiteral("%1 of %2 files unique").arg(u.Unique.size()).arg(u.FilesConsidered));

@@ -292,6 +292,66 @@ TEST_P(PreviewStoreTest, ThumbnailIsWrittenToTheWorkFolder) {
     }
 }
 
+// The scan's lean thumbnail: the file get_JPGDetails writes, byte for
+// byte, for colour and grey JPEGs larger and smaller than the box, other
+// pictures (with transparency) and what is no picture.
+TEST_P(PreviewStoreTest, ThumbnailFileAloneIsTheSameFile) {
+    const auto encoded = [](const QImage& image, const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format, 90);
+        return bytes;
+    };
+    // Colours that change from pixel to pixel, so that averaging shows.
+    const auto pattern = [](QSize size, QImage::Format format) {
+        QImage image(size, QImage::Format_ARGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(
+                    x, y,
+                    qRgba((x * 7 + y) % 256, (y * 5) % 256, (x ^ y) % 256, 128 + (x + y) % 128));
+        return image.convertToFormat(format);
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"colour.jpg", encoded(pattern({1000, 700}, QImage::Format_RGB32), "JPG")},
+        {"tall.jpg", encoded(pattern({333, 1201}, QImage::Format_RGB32), "JPG")},
+        {"box.jpg", encoded(pattern({250, 250}, QImage::Format_RGB32), "JPG")},
+        {"small.jpg", encoded(pattern({120, 80}, QImage::Format_RGB32), "JPG")},
+        {"grey.jpg", encoded(pattern({900, 600}, QImage::Format_Grayscale8), "JPG")},
+        {"clear.png", encoded(pattern({800, 640}, QImage::Format_ARGB32), "PNG")},
+        {"png named.jpg", encoded(pattern({640, 480}, QImage::Format_RGB32), "PNG")},
+        {"junk.jpg", QByteArray(5000, 'x')},
+    };
+    const auto contentOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString picture = write(QString::fromLatin1(c.name), c.bytes);
+        const QString made = PreviewStore::thumbnailOf(picture).ThumbinalFileName;
+        const QString lean = PreviewStore::thumbnailFileOf(picture);
+        if (made.isEmpty() || made == picture) {
+            EXPECT_EQ(lean, made);
+            continue;
+        }
+        ASSERT_FALSE(lean.isEmpty());
+        EXPECT_NE(lean, made);
+        EXPECT_EQ(QFileInfo(lean).absolutePath(),
+                  QDir(get_AppFolder(AppFolder::Uncompress)).absolutePath());
+        EXPECT_FALSE(contentOf(made).isEmpty());
+        EXPECT_EQ(contentOf(lean), contentOf(made));
+        EXPECT_TRUE(QFile::remove(made));
+        EXPECT_TRUE(QFile::remove(lean));
+    }
+    EXPECT_EQ(PreviewStore::thumbnailFileOf(folder.filePath(QStringLiteral("none.jpg"))),
+              QString());
+}
+
 TEST_P(PreviewStoreTest, NoThumbnailForWhatIsNoPicture) {
     const QString junk = write(QStringLiteral("junk.jpg"), QByteArray(5000, 'x'));
     EXPECT_EQ(main().get_JPGDetails(junk), JPG{});

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <thread>
 
 using namespace QuorvaneSDK;
 
@@ -238,7 +239,22 @@ TEST_P(SchemaContentTest, EveryRelationCascades) {
         "WordsFileContainedIndex.IDFileContained->FilesContained.IDFileContained:" + cascade,
         "WordsFileContainedIndex.IDWord->Words.IDWord:" + cascade,
     });
-    EXPECT_EQ(catalogue->foreignKeys(), expected);
+    // The server keeps the relations written in bulk with statement
+    // triggers instead of foreign keys; the rules are the same.
+    const QStringList kept = catalogue->keptRelations();
+    EXPECT_EQ(lowerSorted(catalogue->foreignKeys() + kept), expected);
+    if (!sqlite()) {
+        EXPECT_EQ(kept, lowerSorted({
+                            "Files.IDMedia->Media.IDMedia:" + cascade,
+                            "FilesContained.IDFile->Files.IDFile:" + cascade,
+                            "WordsFileIndex.IDFile->Files.IDFile:" + cascade,
+                            "WordsFileIndex.IDWord->Words.IDWord:" + cascade,
+                            "WordsFileContainedIndex.IDFileContained->"
+                            "FilesContained.IDFileContained:" +
+                                cascade,
+                            "WordsFileContainedIndex.IDWord->Words.IDWord:" + cascade,
+                        }));
+    }
 }
 
 // One medium with a file, an archive entry and every kind of dependent row.
@@ -325,11 +341,235 @@ TEST_P(SchemaContentTest, DeletingAFileOrAWordRemovesItsLinks) {
 }
 
 TEST_P(SchemaContentTest, RowsOfAMissingParentAreRefused) {
-    const ErrorObject e = db().execute_Sql(
-        "INSERT INTO Files (IDMedia, FolderName, FileName) VALUES (999, '/', 'orphan')",
-        "QuorvaneTest.Schema");
-    EXPECT_TRUE(e.isError());
-    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM Files"), 0);
+    const auto run = [this](const QString& sql) { exec(sql); };
+    fillMedium(run, 1, 10, 100, 1000);
+    // Each statement names one missing parent, alone or among good rows:
+    // nothing of it is stored.
+    const struct {
+        const char* sql;
+        const char* table;
+        const char* named; // in the server's error
+    } cases[] = {
+        {"INSERT INTO Files (IDMedia, FolderName, FileName) VALUES (999, '/', 'orphan')", "Files",
+         "files_idmedia_fkey"},
+        {"INSERT INTO FilesContained (IDFile, FileName) VALUES (10, 'a'), (999, 'b')",
+         "FilesContained", "Key (idfile)=(999)"},
+        {"INSERT INTO WordsFileIndex (IDWord, IDFile) VALUES (1000, 999)", "WordsFileIndex",
+         "Key (idfile)=(999)"},
+        {"INSERT INTO WordsFileIndex (IDWord, IDFile) SELECT w, 10 FROM (VALUES (999), (998)) "
+         "AS v(w)",
+         "WordsFileIndex", "Key (idword)=(998)"},
+        {"INSERT INTO WordsFileContainedIndex (IDWord, IDFileContained) VALUES (1000, 999)",
+         "WordsFileContainedIndex", "Key (idfilecontained)=(999)"},
+        {"INSERT INTO WordsFileContainedIndex (IDWord, IDFileContained) VALUES (999, 100)",
+         "WordsFileContainedIndex", "Key (idword)=(999)"},
+        {"UPDATE Files SET IDMedia = 999", "Files", "Key (idmedia)=(999)"},
+        {"UPDATE WordsFileIndex SET IDFile = 999", "WordsFileIndex", "Key (idfile)=(999)"},
+        {"UPDATE WordsFileContainedIndex SET IDWord = 999", "WordsFileContainedIndex",
+         "Key (idword)=(999)"},
+    };
+    for (const auto& c : cases) {
+        const QString count = QString("SELECT count(*) FROM %1").arg(c.table);
+        const qint64 before = catalogue->scalar(count);
+        const ErrorObject e = db().execute_Sql(c.sql, "QuorvaneTest.Schema");
+        EXPECT_TRUE(e.isError()) << c.sql;
+        if (!sqlite()) {
+            EXPECT_EQ(e.Number, Database::sqlStateToNumber("23503")) << c.sql;
+            EXPECT_TRUE(e.Description.contains("foreign key constraint"))
+                << e.Description.toStdString();
+            EXPECT_TRUE(e.Description.contains(c.named)) << e.Description.toStdString();
+        }
+        EXPECT_EQ(catalogue->scalar(count), before) << c.sql;
+    }
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM WordsFileIndex WHERE IDFile = 10"), 1);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM WordsFileContainedIndex WHERE IDWord = 1000"),
+              1);
+}
+
+TEST_P(SchemaContentTest, DeletingTheFilesOfAFolderRemovesTheirLinksAndEntriesOnly) {
+    const auto run = [this](const QString& sql) { exec(sql); };
+    fillMedium(run, 1, 10, 100, 1000);
+    exec("INSERT INTO Files (IDFile, IDMedia, FolderName, FileName) VALUES (11, 1, '/a/', 'g'), "
+         "(12, 1, '/b/', 'h')");
+    exec("INSERT INTO FilesContained (IDFileContained, IDFile, FileName) VALUES (101, 11, 'y'), "
+         "(102, 12, 'z')");
+    exec("INSERT INTO WordsFileIndex (IDWord, IDFile) VALUES (1000, 11), (1000, 12)");
+    exec("INSERT INTO WordsFileContainedIndex (IDWord, IDFileContained) VALUES (1000, 101), "
+         "(1000, 102)");
+
+    exec("DELETE FROM Files WHERE FolderName = '/a/'");
+
+    const struct {
+        const char* sql;
+        qint64 rows;
+    } left[] = {
+        {"SELECT count(*) FROM Files", 1},
+        {"SELECT count(*) FROM FilesContained WHERE IDFileContained = 102", 1},
+        {"SELECT count(*) FROM FilesContained", 1},
+        {"SELECT count(*) FROM WordsFileIndex WHERE IDFile = 12", 1},
+        {"SELECT count(*) FROM WordsFileIndex", 1},
+        {"SELECT count(*) FROM WordsFileContainedIndex WHERE IDFileContained = 102", 1},
+        {"SELECT count(*) FROM WordsFileContainedIndex", 1},
+        {"SELECT count(*) FROM Mp3TagsFileContained", 0},
+        {"SELECT count(*) FROM PreviewFileContained", 0},
+        {"SELECT count(*) FROM Words", 1},
+    };
+    for (const auto& l : left)
+        EXPECT_EQ(catalogue->scalar(l.sql), l.rows) << l.sql;
+}
+
+TEST_P(SchemaContentTest, ChangingAKeyThatRowsNameIsRefused) {
+    const auto run = [this](const QString& sql) { exec(sql); };
+    fillMedium(run, 1, 10, 100, 1000);
+    exec("INSERT INTO Words (IDWord, Word) VALUES (1001, 'free')");
+    for (const char* sql : {"UPDATE Media SET IDMedia = 2 WHERE IDMedia = 1",
+                            "UPDATE Files SET IDFile = 11 WHERE IDFile = 10",
+                            "UPDATE FilesContained SET IDFileContained = 101",
+                            "UPDATE Words SET IDWord = 1002 WHERE IDWord = 1000"}) {
+        const ErrorObject e = db().execute_Sql(sql, "QuorvaneTest.Schema");
+        EXPECT_TRUE(e.isError()) << sql;
+        if (!sqlite()) {
+            EXPECT_EQ(e.Number, Database::sqlStateToNumber("23503")) << sql;
+        }
+    }
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM Files WHERE IDFile = 10"), 1);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM FilesContained WHERE IDFileContained = 100"),
+              1);
+    // A key nothing names may change.
+    exec("UPDATE Words SET IDWord = 1002 WHERE IDWord = 1001");
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM Words WHERE IDWord = 1002"), 1);
+}
+
+// Two sessions: one deletes a parent while the other writes rows naming it.
+// Whichever comes first, the other waits for it, and no row is left
+// without its parent nor lost.
+TEST_P(SchemaContentTest, ConcurrentDeleteOfAParentLeavesNoOrphans) {
+    if (sqlite())
+        GTEST_SKIP() << "one writer at a time on SQLite";
+    const struct {
+        const char* parentDelete;
+        const char* childInsert;
+        const char* children; // the rows naming the deleted parent
+    } cases[] = {
+        {"DELETE FROM Files WHERE IDFile = 10",
+         "INSERT INTO WordsFileIndex (IDWord, IDFile) VALUES (1001, 10), (1001, 20)",
+         "SELECT count(*) FROM WordsFileIndex WHERE IDFile = 10"},
+        {"DELETE FROM Words WHERE IDWord = 1001",
+         "INSERT INTO WordsFileIndex (IDWord, IDFile) VALUES (1001, 10), (1001, 20)",
+         "SELECT count(*) FROM WordsFileIndex WHERE IDWord = 1001"},
+        {"DELETE FROM FilesContained WHERE IDFileContained = 100",
+         "INSERT INTO WordsFileContainedIndex (IDWord, IDFileContained) VALUES (1001, 100)",
+         "SELECT count(*) FROM WordsFileContainedIndex WHERE IDFileContained = 100"},
+        {"DELETE FROM Files WHERE IDFile = 10",
+         "INSERT INTO FilesContained (IDFile, FileName) VALUES (10, 'late')",
+         "SELECT count(*) FROM FilesContained WHERE IDFile = 10"},
+        {"DELETE FROM Media WHERE IDMedia = 1",
+         "INSERT INTO Files (IDMedia, FolderName, FileName) VALUES (1, '/', 'late'), (2, '/', "
+         "'late')",
+         "SELECT count(*) FROM Files WHERE IDMedia = 1"},
+    };
+    // This session's (the statistics views would answer from a copy
+    // taken when its transaction began).
+    const auto waiting = [this] {
+        return catalogue->scalar("SELECT count(*) FROM pg_locks l WHERE NOT l.granted AND "
+                                 "pg_backend_pid() = ANY (pg_blocking_pids(l.pid))") > 0;
+    };
+    for (const bool deleteFirst : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.parentDelete) + (deleteFirst ? ", delete first" : ""));
+            exec("DELETE FROM Media");
+            exec("DELETE FROM Words");
+            const auto run = [this](const QString& sql) { exec(sql); };
+            fillMedium(run, 1, 10, 100, 1000);
+            fillMedium(run, 2, 20, 200, 2000);
+            exec("INSERT INTO Words (IDWord, Word) VALUES (1001, 'shared')");
+
+            // This session does the first step in an open transaction, the
+            // other session's step waits for it, then this one commits.
+            ASSERT_TRUE(db().beginBatch());
+            const ErrorObject first = db().execute_Sql(deleteFirst ? c.parentDelete : c.childInsert,
+                                                       "QuorvaneTest.Schema");
+            EXPECT_FALSE(first.isError()) << first.Description.toStdString();
+            ErrorObject second;
+            std::thread other([&] {
+                QuorvaneSDK::Database session;
+                engineDatabase().connectAnother(session);
+                second = session.execute_Sql(deleteFirst ? c.childInsert : c.parentDelete,
+                                             "QuorvaneTest.Schema");
+                session.closeConnection();
+            });
+            const bool waited = QuorvaneTest::waitUntil(waiting);
+            EXPECT_TRUE(db().commitBatch());
+            other.join();
+            EXPECT_TRUE(waited);
+
+            // A parent deleted first refuses the rows; rows written first are
+            // deleted with their parent.
+            EXPECT_EQ(second.isError(), deleteFirst) << second.Description.toStdString();
+            if (deleteFirst) {
+                EXPECT_EQ(second.Number, Database::sqlStateToNumber("23503"))
+                    << second.Description.toStdString();
+            }
+            EXPECT_EQ(catalogue->scalar(c.children), 0);
+            for (const char* orphans :
+                 {"SELECT count(*) FROM WordsFileIndex l WHERE NOT EXISTS (SELECT 1 FROM Files f "
+                  "WHERE f.IDFile = l.IDFile) OR NOT EXISTS (SELECT 1 FROM Words w WHERE "
+                  "w.IDWord = l.IDWord)",
+                  "SELECT count(*) FROM WordsFileContainedIndex l WHERE NOT EXISTS (SELECT 1 FROM "
+                  "FilesContained f WHERE f.IDFileContained = l.IDFileContained) OR NOT EXISTS "
+                  "(SELECT 1 FROM Words w WHERE w.IDWord = l.IDWord)",
+                  "SELECT count(*) FROM FilesContained c WHERE NOT EXISTS (SELECT 1 FROM Files f "
+                  "WHERE f.IDFile = c.IDFile)",
+                  "SELECT count(*) FROM Files f WHERE NOT EXISTS (SELECT 1 FROM Media m WHERE "
+                  "m.IDMedia = f.IDMedia)"})
+                EXPECT_EQ(catalogue->scalar(orphans), 0) << orphans;
+            // The other medium's rows are untouched.
+            EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM WordsFileIndex WHERE IDWord = 2000"),
+                      1);
+        }
+    }
+}
+
+TEST_P(SchemaContentTest, TheUpgradeKeepsTheRelationsOfAnOlderServerCatalogue) {
+    if (sqlite())
+        GTEST_SKIP() << "the SQLite catalogue keeps its foreign keys";
+    // The catalogue as it was before: foreign keys, no triggers.
+    for (const char* f :
+         {"KeptKeys_Check", "KeptKeys_CheckRow", "KeptKeys_Cascade", "KeptKeys_KeyChanged"})
+        exec(QString("DROP FUNCTION %1 CASCADE").arg(f));
+    exec("ALTER TABLE Files ADD FOREIGN KEY (IDMedia) REFERENCES Media (IDMedia) "
+         "ON DELETE CASCADE");
+    exec("ALTER TABLE FilesContained ADD FOREIGN KEY (IDFile) REFERENCES Files (IDFile) "
+         "ON DELETE CASCADE");
+    for (const char* t : {"WordsFileIndex", "WordsFileContainedIndex"})
+        exec(QString("ALTER TABLE %1 ADD FOREIGN KEY (IDWord) REFERENCES Words (IDWord) "
+                     "ON DELETE CASCADE")
+                 .arg(t));
+    exec("ALTER TABLE WordsFileIndex ADD FOREIGN KEY (IDFile) REFERENCES Files (IDFile) "
+         "ON DELETE CASCADE");
+    exec("ALTER TABLE WordsFileContainedIndex ADD FOREIGN KEY (IDFileContained) REFERENCES "
+         "FilesContained (IDFileContained) ON DELETE CASCADE");
+    exec("DELETE FROM t3 WHERE t3_3 = 'upgrade15.sql'");
+    ASSERT_TRUE(catalogue->keptRelations().isEmpty());
+    const auto run = [this](const QString& sql) { exec(sql); };
+    fillMedium(run, 1, 10, 100, 1000);
+    fillMedium(run, 2, 20, 200, 2000);
+
+    const SchemaUpgrade::Outcome upgraded = SchemaUpgrade(db()).run();
+    ASSERT_TRUE(upgraded.ok()) << upgraded.error.toStdString();
+    EXPECT_EQ(upgraded.applied, QStringList{"upgrade15.sql"});
+    EXPECT_EQ(catalogue->keptRelations().size(), 6);
+    EXPECT_EQ(catalogue->foreignKeys().size(), 9);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM WordsFileIndex"), 2);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM WordsFileContainedIndex"), 2);
+    EXPECT_TRUE(db().execute_Sql("INSERT INTO WordsFileIndex (IDWord, IDFile) VALUES (1000, 999)",
+                                 "QuorvaneTest.Schema")
+                    .isError());
+    exec("DELETE FROM Media WHERE IDMedia = 1");
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM WordsFileIndex"), 1);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM WordsFileContainedIndex"), 1);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM FilesContained"), 1);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM Files"), 1);
 }
 
 TEST_P(SchemaContentTest, OptionalFeatures) {

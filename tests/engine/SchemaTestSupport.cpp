@@ -165,6 +165,27 @@ QStringList SchemaInspector::foreignKeys() {
     return keys;
 }
 
+QStringList SchemaInspector::keptRelations() {
+    if (m_dialect == SqlSyntax::Access2000)
+        return {};
+    // Trigger arguments: the check's (column, parent, key, name), the
+    // delete's (child, column, key).
+    const QString arg = "split_part(encode(%1.tgargs, 'escape'), '\\000', %2)";
+    QStringList keys = firstColumn(
+        QString("SELECT c.tgrelid::regclass::text || '.' || %1 || '->' || %2 || '.' || %3 || "
+                "':cascade' FROM pg_trigger c WHERE c.tgfoid = to_regproc('keptkeys_check') "
+                "AND (c.tgtype & 4) <> 0 AND c.tgenabled <> 'D' AND EXISTS (SELECT 1 FROM "
+                "pg_trigger d WHERE d.tgfoid = to_regproc('keptkeys_cascade') AND (d.tgtype & 8) "
+                "<> 0 AND d.tgenabled <> 'D' AND d.tgrelid = to_regclass(%2) AND %4 = "
+                "c.tgrelid::regclass::text AND %5 = %1 AND %6 = %3)")
+            .arg(arg.arg("c").arg(1), arg.arg("c").arg(2), arg.arg("c").arg(3), arg.arg("d").arg(1),
+                 arg.arg("d").arg(2), arg.arg("d").arg(3)));
+    for (QString& k : keys)
+        k = k.toLower();
+    keys.sort();
+    return keys;
+}
+
 QStringList SchemaInspector::schemaSnapshot() {
     QStringList lines;
     const QStringList tables =

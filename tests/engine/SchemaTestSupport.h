@@ -32,6 +32,10 @@ public:
     QStringList indexes();
     // "child.column->parent.column:rule" for each foreign key, lower-cased.
     QStringList foreignKeys();
+    // PostgreSQL: the relations kept by statement triggers instead of a
+    // foreign key (a key check on the child and a delete on the parent),
+    // in the form of foreignKeys(); SQLite: none.
+    QStringList keptRelations();
     // Tables, columns with types, indexes with definitions: for comparing.
     QStringList schemaSnapshot();
     // The query plan of a statement, one line per step, with sequential

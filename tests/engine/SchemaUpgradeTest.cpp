@@ -58,8 +58,9 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
     // Both catalogues have their short-text lookups in scripts of their own.
     const QStringList shipped =
         isPostgres()
-            ? QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade07.sql", "upgrade08.sql",
-                          "upgrade10.sql", "upgrade11.sql", "upgrade12.sql", "upgrade14.sql"}
+            ? QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade07.sql",
+                          "upgrade08.sql", "upgrade10.sql", "upgrade11.sql",
+                          "upgrade12.sql", "upgrade14.sql", "upgrade15.sql"}
             : QStringList{"upgrade01.sql", "upgrade04.sql", "upgrade05.sql", "upgrade06.sql",
                           "upgrade07.sql", "upgrade08.sql", "upgrade10.sql", "upgrade11.sql",
                           "upgrade13.sql", "upgrade14.sql"};
@@ -80,7 +81,7 @@ TEST_P(SchemaUpgradeTest, FreshCatalogueGetsTheWholeSchemaAndASecondRunChangesNo
 
 TEST_P(SchemaUpgradeTest, DatabaseMemberRunsTheUpgrade) {
     db().UpgradeDataBase();
-    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 8 : 10);
+    EXPECT_EQ(catalogue->scalar("SELECT count(*) FROM t3"), isPostgres() ? 9 : 10);
     EXPECT_TRUE(catalogue->hasTable("Files"));
 }
 

@@ -61,13 +61,17 @@ protected:
         QSqlDatabase::removeDatabase(name);
         return n;
     }
-    // Drops the foreign key of `table` that points at `parent`.
+    // Drops the foreign key of `table` that points at `parent`, or turns
+    // off the triggers that check its keys where those keep the relation.
     void dropServerForeignKey(const QString& table, const QString& parent) {
         sql(QStringLiteral(
                 "DO $$ DECLARE c text; BEGIN SELECT conname INTO c FROM pg_constraint WHERE "
                 "contype = 'f' AND conrelid = to_regclass('%1') AND confrelid = "
-                "to_regclass('%2'); EXECUTE 'ALTER TABLE %1 DROP CONSTRAINT ' || "
-                "quote_ident(c); END $$")
+                "to_regclass('%2'); IF c IS NOT NULL THEN EXECUTE 'ALTER TABLE %1 DROP "
+                "CONSTRAINT ' || quote_ident(c); END IF; FOR c IN SELECT tgname FROM pg_trigger "
+                "WHERE tgrelid = to_regclass('%1') AND tgfoid = to_regproc('keptkeys_check') "
+                "AND split_part(encode(tgargs, 'escape'), '\\000', 2) = '%2' LOOP EXECUTE "
+                "'ALTER TABLE %1 DISABLE TRIGGER ' || quote_ident(c); END LOOP; END $$")
                 .arg(table.toLower(), parent.toLower()));
     }
 };

@@ -128,8 +128,9 @@ TEST_P(HostileArchive, AnArchiveOfManyEntriesIsCataloguedInSeconds) {
     timer.start();
     const Run run = scan({"--no-words", "--no-text-previews", "--no-image-previews"});
     ASSERT_EQ(run.result.exitCode, 0) << run.result.err.toStdString();
-    // Opening the archive again for each entry took about a minute.
-    EXPECT_LT(timer.elapsed(), 15000);
+    // Opening the archive again for each entry took about a minute; a run
+    // takes 4-8 s, and up to 19 s beside other tests on a loaded machine.
+    EXPECT_LT(timer.elapsed(), 30000);
     EXPECT_EQ(run.summary.value("ArchivedFiles").toInt(), kEntries);
     EXPECT_EQ(scalar("SELECT count(DISTINCT FileName) FROM FilesContained"), kEntries);
     expectNothingWrittenOutside();
